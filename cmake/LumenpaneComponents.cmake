@@ -1,0 +1,94 @@
+# Helpers that keep each folder's CMakeLists.txt to a few lines.
+#
+# A component is a static, position-independent library built from the .cpp
+# files of one folder. Platform components are gathered whole into the shared
+# library LumenpanePlatform; library components into the shared library
+# Lumenpane. Tests link the components they exercise directly.
+
+set_property(GLOBAL PROPERTY LP_PLATFORM_COMPONENTS "")
+set_property(GLOBAL PROPERTY LP_LIBRARY_COMPONENTS "")
+
+function(lp_add_folder dir)
+  if(EXISTS ${CMAKE_SOURCE_DIR}/${dir}/CMakeLists.txt)
+    add_subdirectory(${CMAKE_SOURCE_DIR}/${dir})
+  endif()
+endfunction()
+
+# lp_add_component(<name> KIND platform|library [DEPS <targets>...])
+# Builds target lp_<name> from the folder's sources. KIND library compiles
+# with hidden visibility: only LP_EXPORT names leave libLumenpane.so.
+function(lp_add_component name)
+  cmake_parse_arguments(ARG "" "KIND" "DEPS" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  if(NOT sources)
+    # A folder with headers only so far.
+    add_library(lp_${name} INTERFACE)
+    target_include_directories(lp_${name} INTERFACE
+      $<BUILD_INTERFACE:${CMAKE_SOURCE_DIR}/Src>
+      $<BUILD_INTERFACE:${CMAKE_SOURCE_DIR}/Src/platform>)
+    target_link_libraries(lp_${name} INTERFACE ${ARG_DEPS})
+    return()
+  endif()
+  add_library(lp_${name} STATIC ${sources})
+  target_include_directories(lp_${name} PUBLIC
+    $<BUILD_INTERFACE:${CMAKE_SOURCE_DIR}/Src>
+    $<BUILD_INTERFACE:${CMAKE_SOURCE_DIR}/Src/platform>)
+  target_link_libraries(lp_${name} PUBLIC ${ARG_DEPS})
+  if(ARG_KIND STREQUAL "library")
+    set_target_properties(lp_${name} PROPERTIES
+      CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
+    target_compile_definitions(lp_${name} PRIVATE LUMENPANE_BUILDING_LIBRARY)
+    set_property(GLOBAL APPEND PROPERTY LP_LIBRARY_COMPONENTS lp_${name})
+  else()
+    set_property(GLOBAL APPEND PROPERTY LP_PLATFORM_COMPONENTS lp_${name})
+  endif()
+endfunction()
+
+function(lp_link_platform_library)
+  get_property(components GLOBAL PROPERTY LP_PLATFORM_COMPONENTS)
+  add_library(LumenpanePlatform SHARED ${CMAKE_SOURCE_DIR}/cmake/empty.cpp)
+  if(components)
+    target_link_libraries(LumenpanePlatform PRIVATE
+      "$<LINK_LIBRARY:WHOLE_ARCHIVE,${components}>")
+  endif()
+  foreach(component ${components})
+    target_link_libraries(LumenpanePlatform PUBLIC
+      $<BUILD_INTERFACE:$<TARGET_PROPERTY:${component},INTERFACE_LINK_LIBRARIES>>)
+  endforeach()
+  target_include_directories(LumenpanePlatform INTERFACE
+    $<BUILD_INTERFACE:${CMAKE_SOURCE_DIR}/Src/platform>
+    $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}/Lumenpane/platform>)
+  add_library(Lumenpane::Platform ALIAS LumenpanePlatform)
+endfunction()
+
+function(lp_link_library)
+  get_property(components GLOBAL PROPERTY LP_LIBRARY_COMPONENTS)
+  add_library(Lumenpane SHARED ${CMAKE_SOURCE_DIR}/cmake/empty.cpp)
+  set_target_properties(Lumenpane PROPERTIES
+    CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON
+    VERSION ${PROJECT_VERSION} SOVERSION ${PROJECT_VERSION_MAJOR})
+  if(components)
+    target_link_libraries(Lumenpane PRIVATE
+      "$<LINK_LIBRARY:WHOLE_ARCHIVE,${components}>")
+  endif()
+  target_link_libraries(Lumenpane PUBLIC LumenpanePlatform)
+  target_include_directories(Lumenpane INTERFACE
+    $<BUILD_INTERFACE:${CMAKE_SOURCE_DIR}/Src/api>
+    $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>)
+  add_library(Lumenpane::Lumenpane ALIAS Lumenpane)
+endfunction()
+
+# lp_add_test(<name> SOURCES <files>... LIBS <targets>... [NEEDS_DISPLAY])
+# One GoogleTest program per test folder; NEEDS_DISPLAY marks tests that
+# talk to an X server, so they run one program at a time.
+function(lp_add_test name)
+  cmake_parse_arguments(ARG "NEEDS_DISPLAY" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gmock GTest::gtest_main)
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/Tests)
+  set(properties TIMEOUT 120)
+  if(ARG_NEEDS_DISPLAY)
+    list(APPEND properties RESOURCE_LOCK x_display)
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ${properties})
+endfunction()

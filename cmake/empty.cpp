@@ -1,0 +1,1 @@
+// Anchor source: the shared libraries are assembled from component archives.

@@ -44,17 +44,46 @@ function(lp_add_component name)
   endif()
 endfunction()
 
+# The external libraries that components link, directly or through other
+# components, without the components themselves.
+function(lp_external_dependencies out)
+  set(result "")
+  set(pending ${ARGN})
+  set(seen "")
+  while(pending)
+    list(POP_FRONT pending component)
+    if(component IN_LIST seen)
+      continue()
+    endif()
+    list(APPEND seen ${component})
+    get_target_property(deps ${component} INTERFACE_LINK_LIBRARIES)
+    foreach(dep ${deps})
+      if(dep MATCHES "^lp_")
+        list(APPEND pending ${dep})
+      elseif(dep)
+        list(APPEND result ${dep})
+      endif()
+    endforeach()
+  endwhile()
+  list(REMOVE_DUPLICATES result)
+  set(${out} ${result} PARENT_SCOPE)
+endfunction()
+
+# A shared library made of the objects of the given components.
+function(lp_shared_library_from target)
+  set(objects "")
+  foreach(component ${ARGN})
+    list(APPEND objects $<TARGET_OBJECTS:${component}>)
+  endforeach()
+  add_library(${target} SHARED ${CMAKE_SOURCE_DIR}/cmake/empty.cpp ${objects})
+  lp_external_dependencies(external ${ARGN})
+  target_link_libraries(${target} PRIVATE ${external})
+endfunction()
+
 function(lp_link_platform_library)
   get_property(components GLOBAL PROPERTY LP_PLATFORM_COMPONENTS)
-  add_library(LumenpanePlatform SHARED ${CMAKE_SOURCE_DIR}/cmake/empty.cpp)
-  if(components)
-    target_link_libraries(LumenpanePlatform PRIVATE
-      "$<LINK_LIBRARY:WHOLE_ARCHIVE,${components}>")
-  endif()
-  foreach(component ${components})
-    target_link_libraries(LumenpanePlatform PUBLIC
-      $<BUILD_INTERFACE:$<TARGET_PROPERTY:${component},INTERFACE_LINK_LIBRARIES>>)
-  endforeach()
+  lp_shared_library_from(LumenpanePlatform ${components})
+  target_link_libraries(LumenpanePlatform PUBLIC Boost::headers)
   target_include_directories(LumenpanePlatform INTERFACE
     $<BUILD_INTERFACE:${CMAKE_SOURCE_DIR}/Src/platform>
     $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}/Lumenpane/platform>)
@@ -63,14 +92,10 @@ endfunction()
 
 function(lp_link_library)
   get_property(components GLOBAL PROPERTY LP_LIBRARY_COMPONENTS)
-  add_library(Lumenpane SHARED ${CMAKE_SOURCE_DIR}/cmake/empty.cpp)
+  lp_shared_library_from(Lumenpane ${components})
   set_target_properties(Lumenpane PROPERTIES
     CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON
     VERSION ${PROJECT_VERSION} SOVERSION ${PROJECT_VERSION_MAJOR})
-  if(components)
-    target_link_libraries(Lumenpane PRIVATE
-      "$<LINK_LIBRARY:WHOLE_ARCHIVE,${components}>")
-  endif()
   target_link_libraries(Lumenpane PUBLIC LumenpanePlatform)
   target_include_directories(Lumenpane INTERFACE
     $<BUILD_INTERFACE:${CMAKE_SOURCE_DIR}/Src/api>

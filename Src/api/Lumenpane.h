@@ -2,11 +2,13 @@
 // The one header a host includes; every LP export is declared here.
 #pragma once
 
+#include <cstdint>
 #include <ostream>
 
 #include "qrvcore/Types.h"
 #include "qrvcore/utility/ImmutableString.h"
 #include "qrvmediatypes/FrameRate.h"
+#include "ZL/Messaging.h"
 #include "ZL/Param.h"
 
 #if defined(LUMENPANE_BUILDING_LIBRARY)
@@ -26,18 +28,59 @@ LP_EXPORT void Terminate();
 
 // ---- Monitors and windows --------------------------------------------------
 
+// Broadcast to the station of GetDisplayConfigurationChangedStationID once
+// per display change, after the monitor queries already answer for the new
+// configuration. Handlers run on the library's event thread.
+class LP_EXPORT DisplayConfigurationChanged : public ZL::MessageImpl<DisplayConfigurationChanged> {
+};
+
+// Broadcast to the station of GetFullScreenWindowStationID for left-button
+// presses and releases and mouse moves in a full-screen window. Handlers
+// run on the library's event thread.
+class LP_EXPORT FullScreenMouseMessage : public ZL::MessageImpl<FullScreenMouseMessage> {
+public:
+    enum Kind : std::uint32_t { kLeftButtonPressed = 1, kLeftButtonReleased = 2, kMouseMoved = 3 };
+
+    FullScreenMouseMessage(std::uint32_t inKind, HWND inWindow, std::int32_t inX, std::int32_t inY)
+        : kind(inKind), window(inWindow), x(inX), y(inY)
+    {
+    }
+
+    std::uint32_t kind;
+    // The full-screen window the mouse acted in.
+    HWND window;
+    // The client position divided by the window's scale factor, truncated
+    // towards zero.
+    std::int32_t x;
+    std::int32_t y;
+};
+
+// Monitors in the order the system lists them. Out-of-range indexes answer
+// an empty rectangle and the zero frame rate.
 LP_EXPORT int MonitorCount();
 LP_EXPORT ZL::ParamRect<CRect> GetMonitorSize(int index);
 LP_EXPORT qrvmediatypes::FrameRate GetMonitorFrameRate(int index);
+// The monitor that overlaps the window most (ties: the lower index), or -1.
 LP_EXPORT int FindNearestMonitorIndex(HWND window);
 LP_EXPORT qrvcore::utility::ImmutableString GetDisplayConfigurationChangedStationID();
 
+// Keeps one hidden full-screen window per monitor from now on, following
+// display changes, and starts broadcasting DisplayConfigurationChanged.
 LP_EXPORT void EnableFullScreenDisplays();
 LP_EXPORT qrvcore::utility::ImmutableString GetFullScreenWindowStationID();
+
+// The window utilities take any window id, the host's included. An id the
+// X server does not know gives 1.0, an empty rectangle or false, and is
+// otherwise ignored.
+
+// 1.0 for hosts of application type 4; else the screen's Xft.dpi / 96.
 LP_EXPORT float GetViewScaleFactor(HWND window);
 LP_EXPORT ZL::ParamRect<CRect> GetViewSize(HWND window);
+// Root coordinates: the inside area of a maximised window, else its outer
+// frame.
 LP_EXPORT ZL::ParamRect<CRect> GetWindowSize(HWND window);
 LP_EXPORT void SetWindowSize(HWND window, ZL::ParamRect<CRect> rect);
+// Maps and raises the window and keeps it above other windows.
 LP_EXPORT void ShowWindow(HWND window);
 LP_EXPORT void HideWindow(HWND window);
 LP_EXPORT bool IsValidView(HWND window);

@@ -1,0 +1,80 @@
+// lumenpane-info: starts the library, prints what it found about the
+// machine's display paths, and stops it.
+#include <cstdint>
+#include <iostream>
+#include <string>
+
+#include <GL/glew.h>
+
+#include "api/Lumenpane.h"
+#include "probe/CapabilityMask.h"
+#include "surface/OpenGLContext.h"
+
+namespace {
+
+const char* const kCapabilityNames[] = {"cpu_only",  "shaders_444", "shaders_422", "shaders_420",
+                                        "has_cuda",  "has_opencl",  "has_metal"};
+
+std::string DescribeMask(uint32_t mask) {
+    if (mask == 0) return "total failure";
+    std::string names;
+    for (int bit = 0; bit < 7; ++bit) {
+        if ((mask & (1u << bit)) == 0) continue;
+        if (!names.empty()) names += ", ";
+        names += kCapabilityNames[bit];
+    }
+    return names;
+}
+
+std::string DescribeRefresh(qrvmediatypes::FrameRate rate) {
+    const double hertz = rate.ToDouble();
+    // A monitor that reports no refresh rate has the longest frame duration.
+    if (hertz < 1.0) return "refresh not reported";
+    return std::to_string(static_cast<int>(hertz)) + " Hz";
+}
+
+void PrintMonitors() {
+    const int count = LP::MonitorCount();
+    std::cout << "Monitors: " << count << "\n";
+    for (int index = 0; index < count; ++index) {
+        const auto rect = LP::GetMonitorSize(index);
+        std::cout << "  " << index << ": (" << rect.left << ", " << rect.top << ") "
+                  << rect.right - rect.left << "x" << rect.bottom - rect.top << ", "
+                  << DescribeRefresh(LP::GetMonitorFrameRate(index)) << "\n";
+    }
+}
+
+const char* GLText(GLenum name) {
+    const auto* text = reinterpret_cast<const char*>(glGetString(name));
+    return text ? text : "(none)";
+}
+
+void PrintOpenGLStrings(uint32_t mask) {
+    LP::OpenGLContext context(0, 0, nullptr, mask);
+    if (!context.IsValid()) {
+        std::cout << "OpenGL: no context could be created\n";
+        return;
+    }
+    std::cout << "OpenGL vendor:   " << GLText(GL_VENDOR) << "\n"
+              << "OpenGL renderer: " << GLText(GL_RENDERER) << "\n"
+              << "OpenGL version:  " << GLText(GL_VERSION) << "\n"
+              << "GLSL version:    " << GLText(GL_SHADING_LANGUAGE_VERSION) << "\n"
+              << "Max texture size: " << context.GetMaxTextureSize() << "\n";
+}
+
+}  // namespace
+
+int main() {
+    const bool started = LP::Initialize();
+    const uint32_t mask = LP::GetCapabilityMask();
+    std::cout << "Capability mask: " << mask << " (" << DescribeMask(mask) << ")\n";
+    if (started) {
+        PrintMonitors();
+        PrintOpenGLStrings(mask);
+        std::cout << "\nProbe report\n";
+        LP::CardProbeMain(std::cout, mask);
+        std::cout << std::endl;
+    }
+    LP::Terminate();
+    return started ? 0 : 1;
+}

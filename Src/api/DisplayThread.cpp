@@ -1,0 +1,62 @@
+#include "api/DisplayThread.h"
+
+#include <cstdint>
+
+#include "DK/DeviceKit.h"
+#include "qrvcore/threads/RecursiveMutex.h"
+#include "surface/GLEntryPoints.h"
+
+namespace LP {
+namespace {
+
+constexpr int kDisplayThreadPriority = 5;
+
+struct DisplayThreadState {
+    qrvcore::threads::RecursiveMutex lock;
+    uint32_t count = 0;
+    DisplayExecutorPtr executor;
+};
+
+DisplayThreadState& State() {
+    static DisplayThreadState state;
+    return state;
+}
+
+void AttachToPrimaryDevices(const DisplayExecutorPtr& executor) {
+    for (int framework : {DK::kDeviceFramework_CUDA, DK::kDeviceFramework_OpenCL, DK::kDeviceFramework_Metal}) {
+        if (auto device = DK::GetPrimaryDevice(framework)) device->SetExecutor(executor);
+    }
+}
+
+}  // namespace
+
+void StartDisplayThread() {
+    auto& state = State();
+    qrvcore::threads::ScopedLock guard(state.lock, "LP::StartDisplayThread");
+    if (++state.count != 1) return;
+    state.executor = qrvcore::threads::CreateAsyncThreadedExecutor(
+        "Display Thread", 1, kDisplayThreadPriority, boost::function<void()>(),
+        boost::function<void()>(), qrvcore::threads::ThreadAttributes());
+    state.executor->CallAsync(&InitializeGLEntryPoints, 0);
+    AttachToPrimaryDevices(state.executor);
+}
+
+void StopDisplayThread() {
+    auto& state = State();
+    qrvcore::threads::ScopedLock guard(state.lock, "LP::StopDisplayThread");
+    if (state.count == 0) return;
+    if (state.count == 1) {
+        state.executor->Stop();
+        state.executor->WaitForCompletion();
+        state.executor.reset();
+    }
+    --state.count;
+}
+
+DisplayExecutorPtr GetDisplayExecutor() {
+    auto& state = State();
+    qrvcore::threads::ScopedLock guard(state.lock, "LP::GetDisplayExecutor");
+    return state.executor;
+}
+
+}  // namespace LP

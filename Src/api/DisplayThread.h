@@ -1,0 +1,22 @@
+// The display thread: one executor that runs all OpenGL work of the
+// library's surfaces, in posting order.
+#pragma once
+
+#include <boost/shared_ptr.hpp>
+
+#include "qrvcore/threads/Executor.h"
+
+namespace LP {
+
+using DisplayExecutorPtr = boost::shared_ptr<qrvcore::threads::AsyncThreadedExecutor>;
+
+// Counted: only the first start creates the executor (its first task loads
+// the OpenGL entry points) and attaches it to the primary devices; only the
+// matching stop ends it, after the work already posted has run.
+void StartDisplayThread();
+void StopDisplayThread();
+
+// The running display executor, or empty while stopped.
+DisplayExecutorPtr GetDisplayExecutor();
+
+}  // namespace LP

@@ -1,0 +1,127 @@
+// Library start and stop: a start count under the module lock; only the
+// first Initialize and the matching last Terminate do work.
+#include <cstdint>
+
+#include <boost/bind/bind.hpp>
+
+#include "DK/DeviceKit.h"
+#include "PX/PixelKit.h"
+#include "RC/RasterCore.h"
+#include "SV/SphereView.h"
+#include "ZL/Foundation.h"
+#include "api/DisplayThread.h"
+#include "api/Lumenpane.h"
+#include "monitors/FullScreenWindows.h"
+#include "monitors/Monitors.h"
+#include "probe/CapabilityMask.h"
+#include "probe/ConsoleCommands.h"
+#include "probe/CudaDriverLoader.h"
+#include "probe/DisplayDriverCheck.h"
+#include "probe/GPUConfigurationRecord.h"
+#include "probe/ProbeProcess.h"
+#include "qrvcore/threads/RecursiveMutex.h"
+#include "system/Com.h"
+#include "system/GLX.h"
+#include "system/XConnection.h"
+
+namespace LP {
+namespace {
+
+constexpr uint32_t kHasCuda = 16;
+constexpr uint32_t kHasOpenCL = 32;
+constexpr uint32_t kHasMetal = 64;
+constexpr int kCudaApiVersion = 8000;
+
+struct ModuleState {
+    qrvcore::threads::RecursiveMutex lock;
+    uint32_t initCount = 0;
+    bool totalFailure = true;
+};
+
+ModuleState& Module() {
+    static ModuleState state;
+    return state;
+}
+
+void StartSuiteLibraries() {
+    ZL::Foundation::Initialize();
+    ZL::Messaging::Initialize();
+    RC_Initialize();
+    PX::Initialize();
+}
+
+void StopSuiteLibraries() {
+    PX::Shutdown();
+    RC_Terminate();
+    ZL::Messaging::Terminate();
+    ZL::Foundation::Terminate();
+}
+
+// A probe started early by ExecuteCardProbeAsync set up the component model
+// on its own thread; otherwise this thread does it.
+void AwaitEarlyProbeOrStartComponentModel() {
+    if (auto probeExecutor = TakePendingProbeExecutor()) {
+        probeExecutor->WaitForCompletion();
+        return;
+    }
+    lpsys::InitializeComponentModel();
+    lpsys::InitializeComponentModelSecurity();
+}
+
+// Masks that allow only the software renderer must reach Mesa before the
+// process's first GLX call.
+void SelectRendererFor(uint32_t mask) {
+    if (mask == 1 || mask == kHasMetal) lpsys::RequestSoftwareRasterizer();
+}
+
+void StartGPUPaths(uint32_t mask) {
+    DK::Initialize((mask & kHasCuda) != 0, (mask & kHasOpenCL) != 0, (mask & kHasMetal) != 0, true,
+                   nullptr, nullptr);
+    if (DK::GetPrimaryDevice(DK::kDeviceFramework_CUDA)) LoadCudaDriver(0, kCudaApiVersion);
+    lpsys::StartXConnection();
+    InitializeMonitors();
+    StartDisplayThread();
+    GetDisplayExecutor()->CallAsync(boost::bind(&CheckDisplayDriver, mask), 0);
+}
+
+void StopGPUPaths() {
+    StopDisplayThread();
+    ShutdownFullScreenDisplays();
+    lpsys::StopXConnection();
+    DK::Terminate();
+}
+
+}  // namespace
+
+bool Initialize() {
+    auto& module = Module();
+    qrvcore::threads::ScopedLock guard(module.lock);
+    if (++module.initCount == 1) {
+        StartSuiteLibraries();
+        AwaitEarlyProbeOrStartComponentModel();
+        const uint32_t mask = GetCapabilityMask();
+        module.totalFailure = (mask == 0);
+        if (!module.totalFailure) {
+            SelectRendererFor(mask);
+            StartGPUPaths(mask);
+        }
+        WriteGPUConfigurationRecord(mask);
+        SV::Initialize();
+        RegisterConsoleCommands();
+    }
+    return !module.totalFailure;
+}
+
+void Terminate() {
+    auto& module = Module();
+    qrvcore::threads::ScopedLock guard(module.lock);
+    // A stop without a start is refused, so the count never wraps.
+    if (module.initCount == 0) return;
+    if (--module.initCount != 0) return;
+    SV::Terminate();
+    if (!module.totalFailure) StopGPUPaths();
+    lpsys::UninitializeComponentModel();
+    StopSuiteLibraries();
+}
+
+}  // namespace LP

@@ -1,0 +1,50 @@
+// A GLSL fragment program: one fragment shader linked into one program.
+// Vertices and texture coordinates come from the fixed-function stage. The
+// GL names are deleted with the object, which must happen while a context
+// sharing them is current.
+#pragma once
+
+#include <GL/glew.h>
+
+#include <string>
+#include <vector>
+
+#include "ZL/Allocator.h"
+
+namespace LP {
+
+class OpenGLShader : public ZL::Allocated<OpenGLShader> {
+public:
+    // Compile and link with the calling thread's current context; the
+    // result is only examined by CheckStatus.
+    explicit OpenGLShader(const char* source);
+    // The texts are concatenated by the compiler, in order.
+    explicit OpenGLShader(const std::vector<const char*>& sources);
+    ~OpenGLShader();
+    OpenGLShader(const OpenGLShader&) = delete;
+    OpenGLShader& operator=(const OpenGLShader&) = delete;
+
+    // True when the shader compiled and the program linked to run in
+    // hardware. The compile and link logs are appended to log when given.
+    bool CheckStatus(std::string* log = nullptr) const;
+
+    GLuint GetProgram() const { return mProgram; }
+
+private:
+    GLuint mProgram = 0;
+    GLuint mShader = 0;
+};
+
+// What the GL reported about one program, logs without their terminator.
+struct ShaderBuildState {
+    bool compiled = false;
+    bool linked = false;
+    std::string shaderLog;
+    std::string programLog;
+};
+
+// The verdict of CheckStatus for a reported state: a program whose link log
+// says it will "run in software" counts as failed.
+bool EvaluateShaderBuild(const ShaderBuildState& state, std::string* log);
+
+}  // namespace LP

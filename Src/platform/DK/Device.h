@@ -1,0 +1,61 @@
+// A GPU (or CPU) compute device of one framework.
+#pragma once
+
+#include <cstdint>
+#include <mutex>
+#include <string>
+
+#include "DK/DeviceTypes.h"
+#include "DK/ExclusiveAccess.h"
+#include "qrvcore/threads/Executor.h"
+
+namespace DK {
+
+class Device {
+public:
+    explicit Device(DeviceProperties properties);
+    virtual ~Device();
+    Device(const Device&) = delete;
+    Device& operator=(const Device&) = delete;
+
+    const DeviceProperties& GetProperties() const { return mProperties; }
+    DeviceFramework GetFramework() const { return mProperties.framework; }
+    bool IsCPU() const { return mProperties.isCPU; }
+    DeviceVendor GetVendor() const { return mProperties.vendor; }
+    DeviceVendor GetPlatformVendor() const { return mProperties.platformVendor; }
+    const std::string& GetName() const { return mProperties.name; }
+    double GetComputeCapability() const { return mProperties.computeCapability; }
+    double GetDriverVersion() const { return mProperties.driverVersion; }
+    std::uint64_t GetTotalMemoryBytes() const { return mProperties.totalMemoryBytes; }
+    std::int32_t GetInstructionWidth() const { return mProperties.instructionWidth; }
+    std::int32_t GetComputeUnitCount() const { return mProperties.computeUnitCount; }
+    std::int32_t GetMaxImageWidth() const { return mProperties.maxImageWidth; }
+    std::int32_t GetMaxImageHeight() const { return mProperties.maxImageHeight; }
+    bool SupportsImages() const { return mProperties.supportsImages; }
+    bool IsIntegrated() const { return mProperties.isIntegrated; }
+    bool SupportsOpenGLSharing() const { return mProperties.supportsOpenGLSharing; }
+    std::int32_t GetIndexInFramework() const { return mProperties.indexInFramework; }
+    bool IsInitialized() const { return mProperties.isInitialized; }
+    const ExtensionSet& GetOpenCLExtensions() const { return mProperties.openCLExtensions; }
+
+    // The framework's context (cl_context for OpenCL); null when none.
+    virtual void* GetContextHandle() const;
+
+    // Brackets all display work on the device. Strictly paired; the holding
+    // thread may take it again.
+    void AcquireExclusiveAccess() { mAccess.Acquire(); }
+    void ReleaseExclusiveAccess() { mAccess.Release(); }
+    bool HoldsExclusiveAccess() const { return mAccess.IsHeldByCurrentThread(); }
+
+    // The executor that runs display work for this device.
+    void SetExecutor(qrvcore::threads::AsyncThreadedExecutorPtr executor);
+    qrvcore::threads::AsyncThreadedExecutorPtr GetExecutor() const;
+
+private:
+    const DeviceProperties mProperties;
+    ExclusiveAccess mAccess;
+    mutable std::mutex mExecutorMutex;
+    qrvcore::threads::AsyncThreadedExecutorPtr mExecutor;
+};
+
+}  // namespace DK

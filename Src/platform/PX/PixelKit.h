@@ -1,0 +1,14 @@
+// Starting and stopping the pixel library. Host frames and their copies
+// and conversions are not part of it yet: nothing here converts pixels.
+#pragma once
+
+namespace PX {
+
+// Counted: each Initialize needs a Shutdown; Shutdown without a matching
+// Initialize does nothing.
+void Initialize();
+void Shutdown();
+// Starts not yet matched by a Shutdown.
+int GetStartCount();
+
+}  // namespace PX

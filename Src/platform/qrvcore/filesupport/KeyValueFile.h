@@ -1,0 +1,62 @@
+// Files of "key=value" lines that are replaced atomically.
+#pragma once
+
+#include <map>
+#include <string>
+
+namespace qrvcore {
+namespace filesupport {
+
+using KeyValues = std::map<std::string, std::string>;
+
+// The per-user settings folder: $XDG_CONFIG_HOME (default ~/.config) +
+// "/Halvard/Reelwright Home". Not created.
+std::string UserSettingsFolder();
+
+// Creates path and its missing parents. True when the folder exists after.
+bool CreateFolders(const std::string& path);
+
+// Parses "key=value" lines: the key is what comes before the first '=', the
+// value what follows it, both trimmed of spaces and tabs (and a trailing
+// '\r'). Lines without '=', with an empty key, or whose key starts with '#'
+// are skipped; a later line wins over an earlier one with the same key.
+KeyValues ParseKeyValues(const std::string& text);
+
+// The entries of the file at path; none when it is missing or unreadable.
+KeyValues ReadKeyValueFile(const std::string& path);
+
+// Writes all entries to a temporary file beside path, flushes it to disk and
+// renames it over path, so readers see the old or the new file, never a
+// part. Creates the folder. 0 on success, a negative code on failure;
+// -EINVAL (nothing written) when an entry cannot be read back as written
+// (a key with '=', a line break, or spaces around key or value).
+int WriteKeyValueFile(const std::string& path, const KeyValues& entries);
+
+// An advisory lock (flock) on path + ".lock", held for the object's life,
+// shared by every process that updates path.
+class FileUpdateLock {
+public:
+    explicit FileUpdateLock(const std::string& path);
+    ~FileUpdateLock();
+    FileUpdateLock(const FileUpdateLock&) = delete;
+    FileUpdateLock& operator=(const FileUpdateLock&) = delete;
+    bool IsHeld() const { return mFd >= 0; }
+
+private:
+    int mFd = -1;
+};
+
+// Read, change and write back the file at path under its update lock.
+// change receives the current entries. 0 on success, negative on failure.
+template <typename Change>
+int UpdateKeyValueFile(const std::string& path, Change&& change)
+{
+    FileUpdateLock lock(path);
+    if (!lock.IsHeld()) return -1;
+    KeyValues entries = ReadKeyValueFile(path);
+    change(entries);
+    return WriteKeyValueFile(path, entries);
+}
+
+}  // namespace filesupport
+}  // namespace qrvcore

@@ -1,0 +1,35 @@
+// A recursive mutex whose lock calls carry a diagnostic name.
+#pragma once
+
+#include <mutex>
+
+namespace qrvcore {
+namespace threads {
+
+class RecursiveMutex {
+public:
+    RecursiveMutex() = default;
+    RecursiveMutex(const RecursiveMutex&) = delete;
+    RecursiveMutex& operator=(const RecursiveMutex&) = delete;
+
+    // name: what the caller is doing, for diagnostics; may be null.
+    void Lock(const char* name);
+    void Unlock();
+
+private:
+    std::recursive_mutex mMutex;
+};
+
+class ScopedLock {
+public:
+    explicit ScopedLock(RecursiveMutex& mutex, const char* name = nullptr) : mMutex(mutex) { mMutex.Lock(name); }
+    ~ScopedLock() { mMutex.Unlock(); }
+    ScopedLock(const ScopedLock&) = delete;
+    ScopedLock& operator=(const ScopedLock&) = delete;
+
+private:
+    RecursiveMutex& mMutex;
+};
+
+}  // namespace threads
+}  // namespace qrvcore

@@ -1,0 +1,79 @@
+#include "probe/CapabilityMask.h"
+
+#include "probe/ProbeProcess.h"
+#include "qrvcore/debug/DebugDatabase.h"
+#include "qrvcore/threads/RecursiveMutex.h"
+
+namespace LP {
+namespace {
+
+const char* const kForceCpuOnlyKey = "LP.ForceCPUOnly";
+const char* const kDisablePixelFormatShadersKey = "LP.DisablePixelFormatShaders";
+
+struct CapabilityMaskState {
+    qrvcore::threads::RecursiveMutex lock;
+    std::uint32_t mask = 0;
+    bool computed = false;
+    CardProbeRunner runner;
+};
+
+CapabilityMaskState& State() {
+    static CapabilityMaskState state;
+    return state;
+}
+
+bool IsDebugSwitchSet(const char* key) { return qrvcore::debug::DebugDatabase::Instance().IsSet(key); }
+
+std::uint32_t RunProbe(std::uint16_t flags) {
+    const CardProbeRunner& runner = State().runner;
+    return runner ? runner(flags) : RunCardProbe(flags);
+}
+
+// Asks for everything, then for each framework and the shaders apart, then
+// for the packed shader alone, then for OpenGL without shaders, and last for
+// the software renderer alone.
+std::uint32_t RunProbeLadder() {
+    std::uint32_t mask = RunProbe(kProbeRequestEverything);
+    if (mask == 0) {
+        mask = RunProbe(kProbeRequestCuda);
+        mask |= RunProbe(kProbeRequestOpenCL);
+        mask |= RunProbe(kProbeRequestShaders);
+    }
+    if (mask == 0) mask = RunProbe(kProbeRequestShaders444);
+    if (mask == 0) mask = RunProbe(kProbeRequestCpuOnly);
+    if (mask == 0) {
+        LogCardProbeFallback("TotalFailure");
+        mask = RunProbe(kProbeRequestSoftwareRendererOnly);
+    }
+    return mask;
+}
+
+}  // namespace
+
+std::uint32_t GetCapabilityMask() {
+    CapabilityMaskState& state = State();
+    qrvcore::threads::ScopedLock guard(state.lock, "GetCapabilityMask");
+    if (state.computed) return state.mask;
+    if (IsDebugSwitchSet(kForceCpuOnlyKey)) return kCapabilityCpuOnly;
+
+    std::uint32_t mask = RunProbeLadder();
+    if (IsDebugSwitchSet(kDisablePixelFormatShadersKey)) mask &= ~kCapabilityShaders;
+    state.mask = mask;
+    state.computed = true;
+    return mask;
+}
+
+void SetCardProbeRunner(const CardProbeRunner& runner) {
+    CapabilityMaskState& state = State();
+    qrvcore::threads::ScopedLock guard(state.lock, "SetCardProbeRunner");
+    state.runner = runner;
+}
+
+void ResetCapabilityMaskCache() {
+    CapabilityMaskState& state = State();
+    qrvcore::threads::ScopedLock guard(state.lock, "ResetCapabilityMaskCache");
+    state.mask = 0;
+    state.computed = false;
+}
+
+}  // namespace LP

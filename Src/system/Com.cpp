@@ -1,0 +1,11 @@
+#include "system/Com.h"
+
+namespace lpsys {
+
+void InitializeComponentModel() {}
+
+void InitializeComponentModelSecurity() {}
+
+void UninitializeComponentModel() {}
+
+}  // namespace lpsys

@@ -1,0 +1,120 @@
+#include "system/SignalGuard.h"
+
+#include <setjmp.h>
+#include <signal.h>
+
+#include <array>
+#include <mutex>
+
+namespace lpsys {
+namespace {
+
+constexpr std::array<int, 4> kGuardedSignals = {SIGSEGV, SIGBUS, SIGILL, SIGFPE};
+
+struct GuardFrame {
+    sigjmp_buf jump;
+    const SignalFilter* filter = nullptr;
+    GuardFrame* enclosing = nullptr;
+    // Inner guards skipped by a jump to this frame; their handler
+    // installations are released when execution lands here.
+    volatile int abandonedFrames = 0;
+};
+
+thread_local GuardFrame* tInnermostFrame = nullptr;
+
+std::mutex gInstallMutex;
+int gInstallCount = 0;
+std::array<struct sigaction, kGuardedSignals.size()> gPreviousActions;
+
+const struct sigaction* PreviousActionFor(int signalNumber) {
+    for (size_t i = 0; i < kGuardedSignals.size(); ++i) {
+        if (kGuardedSignals[i] == signalNumber) return &gPreviousActions[i];
+    }
+    return nullptr;
+}
+
+void PassToPreviousHandler(int signalNumber, siginfo_t* info, void* context) {
+    const struct sigaction* previous = PreviousActionFor(signalNumber);
+    if (previous && (previous->sa_flags & SA_SIGINFO) && previous->sa_sigaction) {
+        previous->sa_sigaction(signalNumber, info, context);
+        return;
+    }
+    if (previous && !(previous->sa_flags & SA_SIGINFO) && previous->sa_handler != SIG_DFL &&
+        previous->sa_handler != SIG_IGN) {
+        previous->sa_handler(signalNumber);
+        return;
+    }
+    // The default action: the signal stays blocked until this handler
+    // returns, then ends the process.
+    struct sigaction defaultAction = {};
+    defaultAction.sa_handler = SIG_DFL;
+    sigemptyset(&defaultAction.sa_mask);
+    sigaction(signalNumber, &defaultAction, nullptr);
+    raise(signalNumber);
+}
+
+void HandleFaultSignal(int signalNumber, siginfo_t* info, void* context) {
+    int skipped = 0;
+    for (GuardFrame* frame = tInnermostFrame; frame; frame = frame->enclosing, ++skipped) {
+        if ((*frame->filter)(signalNumber)) {
+            frame->abandonedFrames = skipped;
+            tInnermostFrame = frame;
+            siglongjmp(frame->jump, 1);
+        }
+    }
+    PassToPreviousHandler(signalNumber, info, context);
+}
+
+void AcquireHandlers() {
+    std::lock_guard<std::mutex> lock(gInstallMutex);
+    if (gInstallCount++ > 0) return;
+    struct sigaction action = {};
+    action.sa_sigaction = HandleFaultSignal;
+    action.sa_flags = SA_SIGINFO | SA_ONSTACK;
+    sigemptyset(&action.sa_mask);
+    for (size_t i = 0; i < kGuardedSignals.size(); ++i) {
+        sigaction(kGuardedSignals[i], &action, &gPreviousActions[i]);
+    }
+}
+
+void ReleaseHandlers() {
+    std::lock_guard<std::mutex> lock(gInstallMutex);
+    if (--gInstallCount > 0) return;
+    for (size_t i = 0; i < kGuardedSignals.size(); ++i) {
+        sigaction(kGuardedSignals[i], &gPreviousActions[i], nullptr);
+    }
+}
+
+// Leaves the frame on every way out of the guard, exceptions included.
+class FrameExit {
+public:
+    explicit FrameExit(GuardFrame& frame) : mFrame(frame) {}
+    ~FrameExit() {
+        tInnermostFrame = mFrame.enclosing;
+        ReleaseHandlers();
+    }
+    FrameExit(const FrameExit&) = delete;
+    FrameExit& operator=(const FrameExit&) = delete;
+
+private:
+    GuardFrame& mFrame;
+};
+
+}  // namespace
+
+GuardOutcome RunWithSignalGuard(const std::function<void()>& body, const SignalFilter& filter) {
+    GuardFrame frame;
+    frame.filter = &filter;
+    frame.enclosing = tInnermostFrame;
+    AcquireHandlers();
+    tInnermostFrame = &frame;
+    FrameExit exit(frame);
+    if (sigsetjmp(frame.jump, 1) != 0) {
+        for (int i = 0; i < frame.abandonedFrames; ++i) ReleaseHandlers();
+        return GuardOutcome::kCaught;
+    }
+    body();
+    return GuardOutcome::kCompleted;
+}
+
+}  // namespace lpsys

@@ -1,0 +1,113 @@
+#include "system/XConnection.h"
+
+#include <X11/Xlib.h>
+
+#include <atomic>
+#include <mutex>
+
+#include "system/EventThread.h"
+#include "system/XDisplay.h"
+
+namespace lpsys {
+namespace {
+
+std::mutex gConnectionMutex;
+int gStartCount = 0;
+std::atomic<Display*> gDisplay{nullptr};
+std::atomic<std::uint64_t> gGeneration{0};
+std::atomic<bool> gConnectionLost{false};
+std::uint64_t gLastGeneration = 0;
+XErrorHandler gPreviousErrorHandler = nullptr;
+XIOErrorHandler gPreviousIOErrorHandler = nullptr;
+
+// Errors of the library connection become failed calls; other connections
+// of the process (the host's) keep the handler they had.
+int HandleXError(Display* display, XErrorEvent* error) {
+    if (display == gDisplay.load()) {
+        detail::RecordXError(*error);
+        return 0;
+    }
+    return gPreviousErrorHandler ? gPreviousErrorHandler(display, error) : 0;
+}
+
+// A lost server connection must not end the host process; the connection
+// stays unusable until the last stop closes it.
+int HandleIOError(Display* display) {
+    if (display == gDisplay.load()) {
+        gConnectionLost.store(true);
+        return 0;
+    }
+    return gPreviousIOErrorHandler ? gPreviousIOErrorHandler(display) : 0;
+}
+
+void HandleLostConnection(Display*, void*) {}
+
+void OpenConnection() {
+    XInitThreads();
+    Display* display = XOpenDisplay(nullptr);
+    if (!display) return;
+    XSetIOErrorExitHandler(display, HandleLostConnection, nullptr);
+    gPreviousErrorHandler = XSetErrorHandler(HandleXError);
+    gPreviousIOErrorHandler = XSetIOErrorHandler(HandleIOError);
+    gConnectionLost.store(false);
+    gDisplay.store(display);
+    gGeneration.store(++gLastGeneration);
+    detail::StartEventThread(display);
+}
+
+void CloseConnection() {
+    Display* display = gDisplay.load();
+    if (!display) return;
+    detail::StopEventThread();
+    gGeneration.store(0);
+    gDisplay.store(nullptr);
+    XCloseDisplay(display);
+    // Another handler installed since ours stays in place.
+    XErrorHandler current = XSetErrorHandler(gPreviousErrorHandler);
+    if (current != HandleXError) XSetErrorHandler(current);
+    XIOErrorHandler currentIO = XSetIOErrorHandler(gPreviousIOErrorHandler);
+    if (currentIO != HandleIOError) XSetIOErrorHandler(currentIO);
+    gPreviousErrorHandler = nullptr;
+    gPreviousIOErrorHandler = nullptr;
+}
+
+}  // namespace
+
+// A window procedure runs only while the connection is open (the last stop
+// waits for it), so its starts and stops leave the count alone; the last
+// stop could not wait for the event thread from the event thread itself.
+bool StartXConnection() {
+    if (IsEventThread()) return IsXConnectionOpen();
+    std::lock_guard<std::mutex> lock(gConnectionMutex);
+    if (gStartCount++ == 0) OpenConnection();
+    return gDisplay.load() != nullptr;
+}
+
+void StopXConnection() {
+    if (IsEventThread()) return;
+    std::lock_guard<std::mutex> lock(gConnectionMutex);
+    if (gStartCount == 0) return;
+    if (--gStartCount == 0) CloseConnection();
+}
+
+bool IsXConnectionOpen() { return gDisplay.load() != nullptr; }
+
+std::uint64_t XConnectionGeneration() { return gGeneration.load(); }
+
+void SyncX() {
+    if (Display* display = gDisplay.load()) XSync(display, False);
+}
+
+namespace detail {
+
+Display* GetDisplay() { return gDisplay.load(); }
+
+bool IsConnectionLost() { return gConnectionLost.load(); }
+
+Atom GetAtom(const char* name) {
+    Display* display = gDisplay.load();
+    return display ? XInternAtom(display, name, False) : None;
+}
+
+}  // namespace detail
+}  // namespace lpsys

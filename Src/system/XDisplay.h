@@ -1,0 +1,35 @@
+// Private to Src/system: the Xlib side of the library connection.
+#pragma once
+
+#include <X11/Xlib.h>
+
+#include <optional>
+#include <vector>
+
+namespace lpsys::detail {
+
+// The open display, or null.
+Display* GetDisplay();
+
+// The server went away; the display stays open but answers nothing.
+bool IsConnectionLost();
+
+Atom GetAtom(const char* name);
+
+// Called by the connection's error handler for an error of the library
+// connection: hands it to the calling thread's innermost trap, if any.
+void RecordXError(const XErrorEvent& error);
+
+// The 32-bit items of a property of the given type, empty when the window
+// or the property is missing. Errors are trapped.
+std::vector<unsigned long> ReadProperty32(Window window, Atom property, Atom type);
+
+// Attributes of a window; nullopt for an unknown window. Errors are trapped.
+std::optional<XWindowAttributes> ReadWindowAttributes(Window window);
+
+// The event thread, started after the connection opens and stopped before
+// it closes.
+void StartEventThread(Display* display);
+void StopEventThread();
+
+}  // namespace lpsys::detail

@@ -1,0 +1,141 @@
+#include <algorithm>
+#include <atomic>
+#include <cstdint>
+#include <thread>
+
+#include <boost/make_shared.hpp>
+#include <gtest/gtest.h>
+
+#include "DK/DeviceKit.h"
+#include "PX/PixelKit.h"
+#include "RC/RasterCore.h"
+#include "SV/SphereView.h"
+#include "ZL/Foundation.h"
+#include "api/DisplayThread.h"
+#include "api/Lumenpane.h"
+#include "probe/CapabilityMask.h"
+#include "qrvcore/config/UsageLogger.h"
+#include "qrvcore/console/CommandRegistry.h"
+#include "support/CapturingUsageLogger.h"
+
+namespace {
+
+struct SuiteStartCounts {
+    int foundation, messaging, raster, pixels, sphere, devices;
+
+    static SuiteStartCounts Now() {
+        return {ZL::Foundation::InitializeCount(), ZL::Messaging::InitializeCount(), RC_GetStartCount(),
+                PX::GetStartCount(), SV::GetStartCount(), DK::GetStartCount()};
+    }
+    bool AllEqual(int count) const {
+        return foundation == count && messaging == count && raster == count && pixels == count &&
+               sphere == count;
+    }
+};
+
+class LifecycleTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        LP::ResetCapabilityMaskCache();
+        mLogger = boost::make_shared<lptest::CapturingUsageLogger>();
+        qrvcore::config::UsageLogger::Install(mLogger);
+    }
+    void TearDown() override {
+        qrvcore::config::UsageLogger::Uninstall();
+        LP::SetCardProbeRunner(LP::CardProbeRunner());
+        LP::ResetCapabilityMaskCache();
+    }
+
+    // Every probe run answers mask; counts the runs and notes their thread.
+    void ScriptProbe(uint32_t mask) {
+        LP::SetCardProbeRunner([this, mask](uint16_t) {
+            ++mProbeRuns;
+            mProbeThread = std::this_thread::get_id();
+            return mask;
+        });
+    }
+
+    boost::shared_ptr<lptest::CapturingUsageLogger> mLogger;
+    std::atomic<int> mProbeRuns{0};
+    std::thread::id mProbeThread;
+};
+
+constexpr uint32_t kShadersOnly = 14;
+
+TEST_F(LifecycleTest, NestedStartsAndStopsTouchTheSuiteLibrariesOnce) {
+    ScriptProbe(kShadersOnly);
+    ASSERT_TRUE(SuiteStartCounts::Now().AllEqual(0));
+
+    EXPECT_TRUE(LP::Initialize());
+    EXPECT_TRUE(LP::Initialize());
+    auto started = SuiteStartCounts::Now();
+    EXPECT_TRUE(started.AllEqual(1));
+    EXPECT_EQ(started.devices, 1);
+    EXPECT_TRUE(LP::GetDisplayExecutor());
+    EXPECT_EQ(mProbeRuns, 1);
+
+    LP::Terminate();
+    EXPECT_TRUE(SuiteStartCounts::Now().AllEqual(1));
+    EXPECT_TRUE(LP::GetDisplayExecutor());
+
+    LP::Terminate();
+    auto stopped = SuiteStartCounts::Now();
+    EXPECT_TRUE(stopped.AllEqual(0));
+    EXPECT_EQ(stopped.devices, 0);
+    EXPECT_FALSE(LP::GetDisplayExecutor());
+}
+
+TEST_F(LifecycleTest, StopWithoutStartIsRefusedAndLaterStartsStillWork) {
+    ScriptProbe(kShadersOnly);
+    LP::Terminate();
+    LP::Terminate();
+
+    EXPECT_TRUE(LP::Initialize());
+    EXPECT_TRUE(SuiteStartCounts::Now().AllEqual(1));
+    LP::Terminate();
+    EXPECT_TRUE(SuiteStartCounts::Now().AllEqual(0));
+}
+
+TEST_F(LifecycleTest, RestartReusesTheCachedMaskAndRegistersCommandsAgain) {
+    ScriptProbe(kShadersOnly);
+    EXPECT_TRUE(LP::Initialize());
+    LP::Terminate();
+    qrvcore::console::CommandRegistry::Unregister(u"CardProbe");
+    qrvcore::console::CommandRegistry::Unregister(u"GPUExtensions");
+
+    EXPECT_TRUE(LP::Initialize());
+    EXPECT_EQ(mProbeRuns, 1);
+    const auto names = qrvcore::console::CommandRegistry::Names();
+    EXPECT_NE(std::find(names.begin(), names.end(), u"CardProbe"), names.end());
+    EXPECT_NE(std::find(names.begin(), names.end(), u"GPUExtensions"), names.end());
+    LP::Terminate();
+}
+
+TEST_F(LifecycleTest, ZeroMaskStartsDegradedButStillRecords) {
+    ScriptProbe(0);
+    EXPECT_FALSE(LP::Initialize());
+    EXPECT_FALSE(LP::Initialize());
+    EXPECT_FALSE(LP::GetDisplayExecutor());
+    EXPECT_EQ(DK::GetStartCount(), 0);
+    EXPECT_EQ(SV::GetStartCount(), 1);
+
+    const auto records = mLogger->RecordsOf("GPUConfiguration");
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].name, "card_probe_results");
+    EXPECT_EQ(records[0].Value("total_failure"), "TRUE");
+
+    LP::Terminate();
+    LP::Terminate();
+    EXPECT_TRUE(SuiteStartCounts::Now().AllEqual(0));
+}
+
+TEST_F(LifecycleTest, EarlyProbeIsAwaitedAndTheLadderRunsOnceOffTheCallingThread) {
+    ScriptProbe(kShadersOnly);
+    LP::ExecuteCardProbeAsync();
+    EXPECT_TRUE(LP::Initialize());
+    EXPECT_EQ(mProbeRuns, 1);
+    EXPECT_NE(mProbeThread, std::this_thread::get_id());
+    LP::Terminate();
+}
+
+}  // namespace

@@ -1,0 +1,293 @@
+// The conversion programs on the real GL: they build, declare the uniforms
+// the frame display sets, and convert known pixels as the colour matrix says.
+#include <GL/glew.h>
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "display/OpenGLShader.h"
+#include "display/ShaderPrograms.h"
+#include "surface/GLEntryPoints.h"
+#include "surface/OpenGLContext.h"
+#include "system/XConnection.h"
+
+namespace {
+
+using LP::OpenGLShader;
+using Texts = std::vector<const char*>;
+
+struct Program {
+    const char* name;
+    Texts texts;
+    std::vector<const char*> uniforms;
+};
+
+const std::vector<Program>& AllPrograms() {
+    static const std::vector<Program> programs = {
+        {"ARGB", {LP::kARGBProgram}, {"videoTexture"}},
+        {"VUYA", {LP::kVUYAProgram}, {"stdR", "stdG", "stdB", "stdBias", "videoTexture"}},
+        {"UYVY",
+         {LP::kUYVYChromaLumaProgram, LP::k422ConversionProgram},
+         {"stdR", "stdG", "stdB", "stdBias", "textureStep", "normalizedSize", "inverseTextureStep",
+          "inverseNormalizedSize", "videoTexture"}},
+        {"YUYV",
+         {LP::kYUYVChromaLumaProgram, LP::k422ConversionProgram},
+         {"stdR", "stdG", "stdB", "stdBias", "textureStep", "normalizedSize", "inverseTextureStep",
+          "inverseNormalizedSize", "videoTexture"}},
+        {"planar",
+         {LP::kPlanarProgram},
+         {"stdR", "stdG", "stdB", "stdBias", "videoTexture", "uTexture", "vTexture"}},
+        {"alternate-field planar",
+         {LP::kAltFieldPlanarProgram},
+         {"stdR", "stdG", "stdB", "stdBias", "inverseTextureStep", "videoTexture", "uTexture", "vTexture",
+          "uAltFieldTexture", "vAltFieldTexture"}},
+    };
+    return programs;
+}
+
+using RGBA = std::array<int, 4>;
+
+// BT.601 video range, the matrix the frame display uses for SD frames.
+void SetBT601VideoRange(GLuint program) {
+    glUniform3f(glGetUniformLocation(program, "stdR"), 1.1643835f, 0.0f, 1.5960274f);
+    glUniform3f(glGetUniformLocation(program, "stdG"), 1.1643835f, -0.39176172f, -0.81296873f);
+    glUniform3f(glGetUniformLocation(program, "stdB"), 1.1643835f, 2.0172305f, 0.0f);
+    glUniform3f(glGetUniformLocation(program, "stdBias"), -0.0625f, -0.5f, -0.5f);
+}
+
+// The same matrix on 8-bit Y, U, V, clamped to 8-bit RGB.
+RGBA ExpectedBT601(int y, int u, int v, int alpha = 255) {
+    const double yy = y / 255.0 - 0.0625, uu = u / 255.0 - 0.5, vv = v / 255.0 - 0.5;
+    const auto channel = [](double value) {
+        return static_cast<int>(std::lround(std::fmin(std::fmax(value, 0.0), 1.0) * 255.0));
+    };
+    return {channel(1.1643835 * yy + 1.5960274 * vv),
+            channel(1.1643835 * yy - 0.39176172 * uu - 0.81296873 * vv),
+            channel(1.1643835 * yy + 2.0172305 * uu), alpha};
+}
+
+void ExpectNear(const RGBA& actual, const RGBA& expected, const std::string& where) {
+    for (int c = 0; c < 4; ++c) {
+        EXPECT_NEAR(actual[c], expected[c], 2) << where << ", channel " << c;
+    }
+}
+
+class ShaderProgramGLTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        sConnection = std::make_unique<lpsys::XConnectionUse>();
+        LP::InitializeGLEntryPoints();
+    }
+    static void TearDownTestSuite() { sConnection.reset(); }
+
+    void SetUp() override {
+        ASSERT_TRUE(sConnection->IsOpen());
+        mContext = std::make_unique<LP::OpenGLContext>(0, 0, nullptr, 14);
+        ASSERT_TRUE(mContext->IsValid());
+    }
+    void TearDown() override {
+        for (GLuint texture : mTextures) glDeleteTextures(1, &texture);
+        mContext.reset();
+    }
+
+    // A texture on unit `unit` holding bytes of the given layout.
+    void AddTexture(int unit, GLenum format, int width, int height, const std::vector<unsigned char>& bytes) {
+        GLuint texture = 0;
+        glGenTextures(1, &texture);
+        mTextures.push_back(texture);
+        glActiveTexture(GL_TEXTURE0 + unit);
+        glBindTexture(GL_TEXTURE_2D, texture);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        const GLint internal = format == GL_BGRA ? GL_RGBA8 : static_cast<GLint>(format);
+        glTexImage2D(GL_TEXTURE_2D, 0, internal, width, height, 0, format, GL_UNSIGNED_BYTE, bytes.data());
+        glActiveTexture(GL_TEXTURE0);
+    }
+
+    // Draws one quad with the program over a width x height target, texture
+    // coordinates 0..1, and reads the target back (bottom row first).
+    std::vector<RGBA> Render(const OpenGLShader& shader, int width, int height) {
+        GLuint target = 0, framebuffer = 0;
+        glGenTextures(1, &target);
+        // A unit of its own, so the program's textures stay bound.
+        glActiveTexture(GL_TEXTURE0 + kTargetUnit);
+        glBindTexture(GL_TEXTURE_2D, target);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        glActiveTexture(GL_TEXTURE0);
+        glGenFramebuffers(1, &framebuffer);
+        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, target, 0);
+        EXPECT_EQ(glCheckFramebufferStatus(GL_FRAMEBUFFER), static_cast<GLenum>(GL_FRAMEBUFFER_COMPLETE));
+        glViewport(0, 0, width, height);
+        glDisable(GL_BLEND);
+        glUseProgram(shader.GetProgram());
+        glBegin(GL_QUADS);
+        glTexCoord2f(0, 0), glVertex2f(-1, -1);
+        glTexCoord2f(1, 0), glVertex2f(1, -1);
+        glTexCoord2f(1, 1), glVertex2f(1, 1);
+        glTexCoord2f(0, 1), glVertex2f(-1, 1);
+        glEnd();
+        glUseProgram(0);
+        std::vector<unsigned char> bytes(static_cast<size_t>(width * height * 4));
+        glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, bytes.data());
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glDeleteFramebuffers(1, &framebuffer);
+        glDeleteTextures(1, &target);
+        EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+        std::vector<RGBA> pixels;
+        for (size_t i = 0; i < bytes.size(); i += 4) {
+            pixels.push_back({bytes[i], bytes[i + 1], bytes[i + 2], bytes[i + 3]});
+        }
+        return pixels;
+    }
+
+    static constexpr int kTargetUnit = 7;
+    static std::unique_ptr<lpsys::XConnectionUse> sConnection;
+    std::unique_ptr<LP::OpenGLContext> mContext;
+    std::vector<GLuint> mTextures;
+};
+
+std::unique_ptr<lpsys::XConnectionUse> ShaderProgramGLTest::sConnection;
+
+TEST_F(ShaderProgramGLTest, EveryProgramBuildsAndDeclaresItsUniforms) {
+    for (const Program& program : AllPrograms()) {
+        SCOPED_TRACE(program.name);
+        OpenGLShader shader(program.texts);
+        std::string log;
+        EXPECT_TRUE(shader.CheckStatus(&log));
+        EXPECT_EQ(log, "");
+        for (const char* uniform : program.uniforms) {
+            EXPECT_NE(glGetUniformLocation(shader.GetProgram(), uniform), -1) << uniform;
+        }
+    }
+}
+
+TEST_F(ShaderProgramGLTest, BrokenProgramFailsWithItsCompilerLog) {
+    OpenGLShader shader("void main() { gl_FragColor = undeclaredColour; }\n");
+    std::string log;
+    EXPECT_FALSE(shader.CheckStatus(&log));
+    EXPECT_NE(log.find("undeclaredColour"), std::string::npos) << log;
+    EXPECT_FALSE(shader.CheckStatus());
+}
+
+TEST_F(ShaderProgramGLTest, SingleTextConstructorBuildsTheSameProgram) {
+    OpenGLShader shader(LP::kVUYAProgram);
+    EXPECT_TRUE(shader.CheckStatus());
+}
+
+TEST_F(ShaderProgramGLTest, ARGBProgramTurnsByteZeroIntoAlpha) {
+    OpenGLShader shader(LP::kARGBProgram);
+    AddTexture(0, GL_BGRA, 1, 1, {0x40, 0xC8, 0x64, 0x20});
+    glUseProgram(shader.GetProgram());
+    glUniform1i(glGetUniformLocation(shader.GetProgram(), "videoTexture"), 0);
+    ExpectNear(Render(shader, 1, 1)[0], {0xC8, 0x64, 0x20, 0x40}, "ARGB");
+}
+
+TEST_F(ShaderProgramGLTest, VUYAProgramConvertsBlackWhiteAndRedAndKeepsAlpha) {
+    OpenGLShader shader(LP::kVUYAProgram);
+    // Bytes V, U, Y, A per pixel.
+    AddTexture(0, GL_BGRA, 3, 1, {128, 128, 16, 255, 128, 128, 235, 200, 240, 90, 81, 17});
+    glUseProgram(shader.GetProgram());
+    glUniform1i(glGetUniformLocation(shader.GetProgram(), "videoTexture"), 0);
+    SetBT601VideoRange(shader.GetProgram());
+    const auto pixels = Render(shader, 3, 1);
+    ExpectNear(pixels[0], {0, 0, 0, 255}, "black");
+    ExpectNear(pixels[1], {255, 255, 255, 200}, "white");
+    ExpectNear(pixels[2], ExpectedBT601(81, 90, 240, 17), "red");
+}
+
+// A four-pixel row of two pairs; the second pair has a strong chroma so that
+// interpolation and the clamp at the right edge show.
+struct PackedRow {
+    std::array<int, 4> luma{16, 235, 81, 145};
+    std::array<int, 2> u{128, 90};
+    std::array<int, 2> v{128, 240};
+
+    std::vector<unsigned char> UYVY() const {
+        return {b(u[0]), b(luma[0]), b(v[0]), b(luma[1]), b(u[1]), b(luma[2]), b(v[1]), b(luma[3])};
+    }
+    std::vector<unsigned char> YUYV() const {
+        return {b(luma[0]), b(u[0]), b(luma[1]), b(v[0]), b(luma[2]), b(u[1]), b(luma[3]), b(v[1])};
+    }
+    static unsigned char b(int value) { return static_cast<unsigned char>(value); }
+};
+
+TEST_F(ShaderProgramGLTest, PackedProgramsResampleChromaAndClampTheLastPair) {
+    const PackedRow row;
+    const struct {
+        const char* name;
+        const char* byteOrder;
+        std::vector<unsigned char> bytes;
+    } orders[] = {{"UYVY", LP::kUYVYChromaLumaProgram, row.UYVY()},
+                  {"YUYV", LP::kYUYVChromaLumaProgram, row.YUYV()}};
+    for (const auto& order : orders) {
+        SCOPED_TRACE(order.name);
+        OpenGLShader shader({order.byteOrder, LP::k422ConversionProgram});
+        ASSERT_TRUE(shader.CheckStatus());
+        AddTexture(0, GL_LUMINANCE_ALPHA, 4, 1, order.bytes);
+        const GLuint program = shader.GetProgram();
+        glUseProgram(program);
+        glUniform1i(glGetUniformLocation(program, "videoTexture"), 0);
+        glUniform2f(glGetUniformLocation(program, "inverseTextureStep"), 4, 1);
+        glUniform2f(glGetUniformLocation(program, "textureStep"), 0.25f, 1);
+        glUniform2f(glGetUniformLocation(program, "normalizedSize"), 1, 1);
+        glUniform2f(glGetUniformLocation(program, "inverseNormalizedSize"), 1, 1);
+        SetBT601VideoRange(program);
+        const auto pixels = Render(shader, 4, 1);
+        const int midU = (row.u[0] + row.u[1]) / 2, midV = (row.v[0] + row.v[1]) / 2;
+        ExpectNear(pixels[0], ExpectedBT601(row.luma[0], row.u[0], row.v[0]), "pixel 0");
+        ExpectNear(pixels[1], ExpectedBT601(row.luma[1], midU, midV), "pixel 1, chroma between pairs");
+        ExpectNear(pixels[2], ExpectedBT601(row.luma[2], row.u[1], row.v[1]), "pixel 2");
+        ExpectNear(pixels[3], ExpectedBT601(row.luma[3], row.u[1], row.v[1]), "pixel 3, last pair clamped");
+    }
+}
+
+TEST_F(ShaderProgramGLTest, PlanarProgramReadsThePictureTopDown) {
+    OpenGLShader shader(LP::kPlanarProgram);
+    // A 1x2 picture: row 0 black, row 1 red; chroma planes of 1x2 as well.
+    AddTexture(0, GL_LUMINANCE, 1, 2, {16, 81});
+    AddTexture(1, GL_LUMINANCE, 1, 2, {128, 90});
+    AddTexture(2, GL_LUMINANCE, 1, 2, {128, 240});
+    const GLuint program = shader.GetProgram();
+    glUseProgram(program);
+    glUniform1i(glGetUniformLocation(program, "videoTexture"), 0);
+    glUniform1i(glGetUniformLocation(program, "uTexture"), 1);
+    glUniform1i(glGetUniformLocation(program, "vTexture"), 2);
+    SetBT601VideoRange(program);
+    const auto pixels = Render(shader, 1, 2);
+    ExpectNear(pixels[0], ExpectedBT601(81, 90, 240), "bottom of the target shows picture row 1");
+    ExpectNear(pixels[1], {0, 0, 0, 255}, "top of the target shows picture row 0");
+}
+
+TEST_F(ShaderProgramGLTest, AlternateFieldProgramTakesOddRowChromaFromTheSecondField) {
+    OpenGLShader shader(LP::kAltFieldPlanarProgram);
+    // A 1x4 picture of constant luma; the first field's chroma is grey, the
+    // second field's red.
+    AddTexture(0, GL_LUMINANCE, 1, 4, {81, 81, 81, 81});
+    AddTexture(1, GL_LUMINANCE, 1, 4, {128, 128, 128, 128});
+    AddTexture(2, GL_LUMINANCE, 1, 4, {128, 128, 128, 128});
+    AddTexture(3, GL_LUMINANCE, 1, 4, {90, 90, 90, 90});
+    AddTexture(4, GL_LUMINANCE, 1, 4, {240, 240, 240, 240});
+    const GLuint program = shader.GetProgram();
+    glUseProgram(program);
+    const char* samplers[] = {"videoTexture", "uTexture", "vTexture", "uAltFieldTexture", "vAltFieldTexture"};
+    for (int unit = 0; unit < 5; ++unit) glUniform1i(glGetUniformLocation(program, samplers[unit]), unit);
+    glUniform2f(glGetUniformLocation(program, "inverseTextureStep"), 1, 4);
+    SetBT601VideoRange(program);
+    const auto pixels = Render(shader, 1, 4);
+    const RGBA grey = ExpectedBT601(81, 128, 128), red = ExpectedBT601(81, 90, 240);
+    // Target rows bottom first: picture rows 3, 2, 1, 0.
+    ExpectNear(pixels[0], red, "picture row 3");
+    ExpectNear(pixels[1], grey, "picture row 2");
+    ExpectNear(pixels[2], red, "picture row 1");
+    ExpectNear(pixels[3], grey, "picture row 0");
+}
+
+}  // namespace

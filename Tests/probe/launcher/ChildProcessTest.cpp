@@ -1,0 +1,111 @@
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "system/ChildProcess.h"
+
+namespace lpsys {
+namespace {
+
+using namespace std::chrono_literals;
+
+// The state letter of /proc/<pid>/stat ('Z' for a zombie), or 0 when no
+// such process exists any more.
+char ProcessState(int pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(stat, line)) return 0;
+    const std::size_t close = line.rfind(')');
+    return close == std::string::npos || close + 2 >= line.size() ? '?' : line[close + 2];
+}
+
+bool WaitUntilProcessGone(int pid, std::chrono::milliseconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (ProcessState(pid) == 0) return true;
+        std::this_thread::sleep_for(20ms);
+    }
+    return false;
+}
+
+class ChildProcessTest : public ::testing::Test {
+protected:
+    void SetUp() override { unsetenv("FAKE_CARD_PROBE"); }
+    void TearDown() override { unsetenv("FAKE_CARD_PROBE"); }
+
+    static ChildOutcome RunFake(const std::string& mode, std::chrono::milliseconds timeout = 10s) {
+        setenv("FAKE_CARD_PROBE", mode.c_str(), 1);
+        return RunChildProcess(FAKE_CARD_PROBE_PATH, {"x"}, timeout);
+    }
+};
+
+TEST_F(ChildProcessTest, OneByteArgumentReachesTheChildForEveryProbeRequest) {
+    for (const unsigned flags : {126u, 16u, 32u, 14u, 2u, 1u, 64u}) {
+        const ChildOutcome outcome =
+            RunChildProcess(FAKE_CARD_PROBE_PATH, {std::string(1, static_cast<char>(flags))}, 10s);
+        EXPECT_EQ(outcome.state, ChildState::kExited) << flags;
+        EXPECT_EQ(outcome.exitCode, flags);
+        EXPECT_GT(outcome.processId, 0);
+    }
+}
+
+TEST_F(ChildProcessTest, ExitStatusIsTheCode) {
+    for (const unsigned code : {0u, 3u, 126u, 127u, 255u}) {
+        const ChildOutcome outcome = RunFake("exit:" + std::to_string(code));
+        EXPECT_EQ(outcome.state, ChildState::kExited) << code;
+        EXPECT_EQ(outcome.exitCode, code);
+    }
+}
+
+TEST_F(ChildProcessTest, DeathBySignalGivesCodeAbove126) {
+    const ChildOutcome outcome = RunFake("abort");
+    EXPECT_EQ(outcome.state, ChildState::kSignalled);
+    EXPECT_EQ(outcome.exitCode, 128u + 6u);  // SIGABRT
+}
+
+TEST_F(ChildProcessTest, ProgramThatCannotStartIsReportedAsNotStarted) {
+    const std::filesystem::path folder = std::filesystem::path(::testing::TempDir()) / "child-process-not-started";
+    std::filesystem::create_directories(folder);
+    const std::filesystem::path notExecutable = folder / "plain-file";
+    std::ofstream(notExecutable) << "#!/bin/sh\nexit 1\n";
+    std::filesystem::permissions(notExecutable, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+
+    for (const std::string& path : {(folder / "missing").string(), notExecutable.string(), folder.string()}) {
+        const ChildOutcome outcome = RunChildProcess(path, {"x"}, 10s);
+        EXPECT_EQ(outcome.state, ChildState::kNotStarted) << path;
+        EXPECT_EQ(outcome.exitCode, 0u);
+        EXPECT_EQ(outcome.processId, 0);
+    }
+}
+
+TEST_F(ChildProcessTest, ChildPastTheTimeLimitKeepsRunningAndIsReapedWhenItEnds) {
+    const auto start = std::chrono::steady_clock::now();
+    const ChildOutcome outcome = RunFake("sleep:1200", 200ms);
+    const auto waited = std::chrono::steady_clock::now() - start;
+
+    EXPECT_EQ(outcome.state, ChildState::kTimedOut);
+    EXPECT_EQ(outcome.exitCode, 0u);
+    EXPECT_LT(waited, 800ms);
+    EXPECT_GE(waited, 200ms);
+    ASSERT_GT(outcome.processId, 0);
+    const char state = ProcessState(outcome.processId);
+    EXPECT_NE(state, 0) << "the child was ended at the time limit";
+    EXPECT_NE(state, 'Z');
+    // A child nobody collects stays as a zombie; this one must vanish.
+    EXPECT_TRUE(WaitUntilProcessGone(outcome.processId, 10s));
+}
+
+TEST_F(ChildProcessTest, ChildThatEndsInTimeLeavesNoZombie) {
+    const ChildOutcome outcome = RunFake("exit:5");
+    ASSERT_EQ(outcome.state, ChildState::kExited);
+    EXPECT_EQ(ProcessState(outcome.processId), 0);
+}
+
+}  // namespace
+}  // namespace lpsys

@@ -1,0 +1,48 @@
+// A stand-in for the probe executable. FAKE_CARD_PROBE picks what it does:
+//   unset        exit with the value of its one-byte argument (200 when the
+//                arguments are not exactly one byte);
+//   "exit:N"     exit with N;
+//   "abort"      die by a signal;
+//   "sleep:MS"   sleep MS milliseconds, then create the file named by
+//                FAKE_CARD_PROBE_MARKER (when set) and exit with 2.
+#include <sys/resource.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <thread>
+
+namespace {
+
+constexpr int kBadArguments = 200;
+
+int EchoArgument(int argc, char** argv) {
+    if (argc != 2 || std::strlen(argv[1]) != 1) return kBadArguments;
+    return static_cast<unsigned char>(argv[1][0]);
+}
+
+[[noreturn]] void AbortWithoutCoreFile() {
+    const rlimit noCore = {0, 0};
+    setrlimit(RLIMIT_CORE, &noCore);
+    std::abort();
+}
+
+int SleepThenMark(const std::string& milliseconds) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(std::atoi(milliseconds.c_str())));
+    if (const char* marker = std::getenv("FAKE_CARD_PROBE_MARKER")) std::ofstream(marker) << "done\n";
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const char* mode = std::getenv("FAKE_CARD_PROBE");
+    if (!mode) return EchoArgument(argc, argv);
+    const std::string text(mode);
+    if (text.rfind("exit:", 0) == 0) return std::atoi(text.c_str() + 5);
+    if (text == "abort") AbortWithoutCoreFile();
+    if (text.rfind("sleep:", 0) == 0) return SleepThenMark(text.substr(6));
+    return kBadArguments;
+}

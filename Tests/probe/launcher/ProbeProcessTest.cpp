@@ -1,0 +1,229 @@
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "api/Lumenpane.h"
+#include "monitors/DisplaySource.h"
+#include "monitors/MonitorTable.h"
+#include "probe/CapabilityMask.h"
+#include "probe/ProbeProcess.h"
+#include "support/CapturingUsageLogger.h"
+
+namespace LP {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+const qrvcore::config::UsageRecord::Values kMoreThanSoftwareValues = {
+    {"CardProbeResult", "ResultIncludedMoreThanMSSOft"}, {"CardProbeFallback", "FallingBackToMSSoftOnly"}};
+
+TEST(SanitizeCardProbeExitCodeTest, OnlyConsistentMasksPass) {
+    struct Case {
+        std::uint32_t code;
+        std::uint32_t mask;
+        bool logged;
+    };
+    const std::vector<Case> cases = {
+        {0, 0, false},     {1, 1, false},      {14, 14, false},   {62, 62, false},    {48, 48, false},
+        {3, 0, false},     {9, 0, false},      {15, 0, false},    {127, 0, false},    {255, 0, false},
+        {134, 0, false},   {0xC0000005, 0, false},
+        {64, 64, false},   {65, 64, true},     {126, 64, true},   {96, 64, true},     {67, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        lptest::ScopedCapturingUsageLogger logger;
+        EXPECT_EQ(SanitizeCardProbeExitCode(c.code), c.mask);
+        const auto records = logger->Records();
+        ASSERT_EQ(records.size(), c.logged ? 1u : 0u);
+        if (c.logged) {
+            EXPECT_EQ(records[0].category, "GPUInfo");
+            EXPECT_EQ(records[0].name, "CardProbeResult");
+            EXPECT_EQ(records[0].values, kMoreThanSoftwareValues);
+        }
+    }
+}
+
+TEST(SanitizeCardProbeExitCodeTest, WithoutLoggerTheAnswerIsTheSame) {
+    qrvcore::config::UsageLogger::Uninstall();
+    EXPECT_EQ(SanitizeCardProbeExitCode(126), 64u);
+    EXPECT_EQ(SanitizeCardProbeExitCode(127), 0u);
+}
+
+// A folder holding the fake probe under the probe executable's name.
+class ProbeFolderTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        mFolder = fs::path(::testing::TempDir()) / "probe-folder" / info->name();
+        fs::remove_all(mFolder);
+        fs::create_directories(mFolder);
+        fs::create_symlink(FAKE_CARD_PROBE_PATH, mFolder / "CardProbe");
+        unsetenv("FAKE_CARD_PROBE");
+        unsetenv("FAKE_CARD_PROBE_MARKER");
+    }
+
+    void TearDown() override {
+        unsetenv("FAKE_CARD_PROBE");
+        unsetenv("FAKE_CARD_PROBE_MARKER");
+    }
+
+    std::u16string Folder() const { return mFolder.u16string() + u"/"; }
+
+    std::uint32_t Run(std::uint16_t flags, std::chrono::milliseconds timeout = 10s) const {
+        return RunCardProbeAt(Folder(), flags, timeout);
+    }
+
+    fs::path mFolder;
+    lptest::ScopedCapturingUsageLogger mLogger;
+};
+
+TEST_F(ProbeFolderTest, ProbeAnswersTheRequestedFlags) {
+    // The fake answers with its argument's value: this checks the one-byte
+    // argument for every request of the ladder, and the sanitising of 126.
+    struct Case {
+        std::uint16_t flags;
+        std::uint32_t mask;
+        bool logged;
+    };
+    const std::vector<Case> cases = {{126, 64, true}, {16, 16, false}, {32, 32, false}, {14, 14, false},
+                                     {2, 2, false},   {1, 1, false},   {64, 64, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.flags);
+        const std::size_t recordsBefore = mLogger->Records().size();
+        EXPECT_EQ(Run(c.flags), c.mask);
+        EXPECT_EQ(mLogger->Records().size() - recordsBefore, c.logged ? 1u : 0u);
+    }
+}
+
+TEST_F(ProbeFolderTest, ExitCodesAreSanitised) {
+    struct Case {
+        std::uint32_t exitCode;
+        std::uint32_t mask;
+    };
+    const std::vector<Case> cases = {{127, 0}, {255, 0}, {62, 62}, {3, 0}, {1, 1}, {65, 64}, {0, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.exitCode);
+        setenv("FAKE_CARD_PROBE", ("exit:" + std::to_string(c.exitCode)).c_str(), 1);
+        EXPECT_EQ(Run(126), c.mask);
+    }
+}
+
+TEST_F(ProbeFolderTest, CrashingProbeAnswersZero) {
+    setenv("FAKE_CARD_PROBE", "abort", 1);
+    EXPECT_EQ(Run(126), 0u);
+    EXPECT_TRUE(mLogger->Records().empty());
+}
+
+TEST_F(ProbeFolderTest, MissingProbeAnswersZeroWithoutRecord) {
+    fs::remove(mFolder / "CardProbe");
+    EXPECT_EQ(Run(126), 0u);
+    EXPECT_EQ(RunCardProbeAt(Folder() + u"no-such-folder/", 126, 10s), 0u);
+    EXPECT_TRUE(mLogger->Records().empty());
+}
+
+TEST_F(ProbeFolderTest, EmptyFolderDoesNotRunFromTheWorkingDirectory) {
+    const fs::path previous = fs::current_path();
+    fs::current_path(mFolder);
+    const std::uint32_t mask = RunCardProbeAt(u"", 14, 10s);
+    fs::current_path(previous);
+    EXPECT_EQ(mask, 0u);
+}
+
+TEST_F(ProbeFolderTest, FolderWithoutTrailingSlashIsCompleted) {
+    EXPECT_EQ(RunCardProbeAt(mFolder.u16string(), 14, 10s), 14u);
+}
+
+TEST_F(ProbeFolderTest, HungProbeAnswersZeroAtTheLimitAndKeepsRunning) {
+    const fs::path marker = mFolder / "finished";
+    setenv("FAKE_CARD_PROBE", "sleep:1500", 1);
+    setenv("FAKE_CARD_PROBE_MARKER", marker.c_str(), 1);
+
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(Run(126, 300ms), 0u);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 1000ms);
+    EXPECT_FALSE(fs::exists(marker));
+
+    // The probe was not ended: it finishes its sleep and leaves its marker.
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (!fs::exists(marker) && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(20ms);
+    EXPECT_TRUE(fs::exists(marker));
+}
+
+class OneMonitorSource : public IDisplaySource {
+public:
+    std::vector<DisplayDevice> EnumerateDisplayDevices() override {
+        DisplayDevice device;
+        device.stateFlags = kDisplayDeviceAttachedToDesktop;
+        device.mode = DisplayMode{0, 0, 1280, 720, 60};
+        return {device};
+    }
+};
+
+class ExecuteCardProbeAsyncTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        SetDisplaySource(std::make_shared<OneMonitorSource>());
+        ResetCapabilityMaskCache();
+        SetCardProbeRunner([this](std::uint16_t flags) {
+            std::lock_guard<std::mutex> lock(mMutex);
+            mRequests.push_back(flags);
+            mProbeThreads.push_back(std::this_thread::get_id());
+            return flags == 126 ? 50u : 0u;
+        });
+    }
+
+    void TearDown() override {
+        while (auto executor = TakePendingProbeExecutor()) executor->WaitForCompletion();
+        SetCardProbeRunner(CardProbeRunner());
+        ResetCapabilityMaskCache();
+        SetDisplaySource(nullptr);
+    }
+
+    std::mutex mMutex;
+    std::vector<std::uint16_t> mRequests;
+    std::vector<std::thread::id> mProbeThreads;
+};
+
+TEST_F(ExecuteCardProbeAsyncTest, ProbeRunsOnceInTheBackgroundAndIsCached) {
+    ExecuteCardProbeAsync();
+    EXPECT_EQ(MonitorTableSize(), 1);
+
+    const auto executor = TakePendingProbeExecutor();
+    ASSERT_TRUE(executor);
+    EXPECT_FALSE(TakePendingProbeExecutor());
+    executor->WaitForCompletion();
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        EXPECT_EQ(mRequests, std::vector<std::uint16_t>{126});
+        ASSERT_EQ(mProbeThreads.size(), 1u);
+        EXPECT_NE(mProbeThreads[0], std::this_thread::get_id());
+    }
+    EXPECT_EQ(GetCapabilityMask(), 50u);
+    std::lock_guard<std::mutex> lock(mMutex);
+    EXPECT_EQ(mRequests.size(), 1u);
+}
+
+TEST_F(ExecuteCardProbeAsyncTest, SecondCallReplacesTheExecutorAndProbesNoMore) {
+    ExecuteCardProbeAsync();
+    ExecuteCardProbeAsync();
+    const auto executor = TakePendingProbeExecutor();
+    ASSERT_TRUE(executor);
+    EXPECT_FALSE(TakePendingProbeExecutor());
+    executor->WaitForCompletion();
+    EXPECT_EQ(GetCapabilityMask(), 50u);
+    std::lock_guard<std::mutex> lock(mMutex);
+    EXPECT_EQ(mRequests, std::vector<std::uint16_t>{126});
+}
+
+TEST_F(ExecuteCardProbeAsyncTest, NoPendingExecutorWithoutTheEarlyProbe) { EXPECT_FALSE(TakePendingProbeExecutor()); }
+
+}  // namespace
+}  // namespace LP

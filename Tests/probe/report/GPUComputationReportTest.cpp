@@ -1,0 +1,285 @@
+// The compute section with scripted devices and test frames, and the
+// OpenCL test frame on this machine's real device.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "DK/DeviceKit.h"
+#include "platform/DK/FakeDevices.h"
+#include "probe/GPUComputationReport.h"
+#include "probe/ProbeOpenCLFrame.h"
+#include "qrvmediatypes/PixelFormats.h"
+
+namespace {
+
+using qrvmediatypes::PixelFormat;
+
+// A test frame whose kernels answer scripted statuses.
+struct ScriptedFrame : LP::IProbeFrame {
+    std::int32_t a;
+    std::int32_t b;
+    ScriptedFrame(std::int32_t kernelA, std::int32_t kernelB) : a(kernelA), b(kernelB) {}
+    std::int32_t RunKernelA() override { return a; }
+    std::int32_t RunKernelB() override { return b; }
+};
+
+constexpr std::int32_t kFailure = -1;
+
+struct FrameScript {
+    std::int32_t allocation = 0;
+    std::int32_t kernelA = 0;
+    std::int32_t kernelB = 0;
+};
+
+// Installs a factory answering per device name; records what was asked.
+class ScriptedFactory {
+public:
+    ScriptedFactory() {
+        LP::SetProbeFrameFactory([this](const boost::shared_ptr<DK::Device>& device, PixelFormat format,
+                                        std::int32_t& status) -> std::unique_ptr<LP::IProbeFrame> {
+            requests.push_back({device->GetName(), format, device->HoldsExclusiveAccess()});
+            const FrameScript script = scripts.count(device->GetName()) ? scripts[device->GetName()] : FrameScript{};
+            status = script.allocation;
+            if (status < 0) return nullptr;
+            return std::make_unique<ScriptedFrame>(script.kernelA, script.kernelB);
+        });
+    }
+    ~ScriptedFactory() { LP::SetProbeFrameFactory(nullptr); }
+
+    struct Request {
+        std::string device;
+        PixelFormat format;
+        bool heldAccess;
+    };
+    std::map<std::string, FrameScript> scripts;
+    std::vector<Request> requests;
+};
+
+DK::DeviceProperties Named(DK::DeviceProperties properties, const std::string& name) {
+    properties.name = name;
+    return properties;
+}
+
+struct Section {
+    std::string text;
+    std::uint32_t mask;
+};
+
+Section Report(const std::vector<boost::shared_ptr<DK::Device>>& devices, std::uint32_t mask) {
+    dktest::ScopedDeviceProvider provider(devices);
+    DK::Initialize(true, true, true, false, nullptr, nullptr);
+    std::ostringstream out;
+    LP::ReportGPUComputation(out, mask);
+    return {out.str(), mask};
+}
+
+TEST(GPUComputationReportTest, NoDeviceWritesOnlyTheHeaderAndTheNotice) {
+    const Section section = Report({}, 48);
+    EXPECT_EQ(section.text,
+              "\n\n--- GPU Computation Info ---\n"
+              "Did not find any devices that support GPU computation.\n");
+    EXPECT_EQ(section.mask, 48u);
+}
+
+TEST(GPUComputationReportTest, DevicesAreListedWithTheirProperties) {
+    ScriptedFactory factory;
+    DK::DeviceProperties cpu = Named(dktest::OpenCLCPU(), "Shared CPU");
+    cpu.vendor = DK::kDeviceVendor_AMD;
+    cpu.platformVendor = DK::kDeviceVendor_Intel;
+    cpu.driverVersion = 3.1;
+    cpu.totalMemoryBytes = (2048ull << 20) + 12345;
+    const Section section =
+        Report({dktest::MakeDevice(Named(dktest::CUDAGPU(), "Card A")), dktest::MakeDevice(cpu)}, 48);
+    EXPECT_EQ(section.text,
+              "\n\n--- GPU Computation Info ---\n"
+              "Metal test failed\n"
+              "Found 2 devices supporting GPU computation.\n"
+              "CUDA Device 0 - \n"
+              "   Name: Card A\n"
+              "   Vendor: NVIDIA\n"
+              "   Capability: 8.6\n"
+              "   Driver: 12.2\n"
+              "   Total Video Memory: 12288MB\n"
+              "OpenCL Device 1 - \n"
+              "   Name: Shared CPU\n"
+              "   Type: CPU\n"
+              "   Vendor: AMD (Intel platform)\n"
+              "   Capability: 1.2\n"
+              "   Driver: 3.1\n"
+              "   Total Video Memory: 2048MB\n");
+    EXPECT_EQ(section.mask, 48u);
+    ASSERT_EQ(factory.requests.size(), 2u);
+    EXPECT_TRUE(factory.requests[0].heldAccess && factory.requests[1].heldAccess);
+}
+
+TEST(GPUComputationReportTest, FirstFrameworkLeftOutIsNamed) {
+    const struct {
+        std::uint32_t mask;
+        const char* line;
+    } cases[] = {{0, "CUDA test failed\n"},       {96, "CUDA test failed\n"}, {80, "OpenCL test failed\n"},
+                 {48, "Metal test failed\n"},     {112, ""}};
+    for (const auto& c : cases) {
+        ScriptedFactory factory;
+        const Section section = Report({dktest::MakeDevice(dktest::OpenCLGPU())}, c.mask);
+        EXPECT_EQ(section.text.substr(0, section.text.find("Found ")),
+                  std::string("\n\n--- GPU Computation Info ---\n") + c.line)
+            << c.mask;
+    }
+}
+
+TEST(GPUComputationReportTest, FirstMissedRequirementIsReportedAndSkipsTheTest) {
+    struct Case {
+        const char* reason;
+        void (*spoil)(DK::DeviceProperties&);
+    };
+    const Case cases[] = {
+        {"   * Not chosen because of old driver.\n", [](DK::DeviceProperties& p) { p.driverVersion = 0; }},
+        {"   * Not chosen because of unsupported device capability.\n",
+         [](DK::DeviceProperties& p) {
+             p.computeCapability = 1.1;
+             p.totalMemoryBytes = 0;
+         }},
+        {"   * Not chosen because of insufficient video memory.\n",
+         [](DK::DeviceProperties& p) { p.totalMemoryBytes = 100 << 20; }},
+        {"   * Not chosen because of insufficient compute unit count.\n",
+         [](DK::DeviceProperties& p) { p.computeUnitCount = 0; }},
+        {"   * Not chosen because it exceeds the maximum device count.\n",
+         [](DK::DeviceProperties& p) { p.indexInFramework = 4; }},
+        {"   * Not chosen for other reason?\n", [](DK::DeviceProperties& p) { p.supportsImages = false; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reason);
+        ScriptedFactory factory;
+        factory.scripts["Test OpenCL GPU"] = {kFailure, 0, 0};
+        DK::DeviceProperties properties = dktest::OpenCLGPU();
+        c.spoil(properties);
+        const Section section = Report({dktest::MakeDevice(properties)}, 112);
+        const std::string& reasons = section.text;
+        EXPECT_EQ(reasons.substr(reasons.find("MB\n") + 3), c.reason) << "only the first missed requirement";
+        EXPECT_TRUE(factory.requests.empty());
+        EXPECT_EQ(section.mask, 112u);
+    }
+}
+
+TEST(GPUComputationReportTest, FailedKernelTestsClearTheirFrameworkBit) {
+    const struct {
+        const char* name;
+        DK::DeviceProperties device;
+        FrameScript script;
+        std::vector<const char*> lines;
+        std::uint32_t mask;
+    } cases[] = {
+        {"passes", dktest::OpenCLGPU(), {}, {}, 112},
+        {"allocation fails", dktest::OpenCLGPU(), {kFailure, 0, 0},
+         {"   * Not chosen because of allocation failure.\n"}, 80},
+        {"kernel A fails", dktest::OpenCLGPU(), {0, kFailure, 0},
+         {"   * Not chosen because of kernel failure.\n"}, 80},
+        {"both kernels fail", dktest::CUDAGPU(), {0, kFailure, kFailure},
+         {"   * Not chosen because of kernel failure.\n", "   * Not chosen because of kernel failure.\n"}, 96},
+        {"metal kernel B fails",
+         [] {
+             DK::DeviceProperties p = dktest::OpenCLGPU();
+             p.framework = DK::kDeviceFramework_Metal;
+             p.supportsImages = false;
+             return p;
+         }(),
+         {0, 0, kFailure},
+         {"   * Not chosen because of kernel failure.\n"},
+         48},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedFactory factory;
+        factory.scripts[c.device.name] = c.script;
+        const auto device = dktest::MakeDevice(c.device);
+        const Section section = Report({device}, 112);
+        std::string expectedTail;
+        for (const char* line : c.lines) expectedTail += line;
+        const std::string tail = section.text.substr(section.text.find("MB\n") + 3);
+        EXPECT_EQ(tail, expectedTail);
+        EXPECT_EQ(section.mask, c.mask);
+        EXPECT_FALSE(device->HoldsExclusiveAccess());
+    }
+}
+
+TEST(GPUComputationReportTest, UninitialisedDeviceFailsWithoutAFrame) {
+    ScriptedFactory factory;
+    DK::DeviceProperties properties = dktest::OpenCLGPU();
+    properties.isInitialized = false;
+    const Section section = Report({dktest::MakeDevice(properties)}, 112);
+    EXPECT_NE(section.text.find("MB\n   * Not chosen because of initialization failure.\n"), std::string::npos);
+    EXPECT_TRUE(factory.requests.empty());
+    EXPECT_EQ(section.mask, 80u);
+}
+
+TEST(GPUComputationReportTest, OneFailingDeviceIsEnoughToClearTheBit) {
+    ScriptedFactory factory;
+    factory.scripts["second"] = {0, 0, kFailure};
+    const Section section = Report({dktest::MakeDevice(Named(dktest::CUDAGPU(0), "first")),
+                                    dktest::MakeDevice(Named(dktest::CUDAGPU(1), "second"))},
+                                   112);
+    EXPECT_EQ(section.mask, 96u);
+    EXPECT_EQ(factory.requests.size(), 2u);
+}
+
+TEST(GPUComputationReportTest, WideAMDDevicesAreTestedWithFullFloats) {
+    const struct {
+        DK::DeviceVendor vendor;
+        int width;
+        PixelFormat format;
+    } cases[] = {
+        {DK::kDeviceVendor_AMD, 1, qrvmediatypes::kPixelFormat_GPU_BGRA_4444_16f},
+        {DK::kDeviceVendor_AMD, 2, qrvmediatypes::kPixelFormat_GPU_BGRA_4444_32f},
+        {DK::kDeviceVendor_NVIDIA, 2, qrvmediatypes::kPixelFormat_GPU_BGRA_4444_16f},
+    };
+    for (const auto& c : cases) {
+        ScriptedFactory factory;
+        DK::DeviceProperties properties = dktest::OpenCLGPU();
+        properties.vendor = c.vendor;
+        properties.instructionWidth = c.width;
+        Report({dktest::MakeDevice(properties)}, 112);
+        ASSERT_EQ(factory.requests.size(), 1u);
+        EXPECT_TRUE(factory.requests[0].format == c.format) << c.vendor << " width " << c.width;
+    }
+}
+
+TEST(GPUComputationReportTest, VendorNamesCoverTheFourKnownVendors) {
+    EXPECT_EQ(LP::VendorName(0), "Apple");
+    EXPECT_EQ(LP::VendorName(1), "AMD");
+    EXPECT_EQ(LP::VendorName(2), "Intel");
+    EXPECT_EQ(LP::VendorName(3), "NVIDIA");
+    EXPECT_EQ(LP::VendorName(4), "");
+    EXPECT_EQ(LP::VendorName(-1), "");
+}
+
+TEST(OpenCLProbeFrameTest, KernelsRunOnThisMachinesDeviceInBothFormats) {
+    DK::Initialize(false, true, false, false, nullptr, nullptr);
+    boost::shared_ptr<DK::Device> device;
+    for (int i = 0; i < DK::GetDeviceCount() && !device; ++i) {
+        if (DK::GetDevice(i)->GetFramework() == DK::kDeviceFramework_OpenCL) device = DK::GetDevice(i);
+    }
+    ASSERT_TRUE(device) << "no OpenCL device";
+    for (PixelFormat format :
+         {qrvmediatypes::kPixelFormat_GPU_BGRA_4444_16f, qrvmediatypes::kPixelFormat_GPU_BGRA_4444_32f}) {
+        std::int32_t status = -1;
+        auto frame = LP::CreateOpenCLProbeFrame(device, format, status);
+        ASSERT_EQ(status, 0);
+        ASSERT_TRUE(frame);
+        EXPECT_EQ(frame->RunKernelA(), 0);
+        EXPECT_EQ(frame->RunKernelB(), 0);
+    }
+    device.reset();
+    DK::Terminate();
+}
+
+TEST(OpenCLProbeFrameTest, ADeviceWithoutContextCannotMakeAFrame) {
+    std::int32_t status = 0;
+    EXPECT_FALSE(LP::CreateOpenCLProbeFrame(dktest::MakeDevice(dktest::OpenCLGPU()),
+                                            qrvmediatypes::kPixelFormat_GPU_BGRA_4444_16f, status));
+    EXPECT_LT(status, 0);
+}
+
+}  // namespace

@@ -4,14 +4,13 @@
 
 #include "DK/OpenCL.h"
 #include "qrvmediatypes/PixelFormats.h"
-#include "system/DynamicLibrary.h"
+#include "DK/OpenCLLibrary.h"
 
 namespace LP {
 namespace {
 
 constexpr std::int32_t kGeneralFailure = static_cast<std::int32_t>(0xA00F0001u);
 constexpr size_t kFrameEdge = 16;
-constexpr const char* kLoaderName = "libOpenCL.so.1";
 
 // Kernel A writes a pattern that half floats hold exactly; kernel B counts
 // the pixels that do not read back as that pattern.
@@ -36,54 +35,6 @@ __kernel void CheckProbeFrame16f(__global const half* inPixels, __global int* ou
     if (any(vload_half4(y * get_global_size(0) + x, inPixels) != ProbeValue(x, y))) atomic_inc(outMismatches);
 }
 )CL";
-
-// The entry points the test needs beyond the device library's discovery.
-struct KernelFunctions {
-    decltype(&clGetContextInfo) GetContextInfo = nullptr;
-    decltype(&clCreateCommandQueue) CreateCommandQueue = nullptr;
-    decltype(&clReleaseCommandQueue) ReleaseCommandQueue = nullptr;
-    decltype(&clCreateProgramWithSource) CreateProgramWithSource = nullptr;
-    decltype(&clBuildProgram) BuildProgram = nullptr;
-    decltype(&clReleaseProgram) ReleaseProgram = nullptr;
-    decltype(&clCreateKernel) CreateKernel = nullptr;
-    decltype(&clReleaseKernel) ReleaseKernel = nullptr;
-    decltype(&clCreateBuffer) CreateBuffer = nullptr;
-    decltype(&clReleaseMemObject) ReleaseMemObject = nullptr;
-    decltype(&clSetKernelArg) SetKernelArg = nullptr;
-    decltype(&clEnqueueNDRangeKernel) EnqueueNDRangeKernel = nullptr;
-    decltype(&clEnqueueReadBuffer) EnqueueReadBuffer = nullptr;
-    decltype(&clFinish) Finish = nullptr;
-
-    bool IsComplete() const {
-        return GetContextInfo && CreateCommandQueue && ReleaseCommandQueue && CreateProgramWithSource &&
-               BuildProgram && ReleaseProgram && CreateKernel && ReleaseKernel && CreateBuffer &&
-               ReleaseMemObject && SetKernelArg && EnqueueNDRangeKernel && EnqueueReadBuffer && Finish;
-    }
-};
-
-const KernelFunctions* LoadKernelFunctions() {
-    static const lpsys::DynamicLibrary library(kLoaderName, lpsys::DynamicLibrary::Lifetime::kKeepLoaded);
-    static const KernelFunctions functions = [] {
-        KernelFunctions f;
-        if (!library.IsLoaded()) return f;
-        f.GetContextInfo = library.Find<decltype(f.GetContextInfo)>("clGetContextInfo");
-        f.CreateCommandQueue = library.Find<decltype(f.CreateCommandQueue)>("clCreateCommandQueue");
-        f.ReleaseCommandQueue = library.Find<decltype(f.ReleaseCommandQueue)>("clReleaseCommandQueue");
-        f.CreateProgramWithSource = library.Find<decltype(f.CreateProgramWithSource)>("clCreateProgramWithSource");
-        f.BuildProgram = library.Find<decltype(f.BuildProgram)>("clBuildProgram");
-        f.ReleaseProgram = library.Find<decltype(f.ReleaseProgram)>("clReleaseProgram");
-        f.CreateKernel = library.Find<decltype(f.CreateKernel)>("clCreateKernel");
-        f.ReleaseKernel = library.Find<decltype(f.ReleaseKernel)>("clReleaseKernel");
-        f.CreateBuffer = library.Find<decltype(f.CreateBuffer)>("clCreateBuffer");
-        f.ReleaseMemObject = library.Find<decltype(f.ReleaseMemObject)>("clReleaseMemObject");
-        f.SetKernelArg = library.Find<decltype(f.SetKernelArg)>("clSetKernelArg");
-        f.EnqueueNDRangeKernel = library.Find<decltype(f.EnqueueNDRangeKernel)>("clEnqueueNDRangeKernel");
-        f.EnqueueReadBuffer = library.Find<decltype(f.EnqueueReadBuffer)>("clEnqueueReadBuffer");
-        f.Finish = library.Find<decltype(f.Finish)>("clFinish");
-        return f;
-    }();
-    return functions.IsComplete() ? &functions : nullptr;
-}
 
 // Owns one OpenCL object and releases it with the matching entry point.
 template <typename Handle>
@@ -112,7 +63,7 @@ std::int32_t Status(cl_int error) { return error == CL_SUCCESS ? 0 : error; }
 
 class OpenCLProbeFrame : public IProbeFrame {
 public:
-    OpenCLProbeFrame(const KernelFunctions& cl, CLObject<cl_command_queue> queue, CLObject<cl_program> program,
+    OpenCLProbeFrame(const DK::OpenCLFunctions& cl, CLObject<cl_command_queue> queue, CLObject<cl_program> program,
                      CLObject<cl_kernel> fill, CLObject<cl_kernel> check, CLObject<cl_mem> pixels,
                      CLObject<cl_mem> mismatches)
         : mCL(cl),
@@ -152,7 +103,7 @@ private:
         return error == CL_SUCCESS ? mCL.Finish(mQueue.Get()) : error;
     }
 
-    const KernelFunctions& mCL;
+    const DK::OpenCLFunctions& mCL;
     CLObject<cl_command_queue> mQueue;
     CLObject<cl_program> mProgram;
     CLObject<cl_kernel> mFill;
@@ -166,7 +117,7 @@ private:
 std::unique_ptr<IProbeFrame> CreateOpenCLProbeFrame(const boost::shared_ptr<DK::Device>& device,
                                                     qrvmediatypes::PixelFormat format, std::int32_t& status) {
     status = kGeneralFailure;
-    const KernelFunctions* cl = LoadKernelFunctions();
+    const DK::OpenCLFunctions* cl = DK::LoadOpenCL();
     auto context = static_cast<cl_context>(device ? device->GetContextHandle() : nullptr);
     if (!cl || !context) return nullptr;
 

@@ -7,6 +7,7 @@
 #include <sys/eventfd.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <memory>
@@ -45,6 +46,7 @@ public:
 
     void Register(HWND window, unsigned eventMask, WindowProcedure procedure);
     void Unregister(HWND window);
+
 private:
     void Run();
     void SelectRootInput();
@@ -64,7 +66,7 @@ private:
     bool mActive = false;
     std::optional<Clock::time_point> mDisplayChangeDue;
 
-    mutable std::mutex mMutex;
+    std::mutex mMutex;
     std::condition_variable mDispatchDone;
     std::unordered_map<HWND, Registration> mRegistrations;
     HWND mDispatching = 0;
@@ -295,6 +297,9 @@ void StopEventThread() {
         std::lock_guard<std::mutex> lock(gThreadMutex);
         thread = std::move(gThread);
     }
+    // Joined here, outside the lock, so that a running procedure can still
+    // reach the registry.
+    thread.reset();
 }
 
 }  // namespace detail

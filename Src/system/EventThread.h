@@ -40,7 +40,8 @@ enum WindowEventMask : unsigned {
 // _NET_ACTIVE_WINDOW and the active window's _NET_WM_PID; display changes
 // from RandR screen-change and notify events and the root window's
 // ConfigureNotify, where the events of one burst give one kDisplayChange.
-// False when the connection is not open or the window is unknown.
+// False when the connection is not open, the window is unknown, or another
+// client already takes the window's button presses.
 bool RegisterWindowProcedure(HWND window, unsigned eventMask, WindowProcedure procedure);
 
 // Removes the procedure. When called off the event thread it returns only

@@ -14,6 +14,9 @@ namespace {
 std::mutex gConnectionMutex;
 int gStartCount = 0;
 std::atomic<Display*> gDisplay{nullptr};
+// The display while the last stop closes it: errors still in flight are
+// the library's too.
+std::atomic<Display*> gClosingDisplay{nullptr};
 std::atomic<std::uint64_t> gGeneration{0};
 std::atomic<bool> gConnectionLost{false};
 std::uint64_t gLastGeneration = 0;
@@ -22,8 +25,12 @@ XIOErrorHandler gPreviousIOErrorHandler = nullptr;
 
 // Errors of the library connection become failed calls; other connections
 // of the process (the host's) keep the handler they had.
+bool IsLibraryDisplay(Display* display) {
+    return display == gDisplay.load() || display == gClosingDisplay.load();
+}
+
 int HandleXError(Display* display, XErrorEvent* error) {
-    if (display == gDisplay.load()) {
+    if (IsLibraryDisplay(display)) {
         detail::RecordXError(*error);
         return 0;
     }
@@ -33,7 +40,7 @@ int HandleXError(Display* display, XErrorEvent* error) {
 // A lost server connection must not end the host process; the connection
 // stays unusable until the last stop closes it.
 int HandleIOError(Display* display) {
-    if (display == gDisplay.load()) {
+    if (IsLibraryDisplay(display)) {
         gConnectionLost.store(true);
         return 0;
     }
@@ -60,8 +67,10 @@ void CloseConnection() {
     if (!display) return;
     detail::StopEventThread();
     gGeneration.store(0);
+    gClosingDisplay.store(display);
     gDisplay.store(nullptr);
     XCloseDisplay(display);
+    gClosingDisplay.store(nullptr);
     // Another handler installed since ours stays in place.
     XErrorHandler current = XSetErrorHandler(gPreviousErrorHandler);
     if (current != HandleXError) XSetErrorHandler(current);

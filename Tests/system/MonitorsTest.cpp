@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <ostream>
 #include <string>
 
 #include "system/HostDisplay.h"
@@ -48,10 +49,16 @@ TEST_F(MonitorsTest, VirtualMonitorsAreListedInTheServersOrder) {
     ExpectMonitor(monitors[2], 0, 0, ScreenWidth(), ScreenHeight(), 0);
 }
 
+struct ModeClock {
+    const char* megahertz;
+    unsigned expectedHertz;
+};
+
+void PrintTo(const ModeClock& clock, std::ostream* out) { *out << clock.megahertz << " MHz"; }
+
 // Modes of the screen's size with real timings; the output's original mode
 // is put back afterwards.
-class MonitorRefreshTest : public MonitorsTest, public ::testing::WithParamInterface<
-                                                    std::pair<const char*, unsigned>> {
+class MonitorRefreshTest : public MonitorsTest, public ::testing::WithParamInterface<ModeClock> {
 protected:
     void TearDown() override {
         RunCommand("xrandr --output screen --mode " + std::to_string(ScreenWidth()) + "x" +
@@ -64,18 +71,17 @@ protected:
 TEST_P(MonitorRefreshTest, TheRefreshRateIsTruncatedToWholeHertz) {
     const std::string size = std::to_string(ScreenWidth()) + " 2008 2052 2200 " +
                              std::to_string(ScreenHeight()) + " 1084 1089 1125";
-    ASSERT_TRUE(RunCommand(std::string("xrandr --newmode LPTestMode ") + GetParam().first + " " + size));
+    ASSERT_TRUE(RunCommand(std::string("xrandr --newmode LPTestMode ") + GetParam().megahertz + " " + size));
     ASSERT_TRUE(RunCommand("xrandr --addmode screen LPTestMode"));
     ASSERT_TRUE(RunCommand("xrandr --output screen --mode LPTestMode"));
     const auto monitors = lpsys::EnumerateSystemMonitors();
     ASSERT_EQ(monitors.size(), 1u);
-    EXPECT_EQ(monitors[0].refreshHertz, GetParam().second);
+    EXPECT_EQ(monitors[0].refreshHertz, GetParam().expectedHertz);
 }
 
 // 148.5 MHz over 2200 x 1125 is 60 Hz; 148.35 MHz is 59.94 Hz; 74.25 MHz 30 Hz.
 INSTANTIATE_TEST_SUITE_P(Clocks, MonitorRefreshTest,
-                         ::testing::Values(std::make_pair("148.50", 60u),
-                                           std::make_pair("148.35", 59u),
-                                           std::make_pair("74.25", 30u)));
+                         ::testing::Values(ModeClock{"148.50", 60}, ModeClock{"148.35", 59},
+                                           ModeClock{"74.25", 30}));
 
 }  // namespace

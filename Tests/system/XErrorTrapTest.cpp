@@ -74,6 +74,18 @@ TEST(XErrorTrapHandlers, ErrorsOfTheHostsConnectionStillReachTheHostsHandler) {
     EXPECT_EQ(XSetErrorHandler(original), CountHostError);
 }
 
+TEST(XErrorTrapHandlers, AnErrorStillInFlightAtTheLastStopIsSwallowed) {
+    XErrorHandler original = XSetErrorHandler(CountHostError);
+    gHostErrors = 0;
+    {
+        lpsys::XConnectionUse connection;
+        XMapWindow(lpsys::detail::GetDisplay(), kBogusWindow);
+    }
+    EXPECT_FALSE(lpsys::IsXConnectionOpen());
+    EXPECT_EQ(gHostErrors, 0);
+    XSetErrorHandler(original);
+}
+
 TEST(XErrorTrapHandlers, ATrapWithoutConnectionCountsAsFailed) {
     ASSERT_FALSE(lpsys::IsXConnectionOpen());
     lpsys::XErrorTrap trap;

@@ -10,18 +10,39 @@ namespace {
 
 constexpr const char* kLoaderName = "libOpenCL.so.1";
 
+// Resolves one entry point into its slot; false when it is missing.
+template <typename Function>
+bool ResolveInto(const lpsys::DynamicLibrary& library, const char* name, Function& slot)
+{
+    slot = library.Find<Function>(name);
+    return slot != nullptr;
+}
+
 std::unique_ptr<OpenCLFunctions> Resolve(const lpsys::DynamicLibrary& library)
 {
-    auto functions = std::make_unique<OpenCLFunctions>();
-    functions->GetPlatformIDs = library.Find<decltype(&clGetPlatformIDs)>("clGetPlatformIDs");
-    functions->GetPlatformInfo = library.Find<decltype(&clGetPlatformInfo)>("clGetPlatformInfo");
-    functions->GetDeviceIDs = library.Find<decltype(&clGetDeviceIDs)>("clGetDeviceIDs");
-    functions->GetDeviceInfo = library.Find<decltype(&clGetDeviceInfo)>("clGetDeviceInfo");
-    functions->CreateContext = library.Find<decltype(&clCreateContext)>("clCreateContext");
-    functions->ReleaseContext = library.Find<decltype(&clReleaseContext)>("clReleaseContext");
-    const bool complete = functions->GetPlatformIDs && functions->GetPlatformInfo && functions->GetDeviceIDs &&
-                          functions->GetDeviceInfo && functions->CreateContext && functions->ReleaseContext;
-    return complete ? std::move(functions) : nullptr;
+    auto f = std::make_unique<OpenCLFunctions>();
+    const bool complete =
+        ResolveInto(library, "clGetPlatformIDs", f->GetPlatformIDs) &&
+        ResolveInto(library, "clGetPlatformInfo", f->GetPlatformInfo) &&
+        ResolveInto(library, "clGetDeviceIDs", f->GetDeviceIDs) &&
+        ResolveInto(library, "clGetDeviceInfo", f->GetDeviceInfo) &&
+        ResolveInto(library, "clCreateContext", f->CreateContext) &&
+        ResolveInto(library, "clReleaseContext", f->ReleaseContext) &&
+        ResolveInto(library, "clGetContextInfo", f->GetContextInfo) &&
+        ResolveInto(library, "clCreateCommandQueue", f->CreateCommandQueue) &&
+        ResolveInto(library, "clReleaseCommandQueue", f->ReleaseCommandQueue) &&
+        ResolveInto(library, "clCreateProgramWithSource", f->CreateProgramWithSource) &&
+        ResolveInto(library, "clBuildProgram", f->BuildProgram) &&
+        ResolveInto(library, "clReleaseProgram", f->ReleaseProgram) &&
+        ResolveInto(library, "clCreateKernel", f->CreateKernel) &&
+        ResolveInto(library, "clReleaseKernel", f->ReleaseKernel) &&
+        ResolveInto(library, "clCreateBuffer", f->CreateBuffer) &&
+        ResolveInto(library, "clReleaseMemObject", f->ReleaseMemObject) &&
+        ResolveInto(library, "clSetKernelArg", f->SetKernelArg) &&
+        ResolveInto(library, "clEnqueueNDRangeKernel", f->EnqueueNDRangeKernel) &&
+        ResolveInto(library, "clEnqueueReadBuffer", f->EnqueueReadBuffer) &&
+        ResolveInto(library, "clFinish", f->Finish);
+    return complete ? std::move(f) : nullptr;
 }
 
 }  // namespace

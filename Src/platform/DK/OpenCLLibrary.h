@@ -13,9 +13,24 @@ struct OpenCLFunctions {
     decltype(&clGetDeviceInfo) GetDeviceInfo = nullptr;
     decltype(&clCreateContext) CreateContext = nullptr;
     decltype(&clReleaseContext) ReleaseContext = nullptr;
+    decltype(&clGetContextInfo) GetContextInfo = nullptr;
+    decltype(&clCreateCommandQueue) CreateCommandQueue = nullptr;
+    decltype(&clReleaseCommandQueue) ReleaseCommandQueue = nullptr;
+    decltype(&clCreateProgramWithSource) CreateProgramWithSource = nullptr;
+    decltype(&clBuildProgram) BuildProgram = nullptr;
+    decltype(&clReleaseProgram) ReleaseProgram = nullptr;
+    decltype(&clCreateKernel) CreateKernel = nullptr;
+    decltype(&clReleaseKernel) ReleaseKernel = nullptr;
+    decltype(&clCreateBuffer) CreateBuffer = nullptr;
+    decltype(&clReleaseMemObject) ReleaseMemObject = nullptr;
+    decltype(&clSetKernelArg) SetKernelArg = nullptr;
+    decltype(&clEnqueueNDRangeKernel) EnqueueNDRangeKernel = nullptr;
+    decltype(&clEnqueueReadBuffer) EnqueueReadBuffer = nullptr;
+    decltype(&clFinish) Finish = nullptr;
 };
 
-// The loader's functions; null when the loader or one of them is missing.
+// The loader's functions; null when the loader or any one of them is
+// missing.
 const OpenCLFunctions* LoadOpenCL();
 
 }  // namespace DK

@@ -1,32 +1,17 @@
 #include "PX/PixelKit.h"
 
-#include <mutex>
+#include "qrvcore/utility/StartCount.h"
 
 namespace PX {
 
 namespace {
 
-std::mutex gMutex;
-int gStartCount = 0;
+qrvcore::utility::StartCount gStarts;
 
 }  // namespace
 
-void Initialize()
-{
-    std::lock_guard<std::mutex> lock(gMutex);
-    ++gStartCount;
-}
-
-void Shutdown()
-{
-    std::lock_guard<std::mutex> lock(gMutex);
-    if (gStartCount > 0) --gStartCount;
-}
-
-int GetStartCount()
-{
-    std::lock_guard<std::mutex> lock(gMutex);
-    return gStartCount;
-}
+void Initialize() { gStarts.Increment(); }
+void Shutdown() { gStarts.Decrement(); }
+int GetStartCount() { return gStarts.Count(); }
 
 }  // namespace PX

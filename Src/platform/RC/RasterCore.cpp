@@ -1,28 +1,13 @@
 #include "RC/RasterCore.h"
 
-#include <mutex>
+#include "qrvcore/utility/StartCount.h"
 
 namespace {
 
-std::mutex gMutex;
-int gStartCount = 0;
+qrvcore::utility::StartCount gStarts;
 
 }  // namespace
 
-extern "C" void RC_Initialize(void)
-{
-    std::lock_guard<std::mutex> lock(gMutex);
-    ++gStartCount;
-}
-
-extern "C" void RC_Terminate(void)
-{
-    std::lock_guard<std::mutex> lock(gMutex);
-    if (gStartCount > 0) --gStartCount;
-}
-
-extern "C" int RC_GetStartCount(void)
-{
-    std::lock_guard<std::mutex> lock(gMutex);
-    return gStartCount;
-}
+extern "C" void RC_Initialize(void) { gStarts.Increment(); }
+extern "C" void RC_Terminate(void) { gStarts.Decrement(); }
+extern "C" int RC_GetStartCount(void) { return gStarts.Count(); }

@@ -1,33 +1,22 @@
 #include "SV/SphereView.h"
 
-#include <mutex>
+#include "qrvcore/utility/StartCount.h"
 
 namespace SV {
 
 namespace {
 
-std::mutex gMutex;
-int gStartCount = 0;
+qrvcore::utility::StartCount gStarts;
 
 }  // namespace
 
 bool Initialize()
 {
-    std::lock_guard<std::mutex> lock(gMutex);
-    ++gStartCount;
+    gStarts.Increment();
     return true;
 }
 
-void Terminate()
-{
-    std::lock_guard<std::mutex> lock(gMutex);
-    if (gStartCount > 0) --gStartCount;
-}
-
-int GetStartCount()
-{
-    std::lock_guard<std::mutex> lock(gMutex);
-    return gStartCount;
-}
+void Terminate() { gStarts.Decrement(); }
+int GetStartCount() { return gStarts.Count(); }
 
 }  // namespace SV

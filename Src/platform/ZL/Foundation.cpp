@@ -1,45 +1,20 @@
 #include "ZL/Foundation.h"
 
-#include <mutex>
+#include "qrvcore/utility/StartCount.h"
 
 namespace ZL {
 
 namespace {
 
-// Start count of one library, changed under its own lock.
-class StartCount {
-public:
-    void Increment()
-    {
-        std::lock_guard<std::mutex> guard(mMutex);
-        ++mCount;
-    }
-    // Unpaired calls are ignored.
-    void Decrement()
-    {
-        std::lock_guard<std::mutex> guard(mMutex);
-        if (mCount > 0) --mCount;
-    }
-    int Count() const
-    {
-        std::lock_guard<std::mutex> guard(mMutex);
-        return mCount;
-    }
-
-private:
-    mutable std::mutex mMutex;
-    int mCount = 0;
-};
-
-StartCount& FoundationCount()
+qrvcore::utility::StartCount& FoundationCount()
 {
-    static StartCount count;
+    static qrvcore::utility::StartCount count;
     return count;
 }
 
-StartCount& MessagingCount()
+qrvcore::utility::StartCount& MessagingCount()
 {
-    static StartCount count;
+    static qrvcore::utility::StartCount count;
     return count;
 }
 

@@ -102,7 +102,13 @@ TEST_F(CardProbeReportTest, HeadlessProbeFindsEveryShaderAndTheOpenCLDevice) {
     EXPECT_EQ(lines[2], "Renderer: " + driver.renderer);
     EXPECT_EQ(lines[3], "OpenGL Version: " + driver.version);
     EXPECT_EQ(lines[4], "GLSL Version: " + driver.glsl);
-    EXPECT_EQ(lines[5], "Monitors: 1") << "the headless probe fills the monitor table itself";
+    std::smatch count;
+    ASSERT_TRUE(std::regex_match(lines[5], count, std::regex(R"(Monitors: ([1-9][0-9]*))")))
+        << "the headless probe fills the monitor table itself: " << lines[5];
+    const int monitors = std::stoi(count[1]);
+    for (int index = 0; index < monitors; ++index) {
+        EXPECT_TRUE(HasLine(lines, "Monitor " + std::to_string(index) + " properties -")) << index;
+    }
     EXPECT_EQ(lines[6], "Monitor 0 properties -");
     EXPECT_TRUE(std::regex_match(lines[7], std::regex(R"(   Size: \(0, 0, [1-9][0-9]*, [1-9][0-9]*\))"))) << lines[7];
     EXPECT_TRUE(std::regex_match(lines[8], std::regex(R"(   Max texture size: [1-9][0-9]*)"))) << lines[8];
@@ -111,11 +117,12 @@ TEST_F(CardProbeReportTest, HeadlessProbeFindsEveryShaderAndTheOpenCLDevice) {
     EXPECT_EQ(lines[11], "   Shaders 422: 1");
     EXPECT_EQ(lines[12], "   Shaders 420: 1");
     const size_t compute = IndexOf(lines, "--- GPU Computation Info ---");
-    ASSERT_EQ(compute, 15u);
-    EXPECT_EQ(lines[13], "");
-    EXPECT_EQ(lines[14], "");
-    EXPECT_TRUE(std::regex_match(lines[16], std::regex(R"(Found [1-9][0-9]* devices supporting GPU computation\.)")))
-        << lines[16];
+    ASSERT_EQ(compute, 15u + 7u * static_cast<size_t>(monitors - 1));
+    EXPECT_EQ(lines[compute - 2], "");
+    EXPECT_EQ(lines[compute - 1], "");
+    EXPECT_TRUE(std::regex_match(lines[compute + 1],
+                                 std::regex(R"(Found [1-9][0-9]* devices supporting GPU computation\.)")))
+        << lines[compute + 1];
     EXPECT_TRUE(HasLine(lines, "OpenCL Device 0 - "));
     EXPECT_FALSE(HasLine(lines, "   * Not chosen because of kernel failure."));
     EXPECT_FALSE(HasLine(lines, "   * Not chosen because of allocation failure."));

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <ostream>
+#include <string>
 
 namespace {
 
@@ -13,15 +15,22 @@ struct NonPowerOfTwoCase {
     bool expected;
 };
 
+constexpr char kNpotExtensions[] = "GL_ARB_multitexture GL_ARB_texture_non_power_of_two GL_EXT_bgra";
+constexpr char kPlainExtensions[] = "GL_ARB_multitexture GL_EXT_bgra";
+
+void PrintTo(const NonPowerOfTwoCase& c, std::ostream* out) {
+    *out << (c.vendor ? c.vendor : "(no vendor)") << " " << (c.version ? c.version : "(no version)")
+         << (!c.extensions                            ? ", no extension string"
+             : std::string(c.extensions) == kNpotExtensions ? ", extension listed"
+                                                            : ", extension not listed");
+}
+
 class NonPowerOfTwoDecision : public ::testing::TestWithParam<NonPowerOfTwoCase> {};
 
 TEST_P(NonPowerOfTwoDecision, FollowsExtensionVendorAndVersion) {
     const NonPowerOfTwoCase& c = GetParam();
     EXPECT_EQ(LP::SupportsNonPowerOfTwoTextures(c.extensions, c.vendor, c.version), c.expected);
 }
-
-constexpr char kNpotExtensions[] = "GL_ARB_multitexture GL_ARB_texture_non_power_of_two GL_EXT_bgra";
-constexpr char kPlainExtensions[] = "GL_ARB_multitexture GL_EXT_bgra";
 
 INSTANTIATE_TEST_SUITE_P(
     Renderers, NonPowerOfTwoDecision,
@@ -49,6 +58,10 @@ struct TextureSizeCase {
     bool nonPowerOfTwo;
     unsigned expected;
 };
+
+void PrintTo(const TextureSizeCase& c, std::ostream* out) {
+    *out << c.queried << (c.nonPowerOfTwo ? " with" : " without") << " non-power-of-two";
+}
 
 class TextureSizeLimit : public ::testing::TestWithParam<TextureSizeCase> {};
 
@@ -83,6 +96,11 @@ struct SwapIntervalCase {
     bool forceVsync;
     std::optional<int> expected;
 };
+
+void PrintTo(const SwapIntervalCase& c, std::ostream* out) {
+    *out << (c.available ? "swap control" : "no swap control")
+         << (c.compositor ? ", compositor" : ", no compositor") << (c.forceVsync ? ", forced" : "");
+}
 
 class SwapIntervalChoice : public ::testing::TestWithParam<SwapIntervalCase> {};
 

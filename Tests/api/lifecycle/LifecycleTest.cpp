@@ -1,6 +1,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <filesystem>
+#include <iterator>
 #include <thread>
 
 #include <boost/make_shared.hpp>
@@ -17,6 +19,7 @@
 #include "qrvcore/config/UsageLogger.h"
 #include "qrvcore/console/CommandRegistry.h"
 #include "support/CapturingUsageLogger.h"
+#include "system/XConnection.h"
 
 namespace {
 
@@ -32,6 +35,11 @@ struct SuiteStartCounts {
                sphere == count;
     }
 };
+
+// Entries of a /proc/self folder: open files, or threads.
+size_t CountEntries(const char* folder) {
+    return std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator());
+}
 
 class LifecycleTest : public ::testing::Test {
 protected:
@@ -136,6 +144,27 @@ TEST_F(LifecycleTest, EarlyProbeIsAwaitedAndTheLadderRunsOnceOffTheCallingThread
     EXPECT_EQ(mProbeRuns, 1);
     EXPECT_NE(mProbeThread, std::this_thread::get_id());
     LP::Terminate();
+}
+
+TEST_F(LifecycleTest, StartStopCyclesLeaveNoConnectionWindowOrThreadBehind) {
+    ScriptProbe(kShadersOnly);
+    auto cycle = [] {
+        ASSERT_TRUE(LP::Initialize());
+        LP::EnableFullScreenDisplays();
+        ASSERT_GT(LP::MonitorCount(), 0);
+        LP::Terminate();
+        EXPECT_FALSE(lpsys::IsXConnectionOpen());
+    };
+    // The first cycle creates what lives for the whole process.
+    cycle();
+    const size_t files = CountEntries("/proc/self/fd");
+    const size_t threads = CountEntries("/proc/self/task");
+
+    for (int i = 0; i < 5; ++i) cycle();
+
+    EXPECT_EQ(CountEntries("/proc/self/fd"), files);
+    EXPECT_EQ(CountEntries("/proc/self/task"), threads);
+    EXPECT_EQ(LP::MonitorCount(), 0);
 }
 
 }  // namespace

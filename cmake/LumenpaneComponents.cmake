@@ -103,11 +103,14 @@ function(lp_link_library)
   add_library(Lumenpane::Lumenpane ALIAS Lumenpane)
 endfunction()
 
-# lp_add_test(<name> SOURCES <files>... LIBS <targets>... [NEEDS_DISPLAY])
+# lp_add_test(<name> SOURCES <files>... LIBS <targets>... [NEEDS_DISPLAY]
+#             [ALSO_AT_DEPTH_30])
 # One GoogleTest program per test folder; NEEDS_DISPLAY marks tests that
-# talk to an X server, so they run one program at a time.
+# talk to an X server, so they run one program at a time. ALSO_AT_DEPTH_30
+# runs the whole program once more against a private depth-30 server, where
+# 10-bit configs exist.
 function(lp_add_test name)
-  cmake_parse_arguments(ARG "NEEDS_DISPLAY" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "NEEDS_DISPLAY;ALSO_AT_DEPTH_30" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gmock GTest::gtest_main)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/Tests)
@@ -116,4 +119,11 @@ function(lp_add_test name)
     list(APPEND properties RESOURCE_LOCK x_display)
   endif()
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ${properties})
+  if(ARG_ALSO_AT_DEPTH_30)
+    add_test(NAME ${name}_depth30
+      COMMAND env -u DISPLAY LUMENPANE_XVFB_DEPTH=30
+              ${CMAKE_SOURCE_DIR}/Tools/with-display $<TARGET_FILE:${name}>)
+    # One depth-30 server at a time: two would race for a display number.
+    set_tests_properties(${name}_depth30 PROPERTIES TIMEOUT 120 RESOURCE_LOCK xvfb_depth30)
+  endif()
 endfunction()

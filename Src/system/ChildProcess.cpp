@@ -71,6 +71,24 @@ private:
     posix_spawnattr_t mAttributes;
 };
 
+// Closes every descriptor above standard error in the child, so that a
+// child left running keeps none of the caller's files, pipes or sockets.
+class SpawnFileActions {
+public:
+    SpawnFileActions() {
+        posix_spawn_file_actions_init(&mActions);
+        posix_spawn_file_actions_addclosefrom_np(&mActions, STDERR_FILENO + 1);
+    }
+    ~SpawnFileActions() { posix_spawn_file_actions_destroy(&mActions); }
+    SpawnFileActions(const SpawnFileActions&) = delete;
+    SpawnFileActions& operator=(const SpawnFileActions&) = delete;
+
+    const posix_spawn_file_actions_t* Get() const { return &mActions; }
+
+private:
+    posix_spawn_file_actions_t mActions;
+};
+
 pid_t Spawn(const std::string& path, const std::vector<std::string>& arguments) {
     std::vector<std::string> texts;
     texts.reserve(arguments.size() + 1);
@@ -81,8 +99,9 @@ pid_t Spawn(const std::string& path, const std::vector<std::string>& arguments) 
     argv.push_back(nullptr);
 
     SpawnAttributes attributes;
+    SpawnFileActions fileActions;
     pid_t pid = 0;
-    if (posix_spawn(&pid, path.c_str(), nullptr, attributes.Get(), argv.data(), environ) != 0) return 0;
+    if (posix_spawn(&pid, path.c_str(), fileActions.Get(), attributes.Get(), argv.data(), environ) != 0) return 0;
     return pid;
 }
 

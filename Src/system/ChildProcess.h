@@ -26,8 +26,9 @@ struct ChildOutcome {
 };
 
 // Starts the program at path with the given arguments (argv[0] is path
-// itself), the caller's environment, working directory and open files, and
-// every signal at its default action and unblocked. Waits at most timeout
+// itself), the caller's environment, working directory and standard input,
+// output and error (no other open file), and every signal at its default
+// action and unblocked. Waits at most timeout
 // for it to end. A child still running then is left running: a thread of
 // this process collects its status when it ends, so it never stays behind
 // as a zombie.

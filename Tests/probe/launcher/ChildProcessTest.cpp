@@ -6,7 +6,9 @@
 #include <thread>
 #include <vector>
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "system/ChildProcess.h"
 
@@ -99,6 +101,21 @@ TEST_F(ChildProcessTest, ChildPastTheTimeLimitKeepsRunningAndIsReapedWhenItEnds)
     EXPECT_NE(state, 'Z');
     // A child nobody collects stays as a zombie; this one must vanish.
     EXPECT_TRUE(WaitUntilProcessGone(outcome.processId, 10s));
+}
+
+TEST_F(ChildProcessTest, ChildGetsTheStandardStreamsButNoOtherOpenFile) {
+    // Opened without close-on-exec, as a host's own files often are.
+    const int hostFile = ::open("/dev/null", O_RDONLY);
+    ASSERT_GE(hostFile, 3);
+    const ChildOutcome other = RunFake("fd:" + std::to_string(hostFile));
+    ::close(hostFile);
+    ASSERT_EQ(other.state, ChildState::kExited);
+    EXPECT_EQ(other.exitCode, 0u) << "a hung probe would keep the host's file open";
+    for (const int stream : {0, 1, 2}) {
+        if (fcntl(stream, F_GETFD) == -1) continue;
+        const ChildOutcome outcome = RunFake("fd:" + std::to_string(stream));
+        EXPECT_EQ(outcome.exitCode, 1u) << "standard stream " << stream;
+    }
 }
 
 TEST_F(ChildProcessTest, ChildThatEndsInTimeLeavesNoZombie) {

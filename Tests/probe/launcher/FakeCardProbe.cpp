@@ -4,7 +4,9 @@
 //   "exit:N"     exit with N;
 //   "abort"      die by a signal;
 //   "sleep:MS"   sleep MS milliseconds, then create the file named by
-//                FAKE_CARD_PROBE_MARKER (when set) and exit with 2.
+//                FAKE_CARD_PROBE_MARKER (when set) and exit with 2;
+//   "fd:N"       exit with 1 when file descriptor N is open, else 0.
+#include <fcntl.h>
 #include <sys/resource.h>
 
 #include <chrono>
@@ -44,5 +46,6 @@ int main(int argc, char** argv) {
     if (text.rfind("exit:", 0) == 0) return std::atoi(text.c_str() + 5);
     if (text == "abort") AbortWithoutCoreFile();
     if (text.rfind("sleep:", 0) == 0) return SleepThenMark(text.substr(6));
+    if (text.rfind("fd:", 0) == 0) return fcntl(std::atoi(text.c_str() + 3), F_GETFD) != -1 ? 1 : 0;
     return kBadArguments;
 }

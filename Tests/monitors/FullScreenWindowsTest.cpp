@@ -3,6 +3,8 @@
 // broadcast that follows a change, and the shutdown.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "FK/PlatformWindowManager.h"
 #include "api/Lumenpane.h"
 #include "monitors/FullScreenWindows.h"
@@ -78,9 +80,41 @@ TEST_F(FullScreenWindows, EachMonitorGetsAHiddenWindowCoveringItExactly)
         EXPECT_EQ(mHost.GetClass(windows[i]), className + "/" + className);
         EXPECT_EQ(mHost.GetName(windows[i]), "Monitor");
         EXPECT_EQ(FK::PlatformWindowManager::GetDependencyCount(windows[i]), 1);
+        // A click must not take the focus from the host's window.
+        XWindowAttributes attributes;
+        ASSERT_TRUE(XGetWindowAttributes(mHost.Get(), windows[i], &attributes));
+        EXPECT_TRUE(attributes.override_redirect);
+        XWMHints* hints = XGetWMHints(mHost.Get(), windows[i]);
+        ASSERT_NE(hints, nullptr);
+        EXPECT_TRUE(hints->flags & InputHint);
+        EXPECT_FALSE(hints->input);
+        XFree(hints);
     }
     for (int index : {-1, 2, 100})
         EXPECT_EQ(LP::GetFullScreenWindow(index), 0u) << index;
+}
+
+TEST_F(FullScreenWindows, OneHiddenNotificationWindowLivesFromEnableToShutdown)
+{
+    const auto notificationWindows = [&] {
+        std::vector<Window> found;
+        for (Window child : mHost.Children(mHost.Root())) {
+            if (mHost.GetClass(child) == "InvisibleDisplayChangeNotificationWindow/InvisibleDisplayChangeNotificationWindow")
+                found.push_back(child);
+        }
+        return found;
+    };
+    ASSERT_TRUE(notificationWindows().empty());
+    EnableWith({Monitor(0, 0, 1920, 1080)});
+    LP::EnableFullScreenDisplays();
+    const std::vector<Window> made = notificationWindows();
+    ASSERT_EQ(made.size(), 1u);
+    EXPECT_FALSE(LP::IsViewShown(made[0]));
+    EXPECT_EQ(LP::GetWindowSize(made[0]), Rect(0, 0, 1, 1));
+    EXPECT_EQ(mHost.GetName(made[0]), "");
+
+    LP::ShutdownFullScreenDisplays();
+    EXPECT_TRUE(notificationWindows().empty());
 }
 
 TEST_F(FullScreenWindows, EnablingAgainKeepsTheWindows)

@@ -135,7 +135,7 @@ bool RunProbeGuarded(std::ostream& out, const char* source, int line, const char
                      const std::function<void()>& body) {
     const auto filter = [source, line, function](int signalNumber) {
         return qrvcore::utility::exceptions::InternalHiddenFilterWindowsSEHException(
-                   static_cast<unsigned>(signalNumber), source, line, function) == kExecuteHandler;
+                   lpsys::FaultCodeOfSignal(signalNumber), source, line, function) == kExecuteHandler;
     };
     if (lpsys::RunWithSignalGuard(body, filter) == lpsys::GuardOutcome::kCompleted) return true;
     out << "Caught structured exception!";

@@ -6,6 +6,8 @@
 #include <array>
 #include <mutex>
 
+#include "qrvcore/utility/Exceptions.h"
+
 namespace lpsys {
 namespace {
 
@@ -115,6 +117,17 @@ GuardOutcome RunWithSignalGuard(const std::function<void()>& body, const SignalF
     }
     body();
     return GuardOutcome::kCompleted;
+}
+
+unsigned FaultCodeOfSignal(int signalNumber) {
+    using namespace qrvcore::utility::exceptions;
+    switch (signalNumber) {
+    case SIGSEGV: return kFaultAccessViolation;
+    case SIGBUS: return kFaultInPageError;
+    case SIGILL: return kFaultIllegalInstruction;
+    case SIGFPE: return kFaultArithmetic;
+    default: return kFaultUnknown;
+    }
 }
 
 }  // namespace lpsys

@@ -23,4 +23,8 @@ enum class GuardOutcome { kCompleted, kCaught };
 // handlers are back in place once the last guard of any thread has returned.
 GuardOutcome RunWithSignalGuard(const std::function<void()>& body, const SignalFilter& filter);
 
+// The fault code (qrvcore::utility::exceptions::FaultCode) that a fault
+// signal stands for; kFaultUnknown for any other signal.
+unsigned FaultCodeOfSignal(int signalNumber);
+
 }  // namespace lpsys

@@ -49,10 +49,12 @@ std::unique_ptr<OpenCLFunctions> Resolve(const lpsys::DynamicLibrary& library)
 
 const OpenCLFunctions* LoadOpenCL()
 {
-    // Thread-safe one-time initialisation of both statics.
+    // Thread-safe one-time initialisation of both statics. The table is
+    // never destroyed: devices, and the contexts they release, may outlive
+    // this library's statics while the process exits.
     static const lpsys::DynamicLibrary library(kLoaderName, lpsys::DynamicLibrary::Lifetime::kKeepLoaded);
-    static const std::unique_ptr<OpenCLFunctions> functions = library.IsLoaded() ? Resolve(library) : nullptr;
-    return functions.get();
+    static const OpenCLFunctions* const functions = library.IsLoaded() ? Resolve(library).release() : nullptr;
+    return functions;
 }
 
 }  // namespace DK

@@ -107,8 +107,10 @@ struct Stations {
 
 Stations& AllStations()
 {
-    static Stations stations;
-    return stations;
+    // Never destroyed: subscriptions and stations held in statics may end
+    // after this file's statics while the process exits.
+    static Stations* const stations = new Stations();
+    return *stations;
 }
 
 void RemoveListener(const EntryPtr& entry)
@@ -237,8 +239,10 @@ struct MainThreadQueue {
 
 MainThreadQueue& MainQueue()
 {
-    static MainThreadQueue queue;
-    return queue;
+    // Never destroyed: other threads may still queue calls while the
+    // process exits.
+    static MainThreadQueue* const queue = new MainThreadQueue();
+    return *queue;
 }
 
 }  // namespace

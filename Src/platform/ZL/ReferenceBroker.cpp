@@ -41,6 +41,11 @@ std::int32_t ReferenceBroker::AddRef()
 
 std::int32_t ReferenceBroker::Release()
 {
+    // Taken while the caller's reference still keeps the object, and the
+    // object's handle, alive. After the decrement a weak holder may revive
+    // the object, drop its own handle and destroy the object before the
+    // exchange below runs.
+    const ReferenceBrokerHandle self = shared_from_this();
     const std::int32_t remaining = mStrongCount.fetch_sub(1, std::memory_order_acq_rel) - 1;
     if (remaining != 0) return remaining;
     std::int32_t expected = 0;
@@ -48,10 +53,7 @@ std::int32_t ReferenceBroker::Release()
         // A weak Lock revived the object in between; its holder releases it.
         return expected;
     }
-    ZLUnknown* object = mObject.exchange(nullptr, std::memory_order_acq_rel);
-    // Deleting the object may drop the last handle, and with it this block:
-    // nothing of the block is touched after.
-    delete object;
+    delete mObject.exchange(nullptr, std::memory_order_acq_rel);
     return 0;
 }
 

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <boost/enable_shared_from_this.hpp>
 #include <boost/shared_ptr.hpp>
 
 #include "ZL/InterfaceRef.h"
@@ -18,7 +19,7 @@ class ReferenceBroker;
 // goes, which may be long after the object.
 using ReferenceBrokerHandle = boost::shared_ptr<ReferenceBroker>;
 
-class ReferenceBroker {
+class ReferenceBroker : public boost::enable_shared_from_this<ReferenceBroker> {
 public:
     // The count a dead object's block is parked at.
     static constexpr std::int32_t kDeadCount = -10000;
@@ -35,7 +36,9 @@ public:
 
     // The object's own AddRef and Release forward here. Release deletes the
     // object when the last strong reference goes, unless a weak Lock revived
-    // it in between. Both return the count after the change.
+    // it in between. Both return the count after the change. Release holds
+    // a handle of its own while it runs, so the block outlives the call even
+    // when another thread destroys the object (and its handle) meanwhile.
     std::int32_t AddRef();
     std::int32_t Release();
 

@@ -20,9 +20,10 @@ std::string NormalisedKeyPath(const std::u16string& path)
     return text;
 }
 
-// Strict unsigned decimal: digits only, within 32 bits.
-std::optional<std::uint32_t> ParseUInt32(const std::string& text)
+// Unsigned decimal within 32 bits: digits only, apart from blanks around them.
+std::optional<std::uint32_t> ParseUInt32(const std::string& stored)
 {
+    const std::string text = qrvcore::filesupport::TrimBlanks(stored);
     if (text.empty() || text.size() > 10) return std::nullopt;
     std::uint64_t value = 0;
     for (const char c : text) {

@@ -7,6 +7,7 @@
 
 #include "ZL/Messaging.h"
 #include "qrvcore/threads/Gate.h"
+#include "support/ChildRole.h"
 
 namespace lpzltest {
 
@@ -168,4 +169,53 @@ TEST(MainThreadCalls, DrainRunsQueuedCallsInOrderOnTheDrainingThread)
     for (const auto& id : threads) EXPECT_EQ(id, std::this_thread::get_id());
     EXPECT_EQ(ZL::DrainMainThreadCalls(), 0u);
     ZL::SetMainThreadWakeup(boost::function<void()>());
+}
+
+namespace {
+
+// A host's long-lived subscription, made before the messaging library was
+// first used, so it is destroyed after the library's own statics.
+ZL::Subscription& HostSubscription()
+{
+    static ZL::Subscription subscription;
+    return subscription;
+}
+
+// A host object that hands a last call to the main thread as it goes.
+struct PostsAtExit {
+    ~PostsAtExit()
+    {
+        ZL::AsyncCallFromMainThread([] {});
+        ZL::DrainMainThreadCalls();
+    }
+};
+
+}  // namespace
+
+// Freed memory is filled with a pattern in the child (no per-thread cache,
+// perturbed frees), so a use of the destroyed station table crashes there
+// instead of passing unnoticed.
+TEST(Station, SubscriptionsAndMainThreadCallsAtProcessExitAreSafe)
+{
+    ::setenv("GLIBC_TUNABLES", "glibc.malloc.tcache_count=0", 1);
+    ::setenv("MALLOC_PERTURB_", "165", 1);
+    const auto outcome = lptest::RunChildRole("EndSubscriptionAtExit", "");
+    ::unsetenv("GLIBC_TUNABLES");
+    ::unsetenv("MALLOC_PERTURB_");
+    EXPECT_EQ(outcome.state, lpsys::ChildState::kExited);
+    EXPECT_EQ(outcome.exitCode, 0u);
+}
+
+// Child: subscribes a static subscription to a station that lives until
+// exit, and leaves calls for the main thread to the end.
+TEST(DISABLED_ChildRole, EndSubscriptionAtExit)
+{
+    lptest::SilenceChildOutput();
+    HostSubscription();
+    static PostsAtExit poster;
+    static ZL::StationUtils::ManagedStation station;
+    for (int i = 0; i < 8; ++i) ZL::StationRegistry::RegisterStation(ZL::StationRegistry::UniqueStationID(), nullptr);
+    HostSubscription() = ZL::StationRegistry::Subscribe(station.ID(), [](const ZL::Message&) {});
+    ASSERT_EQ(ZL::StationUtils::BroadcastMessage(station.ID(), OtherMessage()), 1u);
+    ZL::AsyncCallFromMainThread([] {});  // left queued at exit
 }

@@ -5,6 +5,7 @@
 #include <thread>
 #include <vector>
 
+#include <boost/weak_ptr.hpp>
 #include <gtest/gtest.h>
 
 #include "ZL/ReferenceBroker.h"
@@ -230,4 +231,33 @@ TEST(BrokeredObject, CountsInItsBrokerWhichOutlivesIt)
     EXPECT_TRUE(destroyed);
     EXPECT_FALSE(handle->LockRef());
     EXPECT_EQ(handle.use_count(), 1) << "the object gave its handle back";
+}
+
+namespace {
+
+// Notes, when it is destroyed, how many handles keep its broker block.
+class HandleWatcher : public ZL::BrokeredObject<IWeakThing> {
+public:
+    explicit HandleWatcher(long& handlesAtDestruction) : mHandles(handlesAtDestruction), mBlock(BrokerHandle()) {}
+    ~HandleWatcher() override { mHandles = mBlock.use_count(); }
+    int Value() override { return 0; }
+
+private:
+    long& mHandles;
+    boost::weak_ptr<ZL::ReferenceBroker> mBlock;
+};
+
+}  // namespace
+
+// The releasing thread still has the exchange to run after its decrement,
+// while a weak holder on another thread may revive the object, drop its own
+// handle and destroy the object (and the object's handle) first. So the
+// final release must not depend on the object's handle for the block: here
+// the object holds the only other handle, and the block must have another
+// one while the object is destroyed inside Release.
+TEST(BrokeredObject, FinalReleaseKeepsItsBrokerAliveBeyondTheObjectsHandle)
+{
+    long handles = -1;
+    ZL::InterfaceRef<IWeakThing>(new HandleWatcher(handles)).reset();
+    EXPECT_GE(handles, 2);
 }

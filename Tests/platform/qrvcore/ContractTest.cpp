@@ -1,5 +1,3 @@
-#include <csignal>
-
 #include <gtest/gtest.h>
 
 #include "qrvcore/config/Localizer.h"
@@ -44,11 +42,11 @@ TEST(Contract, ViolationReportsAndRaisesWithoutADebugger)
     EXPECT_THROW(debug::ReportContractViolation("x != NULL", "Source", "F", 3, kViolationKey), Error);
 }
 
-TEST(SyncFaultFilter, HandlesOnlyTheSynchronousFaultSignals)
+TEST(SyncFaultFilter, HandlesOnlyTheSynchronousFaults)
 {
-    using utility::exceptions::InternalHiddenFilterWindowsSEHException;
-    for (unsigned handled : {SIGSEGV, SIGBUS, SIGILL, SIGFPE})
+    using namespace utility::exceptions;
+    for (unsigned handled : {kFaultAccessViolation, kFaultInPageError, kFaultIllegalInstruction, kFaultArithmetic})
         EXPECT_EQ(InternalHiddenFilterWindowsSEHException(handled, "probe", 1, "f"), 1) << handled;
-    for (unsigned declined : {0u, unsigned(SIGABRT), unsigned(SIGINT), unsigned(SIGTERM), unsigned(SIGTRAP), 0xC0000005u})
+    for (unsigned declined : {unsigned(kFaultUnknown), 11u, 0xC00000FDu, 0x80000003u})
         EXPECT_EQ(InternalHiddenFilterWindowsSEHException(declined, "probe", 1, "f"), 0) << declined;
 }

@@ -3,6 +3,7 @@
 #include <fstream>
 #include <sstream>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -76,7 +77,7 @@ TEST_F(DebugDatabaseTest, ReadsTheFileSkippingMalformedLines)
               "LP.Twice=second");
     mDatabase.Reload();
     EXPECT_EQ(mDatabase.GetEntry("LP.ForceCPUOnly", "d"), "true");
-    EXPECT_EQ(mDatabase.GetEntry("LP.Spaced", "d"), "some text");
+    EXPECT_EQ(mDatabase.GetEntry("LP.Spaced", "d"), "  some text  ") << "keys are trimmed, values kept";
     EXPECT_EQ(mDatabase.GetEntry("LP.Empty", "d"), "");
     EXPECT_EQ(mDatabase.GetEntry("LP.Twice", "d"), "second");
     EXPECT_EQ(mDatabase.GetEntry("# LP.Commented", "d"), "d");
@@ -112,6 +113,30 @@ TEST_F(DebugDatabaseTest, SwitchIsOnOnlyWhenItsTextIsExactlyTrue)
     }
     mDatabase.RemoveEntry("LP.Switch");
     EXPECT_FALSE(mDatabase.IsSet("LP.Switch"));
+}
+
+TEST_F(DebugDatabaseTest, SwitchesFromTheFileAndTheEnvironmentAreOnOnlyWhenExactlyTrue)
+{
+    WriteFile(DebugDatabase::FilePath(),
+              "LP.FileExact=true\r\n"
+              "LP.FileLeading= true\n"
+              "LP.FileTrailing=true \n"
+              "LP.FileTab=true\t\n"
+              "LP.FileSpacedKey = true\n");
+    ::setenv("LUMENPANE_DEBUG", "LP.EnvExact=true;LP.EnvTrailing=true ;LP.EnvLeading= true", 1);
+    mDatabase.Reload();
+    EXPECT_TRUE(mDatabase.IsSet("LP.FileExact"));
+    EXPECT_TRUE(mDatabase.IsSet("LP.EnvExact"));
+    for (const char* key : {"LP.FileLeading", "LP.FileTrailing", "LP.FileTab", "LP.FileSpacedKey", "LP.EnvTrailing",
+                            "LP.EnvLeading"})
+        EXPECT_FALSE(mDatabase.IsSet(key)) << key << " = \"" << mDatabase.GetEntry(key, "") << '"';
+    EXPECT_EQ(mDatabase.GetEntry("LP.FileSpacedKey", ""), " true");
+
+    // Blanks in a value survive a save and reload unchanged.
+    mDatabase.SetEntry("LP.Padded", " padded ");
+    ASSERT_EQ(mDatabase.Save(), 0);
+    mDatabase.Reload();
+    EXPECT_EQ(mDatabase.GetEntry("LP.Padded", ""), " padded ");
 }
 
 TEST_F(DebugDatabaseTest, SaveMergesIntoTheFileAndReloadReadsItBack)
@@ -158,6 +183,40 @@ TEST_F(DebugDatabaseTest, WriterKilledMidWriteLeavesTheOldFile)
     mDatabase.SetEntry("After", "crash");
     EXPECT_EQ(mDatabase.Save(), 0);
     EXPECT_EQ(ReadFile(DebugDatabase::FilePath()), "After=crash\nLP.ForceCPUOnly=true\n");
+}
+
+namespace {
+
+// A host object (or a worker thread the process never joins) that reads a
+// switch while the process exits, after the database's own statics.
+struct ReadsSwitchAtExit {
+    ~ReadsSwitchAtExit()
+    {
+        if (!DebugDatabase::Instance().IsSet("LP.AtExit")) ::_exit(3);
+    }
+};
+
+}  // namespace
+
+// Freed memory is filled with a pattern in the child (no per-thread cache,
+// perturbed frees), so a read of a destroyed database fails there.
+TEST_F(DebugDatabaseTest, SwitchesCanBeReadWhileTheProcessExits)
+{
+    ::setenv("GLIBC_TUNABLES", "glibc.malloc.tcache_count=0", 1);
+    ::setenv("MALLOC_PERTURB_", "165", 1);
+    const auto outcome = lptest::RunChildRole("ReadSwitchAtExit", "");
+    ::unsetenv("GLIBC_TUNABLES");
+    ::unsetenv("MALLOC_PERTURB_");
+    EXPECT_EQ(outcome.state, lpsys::ChildState::kExited);
+    EXPECT_EQ(outcome.exitCode, 0u);
+}
+
+TEST(DISABLED_ChildRole, ReadSwitchAtExit)
+{
+    lptest::SilenceChildOutput();
+    static ReadsSwitchAtExit reader;
+    DebugDatabase::Instance().SetEntry("LP.AtExit", "true");
+    for (int i = 0; i < 8; ++i) DebugDatabase::Instance().SetEntry("LP.Filler" + std::to_string(i), "x");
 }
 
 // Child: saves an entry larger than the file-size limit it sets itself, so

@@ -120,6 +120,17 @@ TEST(PixelFormatTable, OrderComparesFirstWordThenSecondUnsigned)
 // constants, so that each rule's boundaries are checked on their own.
 PixelFormat Word(std::uint32_t flags) { return PixelFormat(0, flags); }
 
+TEST(PixelFormatFlagWord, ColourBitsAreBitZeroFiveAndSix)
+{
+    for (std::uint32_t bit = 0; bit < 32; ++bit) {
+        SCOPED_TRACE(bit);
+        const PixelFormat pf = Word(1u << bit);
+        EXPECT_EQ(IsYUV(pf), bit == 0);
+        EXPECT_EQ(IsBT709(pf), bit == 5);
+        EXPECT_EQ(IsVideoRange(pf), bit == 6);
+    }
+}
+
 TEST(PixelFormatFlagWord, AlphaCodesOtherThanNoneAndThreeAreBlended)
 {
     for (std::uint32_t code = 0; code < 8; ++code) {

@@ -8,6 +8,8 @@
 #include <thread>
 #include <vector>
 
+#include "qrvcore/utility/Exceptions.h"
+
 namespace {
 
 using lpsys::GuardOutcome;
@@ -151,6 +153,20 @@ TEST_F(SignalGuardDeathTest, GuardCoversOnlyItsOwnThread) {
             guarded.join();
         },
         ::testing::KilledBySignal(SIGSEGV), "");
+}
+
+TEST(SignalGuardTest, FaultSignalsMapOntoTheFaultCodesTheFilterAccepts) {
+    using namespace qrvcore::utility::exceptions;
+    const std::pair<int, unsigned> cases[] = {
+        {SIGSEGV, kFaultAccessViolation}, {SIGBUS, kFaultInPageError},     {SIGILL, kFaultIllegalInstruction},
+        {SIGFPE, kFaultArithmetic},       {SIGABRT, kFaultUnknown},        {SIGTERM, kFaultUnknown},
+    };
+    for (const auto& [signalNumber, code] : cases) {
+        EXPECT_EQ(lpsys::FaultCodeOfSignal(signalNumber), code) << signalNumber;
+        EXPECT_EQ(InternalHiddenFilterWindowsSEHException(lpsys::FaultCodeOfSignal(signalNumber), "t", 1, "f"),
+                  code == kFaultUnknown ? 0 : 1)
+            << signalNumber;
+    }
 }
 
 }  // namespace

@@ -25,8 +25,10 @@ std::map<std::string, std::string> ParseEnvironment()
 
 DebugDatabase& DebugDatabase::Instance()
 {
-    static DebugDatabase database;
-    return database;
+    // Never destroyed: switches may be read while the process exits, by
+    // statics destroyed later and by worker threads that are never joined.
+    static DebugDatabase* const database = new DebugDatabase();
+    return *database;
 }
 
 std::string DebugDatabase::FilePath()

@@ -12,15 +12,15 @@
 namespace qrvcore {
 namespace filesupport {
 
-namespace {
-
-std::string Trim(const std::string& text)
+std::string TrimBlanks(const std::string& text)
 {
     const auto first = text.find_first_not_of(" \t");
     if (first == std::string::npos) return std::string();
     const auto last = text.find_last_not_of(" \t");
     return text.substr(first, last - first + 1);
 }
+
+namespace {
 
 std::string ParentFolder(const std::string& path)
 {
@@ -32,8 +32,8 @@ std::string ParentFolder(const std::string& path)
 bool IsStorable(const std::string& key, const std::string& value)
 {
     const auto isOneLine = [](const std::string& text) { return text.find_first_of("\r\n") == std::string::npos; };
-    return !Trim(key).empty() && key.find('=') == std::string::npos && key == Trim(key) && key[0] != '#' &&
-           isOneLine(key) && isOneLine(value) && value == Trim(value);
+    return !key.empty() && key.find('=') == std::string::npos && key == TrimBlanks(key) && key[0] != '#' &&
+           isOneLine(key) && isOneLine(value);
 }
 
 int WriteAll(int fd, const std::string& text)
@@ -84,9 +84,9 @@ KeyValues ParseKeyValues(const std::string& text)
         if (!line.empty() && line.back() == '\r') line.pop_back();
         const auto equals = line.find('=');
         if (equals == std::string::npos) continue;
-        const std::string key = Trim(line.substr(0, equals));
+        const std::string key = TrimBlanks(line.substr(0, equals));
         if (key.empty() || key[0] == '#') continue;
-        entries[key] = Trim(line.substr(equals + 1));
+        entries[key] = line.substr(equals + 1);
     }
     return entries;
 }

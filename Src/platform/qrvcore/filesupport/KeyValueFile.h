@@ -16,10 +16,15 @@ std::string UserSettingsFolder();
 // Creates path and its missing parents. True when the folder exists after.
 bool CreateFolders(const std::string& path);
 
-// Parses "key=value" lines: the key is what comes before the first '=', the
-// value what follows it, both trimmed of spaces and tabs (and a trailing
-// '\r'). Lines without '=', with an empty key, or whose key starts with '#'
-// are skipped; a later line wins over an earlier one with the same key.
+// The text without the spaces and tabs at either end.
+std::string TrimBlanks(const std::string& text);
+
+// Parses "key=value" lines: the key is what comes before the first '=',
+// trimmed of spaces and tabs; the value is everything after it, kept as it
+// is (only a trailing '\r' of the line end goes), so a switch written
+// " true" does not read as "true". Lines without '=', with an empty key, or
+// whose key starts with '#' are skipped; a later line wins over an earlier
+// one with the same key.
 KeyValues ParseKeyValues(const std::string& text);
 
 // The entries of the file at path; none when it is missing or unreadable.
@@ -29,7 +34,7 @@ KeyValues ReadKeyValueFile(const std::string& path);
 // renames it over path, so readers see the old or the new file, never a
 // part. Creates the folder. 0 on success, a negative code on failure;
 // -EINVAL (nothing written) when an entry cannot be read back as written
-// (a key with '=', a line break, or spaces around key or value).
+// (a key with '=' or spaces around it, or a line break in key or value).
 int WriteKeyValueFile(const std::string& path, const KeyValues& entries);
 
 // An advisory lock (flock) on path + ".lock", held for the object's life,

@@ -1,7 +1,5 @@
 #include "qrvcore/utility/Exceptions.h"
 
-#include <csignal>
-
 namespace qrvcore {
 namespace utility {
 namespace exceptions {
@@ -17,10 +15,10 @@ int InternalHiddenFilterWindowsSEHException(unsigned code, const char* /*source*
                                             const char* /*function*/)
 {
     switch (code) {
-    case SIGSEGV:
-    case SIGBUS:
-    case SIGILL:
-    case SIGFPE:
+    case kFaultAccessViolation:
+    case kFaultInPageError:
+    case kFaultIllegalInstruction:
+    case kFaultArithmetic:
         return kExecuteHandler;
     default:
         return kContinueSearch;

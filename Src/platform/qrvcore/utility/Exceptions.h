@@ -5,9 +5,18 @@ namespace qrvcore {
 namespace utility {
 namespace exceptions {
 
-// code is the number of the synchronous signal that interrupted a guarded
-// call. Answers 1 (run the handler) for SIGSEGV, SIGBUS, SIGILL and SIGFPE,
-// 0 (not handled) for anything else.
+// Codes of the synchronous faults a guarded call can raise. The system
+// layer maps the signal that interrupted the call onto one of them.
+enum FaultCode : unsigned {
+    kFaultUnknown = 0,
+    kFaultAccessViolation = 0xC0000005,
+    kFaultInPageError = 0xC0000006,
+    kFaultIllegalInstruction = 0xC000001D,
+    kFaultArithmetic = 0xC0000094,
+};
+
+// Answers 1 (run the handler) for the access, paging, illegal-instruction
+// and arithmetic faults, 0 (not handled) for any other code.
 int InternalHiddenFilterWindowsSEHException(unsigned code, const char* source, int line, const char* function);
 
 }  // namespace exceptions

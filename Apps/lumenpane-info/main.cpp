@@ -12,16 +12,13 @@
 
 namespace {
 
-const char* const kCapabilityNames[] = {"cpu_only",  "shaders_444", "shaders_422", "shaders_420",
-                                        "has_cuda",  "has_opencl",  "has_metal"};
-
 std::string DescribeMask(uint32_t mask) {
     if (mask == 0) return "total failure";
     std::string names;
-    for (int bit = 0; bit < 7; ++bit) {
-        if ((mask & (1u << bit)) == 0) continue;
+    for (const auto& entry : LP::kCapabilityBitNames) {
+        if ((mask & entry.bit) == 0) continue;
         if (!names.empty()) names += ", ";
-        names += kCapabilityNames[bit];
+        names += entry.name;
     }
     return names;
 }

@@ -27,9 +27,6 @@
 namespace LP {
 namespace {
 
-constexpr uint32_t kHasCuda = 16;
-constexpr uint32_t kHasOpenCL = 32;
-constexpr uint32_t kHasMetal = 64;
 constexpr int kCudaApiVersion = 8000;
 
 struct ModuleState {
@@ -71,12 +68,12 @@ void AwaitEarlyProbeOrStartComponentModel() {
 // Masks that allow only the software renderer must reach Mesa before the
 // process's first GLX call.
 void SelectRendererFor(uint32_t mask) {
-    if (mask == 1 || mask == kHasMetal) lpsys::RequestSoftwareRasterizer();
+    if (mask == kCapabilityCpuOnly || mask == kCapabilityHasMetal) lpsys::RequestSoftwareRasterizer();
 }
 
 void StartGPUPaths(uint32_t mask) {
-    DK::Initialize((mask & kHasCuda) != 0, (mask & kHasOpenCL) != 0, (mask & kHasMetal) != 0, true,
-                   nullptr, nullptr);
+    DK::Initialize((mask & kCapabilityHasCuda) != 0, (mask & kCapabilityHasOpenCL) != 0,
+                   (mask & kCapabilityHasMetal) != 0, true, nullptr, nullptr);
     if (DK::GetPrimaryDevice(DK::kDeviceFramework_CUDA)) LoadCudaDriver(0, kCudaApiVersion);
     lpsys::StartXConnection();
     InitializeMonitors();

@@ -12,18 +12,6 @@ namespace {
 
 const char* const kCategory = "GPUConfiguration";
 
-struct MaskBitKey {
-    const char* key;
-    std::uint32_t bit;
-};
-
-constexpr MaskBitKey kMaskBitKeys[] = {
-    {"cpu_only", kCapabilityCpuOnly},       {"shaders_444", kCapabilityShaders444},
-    {"shaders_422", kCapabilityShaders422}, {"shaders_420", kCapabilityShaders420},
-    {"has_cuda", kCapabilityHasCuda},       {"has_opencl", kCapabilityHasOpenCL},
-    {"has_metal", kCapabilityHasMetal},
-};
-
 const char* const kFrameworkNames[] = {"CUDA", "OpenCL", "Metal"};
 const char* const kVendorNames[] = {"Apple", "AMD", "Intel", "NVIDIA", "Unknown"};
 const char* const kUnknownName = "Unknown";
@@ -61,7 +49,7 @@ void WriteGPUConfigurationRecord(std::uint32_t mask) {
     // Released last, after every device record.
     const qrvcore::config::UsageRecordPtr results = logger->CreateRecord(kCategory, "card_probe_results");
     results->AddValue("total_failure", BoolText(mask == 0));
-    for (const MaskBitKey& entry : kMaskBitKeys) results->AddValue(entry.key, std::to_string(mask & entry.bit));
+    for (const auto& entry : kCapabilityBitNames) results->AddValue(entry.name, std::to_string(mask & entry.bit));
     if (mask == 0) return;
 
     const int count = DK::GetDeviceCount();

@@ -126,7 +126,10 @@ void EventThread::Run() {
         // Once the server is gone only the stop request is waited for.
         pollfd fds[2] = {{mWakeFd, POLLIN, 0}, {connection, POLLIN, 0}};
         poll(fds, connectionLost ? 1 : 2, connectionLost ? -1 : PollTimeout());
-        if (fds[1].revents & (POLLHUP | POLLERR | POLLNVAL)) connectionLost = true;
+        if (fds[1].revents & (POLLHUP | POLLERR | POLLNVAL)) {
+            connectionLost = true;
+            detail::MarkConnectionLost();
+        }
     }
 }
 

@@ -1,6 +1,7 @@
 #include "system/XConnection.h"
 
 #include <X11/Xlib.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <mutex>
@@ -41,7 +42,7 @@ int HandleXError(Display* display, XErrorEvent* error) {
 // stays unusable until the last stop closes it.
 int HandleIOError(Display* display) {
     if (IsLibraryDisplay(display)) {
-        gConnectionLost.store(true);
+        detail::MarkConnectionLost();
         return 0;
     }
     return gPreviousIOErrorHandler ? gPreviousIOErrorHandler(display) : 0;
@@ -69,7 +70,13 @@ void CloseConnection() {
     gGeneration.store(0);
     gClosingDisplay.store(display);
     gDisplay.store(nullptr);
-    XCloseDisplay(display);
+    if (gConnectionLost.load()) {
+        // Closing a dead connection through Xlib can wait for ever on its
+        // lock; only the socket is released, the small Display stays.
+        close(ConnectionNumber(display));
+    } else {
+        XCloseDisplay(display);
+    }
     gClosingDisplay.store(nullptr);
     // Another handler installed since ours stays in place.
     XErrorHandler current = XSetErrorHandler(gPreviousErrorHandler);
@@ -104,17 +111,19 @@ bool IsXConnectionOpen() { return gDisplay.load() != nullptr; }
 std::uint64_t XConnectionGeneration() { return gGeneration.load(); }
 
 void SyncX() {
-    if (Display* display = gDisplay.load()) XSync(display, False);
+    if (Display* display = detail::GetDisplay()) XSync(display, False);
 }
 
 namespace detail {
 
-Display* GetDisplay() { return gDisplay.load(); }
+Display* GetDisplay() { return gConnectionLost.load() ? nullptr : gDisplay.load(); }
 
 bool IsConnectionLost() { return gConnectionLost.load(); }
 
+void MarkConnectionLost() { gConnectionLost.store(true); }
+
 Atom GetAtom(const char* name) {
-    Display* display = gDisplay.load();
+    Display* display = GetDisplay();
     return display ? XInternAtom(display, name, False) : None;
 }
 

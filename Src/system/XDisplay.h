@@ -8,11 +8,15 @@
 
 namespace lpsys::detail {
 
-// The open display, or null.
+// The open display, or null; null too once the server has gone away, so
+// that no call takes the display's lock on a dead connection again.
 Display* GetDisplay();
 
-// The server went away; the display stays open but answers nothing.
+// The server went away; the display stays allocated until the last stop
+// but answers nothing.
 bool IsConnectionLost();
+// Records that the server went away (seen by the event thread or by Xlib).
+void MarkConnectionLost();
 
 Atom GetAtom(const char* name);
 

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <future>
 #include <string>
 #include <thread>
 
@@ -16,6 +17,7 @@
 #include "system/Windows.h"
 #include "system/HostDisplay.h"
 #include "system/XConnection.h"
+#include "system/XDisplay.h"
 
 namespace {
 
@@ -187,6 +189,47 @@ TEST(XConnectionLoss, ALostServerEndsNeitherTheProcessNorTheLibrary) {
     // The next start reaches the test's own server again.
     lpsys::XConnectionUse connection;
     EXPECT_TRUE(connection.IsOpen());
+}
+
+// Xlib can leave a dead connection's lock held by the thread that met the
+// loss. Once the loss is known nothing may wait for that lock again: not
+// the queries, not the last stop.
+TEST(XConnectionLoss, ADeadConnectionsLockIsNeverWaitedFor) {
+    PrivateServer server;
+    ASSERT_TRUE(server.IsUp());
+    const std::string display = std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "";
+    setenv("DISPLAY", server.Name().c_str(), 1);
+    ASSERT_TRUE(lpsys::StartXConnection());
+    setenv("DISPLAY", display.c_str(), 1);
+    lpsys::WindowOptions options;
+    options.className = "LP::ConnectionLoss";
+    lpsys::OwnedWindow window(options);
+    Display* connection = lpsys::detail::GetDisplay();
+    ASSERT_NE(connection, nullptr);
+
+    std::promise<void> locked;
+    std::promise<void> release;
+    std::thread holder([&] {
+        XLockDisplay(connection);
+        locked.set_value();
+        release.get_future().wait();
+        XUnlockDisplay(connection);
+    });
+    locked.get_future().wait();
+    server.Kill();
+    ASSERT_TRUE(lptest::WaitUntil([] { return lpsys::detail::IsConnectionLost(); }));
+
+    auto afterLoss = std::async(std::launch::async, [&] {
+        const bool stillAWindow = lpsys::IsWindow(window.Get());
+        lpsys::StopXConnection();
+        return stillAWindow;
+    });
+    const bool finished = afterLoss.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+    release.set_value();
+    holder.join();
+    ASSERT_TRUE(finished) << "a call waited for the dead connection's lock";
+    EXPECT_FALSE(afterLoss.get());
+    EXPECT_FALSE(lpsys::IsXConnectionOpen());
 }
 
 }  // namespace

@@ -191,9 +191,31 @@ TEST(XConnectionLoss, ALostServerEndsNeitherTheProcessNorTheLibrary) {
     EXPECT_TRUE(connection.IsOpen());
 }
 
-// Xlib can leave a dead connection's lock held by the thread that met the
-// loss. Once the loss is known nothing may wait for that lock again: not
-// the queries, not the last stop.
+// Holds the display lock of a connection on a thread of its own until the
+// object goes, as a thread that met the connection's loss inside Xlib may.
+class DisplayLockHolder {
+public:
+    explicit DisplayLockHolder(Display* display) : mThread([this, display] {
+        XLockDisplay(display);
+        mLocked.set_value();
+        mRelease.get_future().wait();
+        XUnlockDisplay(display);
+    }) {
+        mLocked.get_future().wait();
+    }
+    ~DisplayLockHolder() {
+        mRelease.set_value();
+        mThread.join();
+    }
+
+private:
+    std::promise<void> mLocked;
+    std::promise<void> mRelease;
+    std::thread mThread;
+};
+
+// Once the loss is known nothing may wait for the dead connection's lock
+// again: not the queries, not the last stop.
 TEST(XConnectionLoss, ADeadConnectionsLockIsNeverWaitedFor) {
     PrivateServer server;
     ASSERT_TRUE(server.IsUp());
@@ -207,26 +229,20 @@ TEST(XConnectionLoss, ADeadConnectionsLockIsNeverWaitedFor) {
     Display* connection = lpsys::detail::GetDisplay();
     ASSERT_NE(connection, nullptr);
 
-    std::promise<void> locked;
-    std::promise<void> release;
-    std::thread holder([&] {
-        XLockDisplay(connection);
-        locked.set_value();
-        release.get_future().wait();
-        XUnlockDisplay(connection);
-    });
-    locked.get_future().wait();
     server.Kill();
-    ASSERT_TRUE(lptest::WaitUntil([] { return lpsys::detail::IsConnectionLost(); }));
-
-    auto afterLoss = std::async(std::launch::async, [&] {
-        const bool stillAWindow = lpsys::IsWindow(window.Get());
-        lpsys::StopXConnection();
-        return stillAWindow;
-    });
-    const bool finished = afterLoss.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
-    release.set_value();
-    holder.join();
+    const bool lossSeen = lptest::WaitUntil([] { return lpsys::detail::IsConnectionLost(); });
+    std::future<bool> afterLoss;
+    bool finished = false;
+    {
+        DisplayLockHolder holder(connection);
+        afterLoss = std::async(std::launch::async, [&] {
+            const bool stillAWindow = lpsys::IsWindow(window.Get());
+            lpsys::StopXConnection();
+            return stillAWindow;
+        });
+        finished = afterLoss.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+    }
+    ASSERT_TRUE(lossSeen) << "the event thread did not notice the server's end";
     ASSERT_TRUE(finished) << "a call waited for the dead connection's lock";
     EXPECT_FALSE(afterLoss.get());
     EXPECT_FALSE(lpsys::IsXConnectionOpen());

@@ -1,5 +1,10 @@
 // lumenpane-info: starts the library, prints what it found about the
 // machine's display paths, and stops it.
+//
+//   lumenpane-info [--usage-log FILE]
+//
+// With --usage-log the library's usage records (the GPU configuration, probe
+// fallbacks) are appended to FILE, one JSON object per line.
 #include <cstdint>
 #include <iostream>
 #include <string>
@@ -8,6 +13,7 @@
 
 #include "api/Lumenpane.h"
 #include "probe/CapabilityMask.h"
+#include "qrvcore/config/UsageLogger.h"
 #include "surface/OpenGLContext.h"
 
 namespace {
@@ -59,9 +65,21 @@ void PrintOpenGLStrings(uint32_t mask) {
               << "Max texture size: " << context.GetMaxTextureSize() << "\n";
 }
 
+// Installs the file usage logger when asked for; false for a bad command line.
+bool ApplyOptions(int argc, char** argv) {
+    if (argc == 1) return true;
+    if (argc == 3 && std::string(argv[1]) == "--usage-log") {
+        qrvcore::config::UsageLogger::Install(qrvcore::config::CreateFileUsageLogger(argv[2]));
+        return true;
+    }
+    std::cerr << "usage: lumenpane-info [--usage-log FILE]\n";
+    return false;
+}
+
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    if (!ApplyOptions(argc, argv)) return 2;
     const bool started = LP::Initialize();
     const uint32_t mask = LP::GetCapabilityMask();
     std::cout << "Capability mask: " << mask << " (" << DescribeMask(mask) << ")\n";

@@ -48,7 +48,7 @@ void PrintMonitors() {
 }
 
 const char* GLText(GLenum name) {
-    const auto* text = reinterpret_cast<const char*>(glGetString(name));
+    const char* text = LP::CurrentGLString(name);
     return text ? text : "(none)";
 }
 

@@ -27,7 +27,6 @@
 namespace LP {
 namespace {
 
-constexpr int kExecuteHandler = 1;
 constexpr const char* kUnknown = "Unknown";
 
 // The device library and, in a headless process, the monitors and entry
@@ -53,17 +52,16 @@ private:
     bool mHeadless;
 };
 
-const char* GLText(GLenum name) { return reinterpret_cast<const char*>(glGetString(name)); }
 const char* ShownText(const char* text) { return text ? text : kUnknown; }
 std::string ShownText(const std::u16string& text) { return text.empty() ? kUnknown : ZL::MakeStdString(text); }
 
 // The driver lines of the first monitor's context; the description the
 // black list is compared with.
 CardDescription ReportDriver(std::ostream& out, int monitorCount) {
-    const char* vendor = GLText(GL_VENDOR);
-    const char* renderer = GLText(GL_RENDERER);
-    const char* version = GLText(GL_VERSION);
-    const char* glslVersion = GLText(GL_SHADING_LANGUAGE_VERSION);
+    const char* vendor = CurrentGLString(GL_VENDOR);
+    const char* renderer = CurrentGLString(GL_RENDERER);
+    const char* version = CurrentGLString(GL_VERSION);
+    const char* glslVersion = CurrentGLString(GL_SHADING_LANGUAGE_VERSION);
     out << "Vendor: " << ShownText(vendor) << std::endl;
     out << "Renderer: " << ShownText(renderer) << std::endl;
     out << "OpenGL Version: " << ShownText(version) << QueryDisplayDriverVersion() << std::endl;
@@ -135,7 +133,7 @@ bool RunProbeGuarded(std::ostream& out, const char* source, int line, const char
                      const std::function<void()>& body) {
     const auto filter = [source, line, function](int signalNumber) {
         return qrvcore::utility::exceptions::InternalHiddenFilterWindowsSEHException(
-                   lpsys::FaultCodeOfSignal(signalNumber), source, line, function) == kExecuteHandler;
+                   lpsys::FaultCodeOfSignal(signalNumber), source, line, function) == qrvcore::utility::exceptions::kExecuteHandler;
     };
     if (lpsys::RunWithSignalGuard(body, filter) == lpsys::GuardOutcome::kCompleted) return true;
     out << "Caught structured exception!";

@@ -45,7 +45,7 @@ public:
 
     void Execute(const std::u16string&, UTF16OutputStream& out) override {
         OpenGLContext context(0, 0, nullptr, GetCapabilityMask());
-        if (const auto* extensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS))) {
+        if (const auto* extensions = CurrentGLString(GL_EXTENSIONS)) {
             out << u"OpenGL Extensions: " << BytesToUTF16(extensions) << qrvcore::utility::endl;
         }
         for (int index = 0; index < DK::GetDeviceCount(); ++index) {

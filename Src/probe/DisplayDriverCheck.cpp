@@ -27,7 +27,7 @@ constexpr const char* kDriverDetailsKey = "$$$/QX/DisplayDrivers/GraphicsDriverT
 constexpr std::uint32_t kNoticeInterval = 5;
 
 std::string GLText(GLenum name) {
-    const auto* text = reinterpret_cast<const char*>(glGetString(name));
+    const char* text = CurrentGLString(name);
     return text ? text : std::string();
 }
 

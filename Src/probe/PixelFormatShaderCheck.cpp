@@ -9,6 +9,7 @@
 #include "display/ShaderPrograms.h"
 #include "probe/CapabilityMask.h"
 #include "probe/CardProbeMain.h"
+#include "surface/OpenGLContext.h"
 
 namespace LP {
 namespace {
@@ -30,7 +31,6 @@ bool HasShaderSupport(const char* glslVersion, const char* extensions) {
            std::strstr(extensions, "GL_ARB_shading_language_100");
 }
 
-const char* GLText(GLenum name) { return reinterpret_cast<const char*>(glGetString(name)); }
 
 }  // namespace
 
@@ -47,7 +47,7 @@ void CheckPixelFormatShaders(std::uint32_t& mask, const char* glslVersion, const
 }
 
 void CheckPixelFormatShaders(std::ostream& out, std::uint32_t& mask) {
-    CheckPixelFormatShaders(mask, GLText(GL_SHADING_LANGUAGE_VERSION), GLText(GL_EXTENSIONS),
+    CheckPixelFormatShaders(mask, CurrentGLString(GL_SHADING_LANGUAGE_VERSION), CurrentGLString(GL_EXTENSIONS),
                             [&out](const std::vector<const char*>& sources) {
                                 return CompileShader(out, sources);
                             });

@@ -4,10 +4,9 @@
 #include <cstdint>
 #include <optional>
 
-namespace LP {
+#include "surface/CapabilityBits.h"
 
-// The capability-mask bit that asks for the generic renderer only.
-constexpr unsigned kCapabilityCpuOnly = 1;
+namespace LP {
 
 // Contexts remember at most this monitor index.
 constexpr int kMaxContextMonitorIndex = 32;

@@ -20,9 +20,9 @@ constexpr char kChildWindowClass[] = "LP::OpenGLChildWindow";
 
 bool IsSwitchSet(const char* key) { return qrvcore::debug::DebugDatabase::Instance().IsSet(key); }
 
-const char* GLString(GLenum name) { return reinterpret_cast<const char*>(glGetString(name)); }
-
 }  // namespace
+
+const char* CurrentGLString(unsigned int name) { return reinterpret_cast<const char*>(glGetString(name)); }
 
 OpenGLContext::OpenGLContext(HWND window, int monitorIndex, lpsys::GLContextHandle share,
                              unsigned capabilities)
@@ -112,8 +112,8 @@ void OpenGLContext::SetSwapInterval() {
 }
 
 void OpenGLContext::ReadLimits() {
-    mNonPowerOfTwo = SupportsNonPowerOfTwoTextures(GLString(GL_EXTENSIONS), GLString(GL_VENDOR),
-                                                   GLString(GL_VERSION));
+    mNonPowerOfTwo = SupportsNonPowerOfTwoTextures(CurrentGLString(GL_EXTENSIONS), CurrentGLString(GL_VENDOR),
+                                                   CurrentGLString(GL_VERSION));
     GLint size = 0;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &size);
     if (size > 0) mMaxTextureSize = UsableMaxTextureSize(static_cast<unsigned>(size), mNonPowerOfTwo);

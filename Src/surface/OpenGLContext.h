@@ -79,4 +79,8 @@ private:
     lpsys::GLContext mRenderingContext;
 };
 
+// glGetString of the context current on the calling thread (GL_VENDOR,
+// GL_EXTENSIONS, ...); null when there is none or the driver has no answer.
+const char* CurrentGLString(unsigned int name);
+
 }  // namespace LP

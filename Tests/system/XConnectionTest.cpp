@@ -165,15 +165,26 @@ private:
     long mPid = 0;
 };
 
+// Starts the library connection on server; DISPLAY stays the test's own.
+bool StartConnectionTo(const PrivateServer& server) {
+    const std::string display = std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "";
+    setenv("DISPLAY", server.Name().c_str(), 1);
+    const bool started = lpsys::StartXConnection();
+    setenv("DISPLAY", display.c_str(), 1);
+    return started;
+}
+
+lpsys::WindowOptions ConnectionLossWindow() {
+    lpsys::WindowOptions options;
+    options.className = "LP::ConnectionLoss";
+    return options;
+}
+
 TEST(XConnectionLoss, ALostServerEndsNeitherTheProcessNorTheLibrary) {
     PrivateServer server;
     ASSERT_TRUE(server.IsUp());
-    const std::string display = std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "";
-    setenv("DISPLAY", server.Name().c_str(), 1);
-    ASSERT_TRUE(lpsys::StartXConnection());
-    setenv("DISPLAY", display.c_str(), 1);
-    lpsys::WindowOptions options;
-    options.className = "LP::ConnectionLoss";
+    ASSERT_TRUE(StartConnectionTo(server));
+    const lpsys::WindowOptions options = ConnectionLossWindow();
     lpsys::OwnedWindow window(options);
     ASSERT_TRUE(lpsys::IsWindow(window.Get()));
 
@@ -219,12 +230,8 @@ private:
 TEST(XConnectionLoss, ADeadConnectionsLockIsNeverWaitedFor) {
     PrivateServer server;
     ASSERT_TRUE(server.IsUp());
-    const std::string display = std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "";
-    setenv("DISPLAY", server.Name().c_str(), 1);
-    ASSERT_TRUE(lpsys::StartXConnection());
-    setenv("DISPLAY", display.c_str(), 1);
-    lpsys::WindowOptions options;
-    options.className = "LP::ConnectionLoss";
+    ASSERT_TRUE(StartConnectionTo(server));
+    const lpsys::WindowOptions options = ConnectionLossWindow();
     lpsys::OwnedWindow window(options);
     Display* connection = lpsys::detail::GetDisplay();
     ASSERT_NE(connection, nullptr);

@@ -4,13 +4,6 @@ namespace qrvcore {
 namespace utility {
 namespace exceptions {
 
-namespace {
-
-constexpr int kExecuteHandler = 1;
-constexpr int kContinueSearch = 0;
-
-}  // namespace
-
 int InternalHiddenFilterWindowsSEHException(unsigned code, const char* /*source*/, int /*line*/,
                                             const char* /*function*/)
 {

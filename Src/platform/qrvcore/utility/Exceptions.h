@@ -15,6 +15,10 @@ enum FaultCode : unsigned {
     kFaultArithmetic = 0xC0000094,
 };
 
+// The filter's verdicts.
+constexpr int kExecuteHandler = 1;
+constexpr int kContinueSearch = 0;
+
 // Answers 1 (run the handler) for the access, paging, illegal-instruction
 // and arithmetic faults, 0 (not handled) for any other code.
 int InternalHiddenFilterWindowsSEHException(unsigned code, const char* source, int line, const char* function);

@@ -9,7 +9,8 @@
 namespace {
 
 std::u16string ManyEntries(size_t bytes) {
-    const std::u16string line = u"Vendor Name#Renderer Name 1234#TRUE#4.5 Build 27.20#4.50#FALSE#0\n";
+    const std::u16string line =
+        u"Vendor Name#Renderer Name 1234#TRUE#4.5 Build 27.20#4.50#FALSE#0\n";
     std::u16string text;
     while (text.size() + line.size() <= bytes) text += line;
     return text;

@@ -23,7 +23,8 @@ DisplayThreadState& State() {
 }
 
 void AttachToPrimaryDevices(const DisplayExecutorPtr& executor) {
-    for (int framework : {DK::kDeviceFramework_CUDA, DK::kDeviceFramework_OpenCL, DK::kDeviceFramework_Metal}) {
+    for (int framework :
+         {DK::kDeviceFramework_CUDA, DK::kDeviceFramework_OpenCL, DK::kDeviceFramework_Metal}) {
         if (auto device = DK::GetPrimaryDevice(framework)) device->SetExecutor(executor);
     }
 }

@@ -68,7 +68,8 @@ void AwaitEarlyProbeOrStartComponentModel() {
 // Masks that allow only the software renderer must reach Mesa before the
 // process's first GLX call.
 void SelectRendererFor(uint32_t mask) {
-    if (mask == kCapabilityCpuOnly || mask == kCapabilityHasMetal) lpsys::RequestSoftwareRasterizer();
+    if (mask == kCapabilityCpuOnly || mask == kCapabilityHasMetal)
+        lpsys::RequestSoftwareRasterizer();
 }
 
 void StartGPUPaths(uint32_t mask) {

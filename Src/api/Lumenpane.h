@@ -5,11 +5,11 @@
 #include <cstdint>
 #include <ostream>
 
+#include "ZL/Messaging.h"
+#include "ZL/Param.h"
 #include "qrvcore/Types.h"
 #include "qrvcore/utility/ImmutableString.h"
 #include "qrvmediatypes/FrameRate.h"
-#include "ZL/Messaging.h"
-#include "ZL/Param.h"
 
 #if defined(LUMENPANE_BUILDING_LIBRARY)
 #define LP_EXPORT __attribute__((visibility("default")))
@@ -42,9 +42,7 @@ public:
     enum Kind : std::uint32_t { kLeftButtonPressed = 1, kLeftButtonReleased = 2, kMouseMoved = 3 };
 
     FullScreenMouseMessage(std::uint32_t inKind, HWND inWindow, std::int32_t inX, std::int32_t inY)
-        : kind(inKind), window(inWindow), x(inX), y(inY)
-    {
-    }
+        : kind(inKind), window(inWindow), x(inX), y(inY) {}
 
     std::uint32_t kind;
     // The full-screen window the mouse acted in.

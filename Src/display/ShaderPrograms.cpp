@@ -4,23 +4,23 @@ namespace LP {
 
 // The colour matrix of the YUV programs: one (Y, U, V) weight vector per
 // output channel and the bias added to (Y, U, V) first.
-#define LP_YUV_MATRIX                 \
-    "uniform vec3 stdR;\n"            \
-    "uniform vec3 stdG;\n"            \
-    "uniform vec3 stdB;\n"            \
-    "uniform vec3 stdBias;\n"         \
-    "vec3 ApplyMatrix(vec3 yuv) {\n"  \
-    "    yuv += stdBias;\n"           \
+#define LP_YUV_MATRIX                                                    \
+    "uniform vec3 stdR;\n"                                               \
+    "uniform vec3 stdG;\n"                                               \
+    "uniform vec3 stdB;\n"                                               \
+    "uniform vec3 stdBias;\n"                                            \
+    "vec3 ApplyMatrix(vec3 yuv) {\n"                                     \
+    "    yuv += stdBias;\n"                                              \
     "    return vec3(dot(stdR, yuv), dot(stdG, yuv), dot(stdB, yuv));\n" \
     "}\n"
 
-#define LP_PLANAR_COMMON                                        \
-    LP_YUV_MATRIX                                               \
-    "uniform sampler2D videoTexture;\n"                         \
-    "uniform sampler2D uTexture;\n"                             \
-    "uniform sampler2D vTexture;\n"                             \
-    "vec3 yuv2rgb(float y, float u, float v) {\n"               \
-    "    return ApplyMatrix(vec3(y, u, v));\n"                  \
+#define LP_PLANAR_COMMON                          \
+    LP_YUV_MATRIX                                 \
+    "uniform sampler2D videoTexture;\n"           \
+    "uniform sampler2D uTexture;\n"               \
+    "uniform sampler2D vTexture;\n"               \
+    "vec3 yuv2rgb(float y, float u, float v) {\n" \
+    "    return ApplyMatrix(vec3(y, u, v));\n"    \
     "}\n"
 
 const char* const kARGBProgram =
@@ -30,14 +30,12 @@ const char* const kARGBProgram =
     "    gl_FragColor.argb = texture2D(videoTexture, gl_TexCoord[0].xy).bgra;\n"
     "}\n";
 
-const char* const kVUYAProgram =
-    "/*VUYA to BGRA*/\n"
-    LP_YUV_MATRIX
-    "uniform sampler2D videoTexture;\n"
-    "void main() {\n"
-    "    vec4 t = texture2D(videoTexture, gl_TexCoord[0].xy);\n"
-    "    gl_FragColor = vec4(ApplyMatrix(t.rgb), t.a);\n"
-    "}\n";
+const char* const kVUYAProgram = "/*VUYA to BGRA*/\n" LP_YUV_MATRIX
+                                 "uniform sampler2D videoTexture;\n"
+                                 "void main() {\n"
+                                 "    vec4 t = texture2D(videoTexture, gl_TexCoord[0].xy);\n"
+                                 "    gl_FragColor = vec4(ApplyMatrix(t.rgb), t.a);\n"
+                                 "}\n";
 
 const char* const kUYVYChromaLumaProgram =
     "/*UYVY*/\n"
@@ -49,15 +47,15 @@ const char* const kYUYVChromaLumaProgram =
 
 // One texel per byte pair; even columns carry U, odd columns V. p is the
 // position in picture texels, whose centres lie at n + 0.5.
-const char* const k422ConversionProgram =
-    LP_YUV_MATRIX
+const char* const k422ConversionProgram = LP_YUV_MATRIX
     "uniform vec2 textureStep;\n"
     "uniform vec2 normalizedSize;\n"
     "uniform vec2 inverseTextureStep;\n"
     "uniform vec2 inverseNormalizedSize;\n"
     "uniform sampler2D videoTexture;\n"
     "vec2 ChromaLumaAt(float x, float y) {\n"
-    "    return ExtractChromaLuma(texture2D(videoTexture, vec2(x, y) * textureStep * normalizedSize));\n"
+    "    return ExtractChromaLuma(texture2D(videoTexture, vec2(x, y) * textureStep * "
+    "normalizedSize));\n"
     "}\n"
     "void main() {\n"
     "    vec2 inverted = vec2(gl_TexCoord[0].x, 1.0 - gl_TexCoord[0].y);\n"
@@ -78,8 +76,7 @@ const char* const k422ConversionProgram =
     "    gl_FragColor = vec4(ApplyMatrix(vec3(y, u, v)), 1.0);\n"
     "}\n";
 
-const char* const kPlanarProgram =
-    LP_PLANAR_COMMON
+const char* const kPlanarProgram = LP_PLANAR_COMMON
     "void main() {\n"
     "    vec2 inverted = vec2(gl_TexCoord[0].x, 1.0 - gl_TexCoord[0].y);\n"
     "    float y = texture2D(videoTexture, inverted).r;\n"
@@ -88,8 +85,7 @@ const char* const kPlanarProgram =
     "    gl_FragColor = vec4(yuv2rgb(y, u, v), 1.0);\n"
     "}\n";
 
-const char* const kAltFieldPlanarProgram =
-    LP_PLANAR_COMMON
+const char* const kAltFieldPlanarProgram = LP_PLANAR_COMMON
     "uniform vec2 inverseTextureStep;\n"
     "uniform sampler2D uAltFieldTexture;\n"
     "uniform sampler2D vAltFieldTexture;\n"
@@ -97,8 +93,10 @@ const char* const kAltFieldPlanarProgram =
     "    vec2 inverted = vec2(gl_TexCoord[0].x, 1.0 - gl_TexCoord[0].y);\n"
     "    bool odd = floor(fract(inverted.y * inverseTextureStep.y * 0.5) * 2.0) != 0.0;\n"
     "    float y = texture2D(videoTexture, inverted).r;\n"
-    "    float u = odd ? texture2D(uAltFieldTexture, inverted).r : texture2D(uTexture, inverted).r;\n"
-    "    float v = odd ? texture2D(vAltFieldTexture, inverted).r : texture2D(vTexture, inverted).r;\n"
+    "    float u = odd ? texture2D(uAltFieldTexture, inverted).r : texture2D(uTexture, "
+    "inverted).r;\n"
+    "    float v = odd ? texture2D(vAltFieldTexture, inverted).r : texture2D(vTexture, "
+    "inverted).r;\n"
     "    gl_FragColor = vec4(yuv2rgb(y, u, v), 1.0);\n"
     "}\n";
 

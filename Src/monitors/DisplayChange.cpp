@@ -5,10 +5,10 @@
 
 namespace LP {
 
-void OnDisplayChange()
-{
+void OnDisplayChange() {
     RefreshFullScreenWindows(false);
-    ZL::StationUtils::BroadcastMessage(DisplayConfigurationStationID(), DisplayConfigurationChanged());
+    ZL::StationUtils::BroadcastMessage(DisplayConfigurationStationID(),
+                                       DisplayConfigurationChanged());
 }
 
 }  // namespace LP

@@ -20,50 +20,41 @@ std::mutex enabledMutex;
 std::optional<lpsys::XConnectionUse> connection;
 std::unique_ptr<NotificationWindow> notificationWindow;
 
-void HoldConnection()
-{
+void HoldConnection() {
     std::lock_guard<std::mutex> lock(enabledMutex);
-    if (!connection)
-        connection.emplace();
+    if (!connection) connection.emplace();
 }
 
-void CreateNotificationWindowOnce()
-{
+void CreateNotificationWindowOnce() {
     std::lock_guard<std::mutex> lock(enabledMutex);
-    if (!notificationWindow)
-        notificationWindow = CreateNotificationWindow();
+    if (!notificationWindow) notificationWindow = CreateNotificationWindow();
 }
 
-std::unique_ptr<NotificationWindow> TakeNotificationWindow()
-{
+std::unique_ptr<NotificationWindow> TakeNotificationWindow() {
     std::lock_guard<std::mutex> lock(enabledMutex);
     return std::move(notificationWindow);
 }
 
-void ReleaseConnection()
-{
+void ReleaseConnection() {
     std::lock_guard<std::mutex> lock(enabledMutex);
     connection.reset();
 }
 
 }  // namespace
 
-void EnableFullScreenDisplays()
-{
+void EnableFullScreenDisplays() {
     HoldConnection();
     RefreshFullScreenWindows(false);
     CreateNotificationWindowOnce();
 }
 
-void ShutdownFullScreenDisplays()
-{
+void ShutdownFullScreenDisplays() {
     TakeNotificationWindow().reset();
     RefreshFullScreenWindows(true);
     ReleaseConnection();
 }
 
-qrvcore::utility::ImmutableString GetFullScreenWindowStationID()
-{
+qrvcore::utility::ImmutableString GetFullScreenWindowStationID() {
     return FullScreenWindowStationID();
 }
 

@@ -10,8 +10,7 @@
 namespace LP {
 namespace {
 
-lpsys::WindowOptions FullScreenWindowOptions(int monitorIndex, const ZL::ParamRect<CRect>& rect)
-{
+lpsys::WindowOptions FullScreenWindowOptions(int monitorIndex, const ZL::ParamRect<CRect>& rect) {
     lpsys::WindowOptions options;
     options.className = "OpenGL" + std::to_string(monitorIndex);
     options.title = "Monitor";
@@ -28,18 +27,17 @@ lpsys::WindowOptions FullScreenWindowOptions(int monitorIndex, const ZL::ParamRe
 
 FullScreenWindow::FullScreenWindow(lpsys::OwnedWindow window) : mWindow(std::move(window)) {}
 
-FullScreenWindow::~FullScreenWindow()
-{
+FullScreenWindow::~FullScreenWindow() {
     lpsys::UnregisterWindowProcedure(mWindow.Get());
 }
 
-std::unique_ptr<FullScreenWindow> CreateFullScreenWindow(int monitorIndex, const ZL::ParamRect<CRect>& rect)
-{
+std::unique_ptr<FullScreenWindow> CreateFullScreenWindow(int monitorIndex,
+                                                         const ZL::ParamRect<CRect>& rect) {
     lpsys::OwnedWindow window(FullScreenWindowOptions(monitorIndex, rect));
-    if (!window)
-        return nullptr;
+    if (!window) return nullptr;
     auto fullScreenWindow = std::make_unique<FullScreenWindow>(std::move(window));
-    lpsys::RegisterWindowProcedure(fullScreenWindow->Get(), kFullScreenWindowEvents, FullScreenWindowProc);
+    lpsys::RegisterWindowProcedure(fullScreenWindow->Get(), kFullScreenWindowEvents,
+                                   FullScreenWindowProc);
     FK::PlatformWindowManager::Register(fullScreenWindow->Get());
     return fullScreenWindow;
 }

@@ -27,6 +27,7 @@ private:
 // Creates the window of a monitor at rect, registers it with the platform
 // window manager and routes its events to FullScreenWindowProc; null when
 // the window could not be made.
-std::unique_ptr<FullScreenWindow> CreateFullScreenWindow(int monitorIndex, const ZL::ParamRect<CRect>& rect);
+std::unique_ptr<FullScreenWindow> CreateFullScreenWindow(int monitorIndex,
+                                                         const ZL::ParamRect<CRect>& rect);
 
 }  // namespace LP

@@ -17,25 +17,20 @@ using WindowTable = std::vector<std::unique_ptr<FullScreenWindow>>;
 // Guarded by the monitor lock.
 WindowTable windowTable;
 
-HWND WindowOf(const std::unique_ptr<FullScreenWindow>& slot)
-{
+HWND WindowOf(const std::unique_ptr<FullScreenWindow>& slot) {
     return slot ? slot->Get() : 0;
 }
 
-void HideWindowsFrom(std::size_t first, bool shutdown)
-{
+void HideWindowsFrom(std::size_t first, bool shutdown) {
     for (std::size_t i = first; i < windowTable.size(); ++i) {
         const HWND window = WindowOf(windowTable[i]);
-        if (window == 0)
-            continue;
+        if (window == 0) continue;
         HideWindow(window);
-        if (shutdown)
-            FK::PlatformWindowManager::RemoveDependency(window);
+        if (shutdown) FK::PlatformWindowManager::RemoveDependency(window);
     }
 }
 
-void FitWindowsToMonitors(const std::vector<MonitorEntry>& monitors)
-{
+void FitWindowsToMonitors(const std::vector<MonitorEntry>& monitors) {
     for (std::size_t i = 0; i < monitors.size(); ++i) {
         std::unique_ptr<FullScreenWindow>& slot = windowTable[i];
         if (slot)
@@ -47,19 +42,15 @@ void FitWindowsToMonitors(const std::vector<MonitorEntry>& monitors)
 
 }  // namespace
 
-HWND GetFullScreenWindow(int monitorIndex)
-{
+HWND GetFullScreenWindow(int monitorIndex) {
     qrvcore::threads::ScopedLock lock(MonitorLock(), "GetFullScreenWindow");
-    if (monitorIndex < 0 || monitorIndex >= static_cast<int>(windowTable.size()))
-        return 0;
+    if (monitorIndex < 0 || monitorIndex >= static_cast<int>(windowTable.size())) return 0;
     return WindowOf(windowTable[static_cast<std::size_t>(monitorIndex)]);
 }
 
-void RefreshFullScreenWindows(bool shutdown)
-{
+void RefreshFullScreenWindows(bool shutdown) {
     std::vector<MonitorEntry> monitors;
-    if (!shutdown)
-        EnumerateMonitors(monitors);
+    if (!shutdown) EnumerateMonitors(monitors);
     // Released windows are destroyed once the lock is let go: destroying one
     // waits for its event procedure, which may itself wait for the lock.
     WindowTable released;

@@ -4,8 +4,7 @@
 
 namespace LP {
 
-void InitializeMonitors()
-{
+void InitializeMonitors() {
     std::vector<MonitorEntry> list;
     EnumerateMonitors(list);
     qrvcore::threads::ScopedLock lock(MonitorLock(), "InitializeMonitors");

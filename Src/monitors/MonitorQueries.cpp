@@ -10,8 +10,7 @@ namespace LP {
 namespace {
 
 // The area two rectangles share; 0 when they do not overlap.
-std::int64_t OverlapArea(const ZL::ParamRect<CRect>& a, const ZL::ParamRect<CRect>& b)
-{
+std::int64_t OverlapArea(const ZL::ParamRect<CRect>& a, const ZL::ParamRect<CRect>& b) {
     const std::int64_t width = std::int64_t{std::min(a.right, b.right)} - std::max(a.left, b.left);
     const std::int64_t height = std::int64_t{std::min(a.bottom, b.bottom)} - std::max(a.top, b.top);
     return width > 0 && height > 0 ? width * height : 0;
@@ -19,25 +18,21 @@ std::int64_t OverlapArea(const ZL::ParamRect<CRect>& a, const ZL::ParamRect<CRec
 
 }  // namespace
 
-int MonitorCount()
-{
+int MonitorCount() {
     return MonitorTableSize();
 }
 
-ZL::ParamRect<CRect> GetMonitorSize(int index)
-{
+ZL::ParamRect<CRect> GetMonitorSize(int index) {
     const std::optional<MonitorEntry> entry = MonitorTableEntry(index);
     return entry ? entry->rect : ZL::ParamRect<CRect>();
 }
 
-qrvmediatypes::FrameRate GetMonitorFrameRate(int index)
-{
+qrvmediatypes::FrameRate GetMonitorFrameRate(int index) {
     const std::optional<MonitorEntry> entry = MonitorTableEntry(index);
     return entry ? qrvmediatypes::FrameRate(entry->frameDuration) : qrvmediatypes::kFrameRate_Zero;
 }
 
-int FindNearestMonitorIndex(HWND window)
-{
+int FindNearestMonitorIndex(HWND window) {
     const ZL::ParamRect<CRect> windowRect = GetWindowSize(window);
     const int count = MonitorCount();
     std::int64_t best = 0;
@@ -52,8 +47,7 @@ int FindNearestMonitorIndex(HWND window)
     return result;
 }
 
-qrvcore::utility::ImmutableString GetDisplayConfigurationChangedStationID()
-{
+qrvcore::utility::ImmutableString GetDisplayConfigurationChangedStationID() {
     return DisplayConfigurationStationID();
 }
 

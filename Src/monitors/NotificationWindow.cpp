@@ -6,14 +6,11 @@
 namespace LP {
 namespace {
 
-void DisplayChangeWindowProc(const lpsys::WindowEvent& event)
-{
-    if (event.kind == lpsys::WindowEvent::Kind::kDisplayChange)
-        OnDisplayChange();
+void DisplayChangeWindowProc(const lpsys::WindowEvent& event) {
+    if (event.kind == lpsys::WindowEvent::Kind::kDisplayChange) OnDisplayChange();
 }
 
-lpsys::WindowOptions NotificationWindowOptions(HWND desktop)
-{
+lpsys::WindowOptions NotificationWindowOptions(HWND desktop) {
     lpsys::WindowOptions options;
     options.className = "InvisibleDisplayChangeNotificationWindow";
     options.parent = desktop;
@@ -25,21 +22,18 @@ lpsys::WindowOptions NotificationWindowOptions(HWND desktop)
 
 NotificationWindow::NotificationWindow(lpsys::OwnedWindow window) : mWindow(std::move(window)) {}
 
-NotificationWindow::~NotificationWindow()
-{
+NotificationWindow::~NotificationWindow() {
     lpsys::UnregisterWindowProcedure(mWindow.Get());
 }
 
-std::unique_ptr<NotificationWindow> CreateNotificationWindow()
-{
+std::unique_ptr<NotificationWindow> CreateNotificationWindow() {
     const HWND desktop = lpsys::GetRootWindow();
-    if (desktop == 0)
-        return nullptr;
+    if (desktop == 0) return nullptr;
     lpsys::OwnedWindow window(NotificationWindowOptions(desktop));
-    if (!window)
-        return nullptr;
+    if (!window) return nullptr;
     auto notificationWindow = std::make_unique<NotificationWindow>(std::move(window));
-    lpsys::RegisterWindowProcedure(notificationWindow->Get(), lpsys::kDisplayChangeEvents, DisplayChangeWindowProc);
+    lpsys::RegisterWindowProcedure(notificationWindow->Get(), lpsys::kDisplayChangeEvents,
+                                   DisplayChangeWindowProc);
     return notificationWindow;
 }
 

@@ -6,13 +6,11 @@
 
 namespace LP {
 
-inline ZL::ParamRect<CRect> ToParamRect(const lpsys::Rect& rect)
-{
+inline ZL::ParamRect<CRect> ToParamRect(const lpsys::Rect& rect) {
     return ZL::ParamRect<CRect>(rect.left, rect.top, rect.right, rect.bottom);
 }
 
-inline lpsys::Rect ToSystemRect(const ZL::ParamRect<CRect>& rect)
-{
+inline lpsys::Rect ToSystemRect(const ZL::ParamRect<CRect>& rect) {
     return lpsys::Rect{rect.left, rect.top, rect.right, rect.bottom};
 }
 

@@ -2,14 +2,12 @@
 
 namespace LP {
 
-const ZL::StationID& DisplayConfigurationStationID()
-{
+const ZL::StationID& DisplayConfigurationStationID() {
     static const ZL::StationUtils::ManagedStation station;
     return station.ID();
 }
 
-const ZL::StationID& FullScreenWindowStationID()
-{
+const ZL::StationID& FullScreenWindowStationID() {
     static const ZL::StationUtils::ManagedStation station;
     return station.ID();
 }

@@ -6,8 +6,7 @@
 namespace LP {
 namespace {
 
-DisplayDevice DeviceForMonitor(const lpsys::MonitorDescription& monitor)
-{
+DisplayDevice DeviceForMonitor(const lpsys::MonitorDescription& monitor) {
     DisplayDevice device;
     device.stateFlags = kDisplayDeviceAttachedToDesktop;
     device.mode.x = monitor.x;
@@ -20,8 +19,7 @@ DisplayDevice DeviceForMonitor(const lpsys::MonitorDescription& monitor)
 
 }  // namespace
 
-std::vector<DisplayDevice> SystemDisplaySource::EnumerateDisplayDevices()
-{
+std::vector<DisplayDevice> SystemDisplaySource::EnumerateDisplayDevices() {
     lpsys::XConnectionUse connection;
     std::vector<DisplayDevice> devices;
     for (const lpsys::MonitorDescription& monitor : lpsys::EnumerateSystemMonitors())

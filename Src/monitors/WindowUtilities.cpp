@@ -1,8 +1,8 @@
 // The exported window utilities. Any window id is accepted, the host's
 // included; an id the server does not know answers false, zeros or 1.0.
+#include "HST/Application.h"
 #include "api/Lumenpane.h"
 #include "monitors/RectConversion.h"
-#include "HST/Application.h"
 #include "system/Windows.h"
 
 namespace LP {
@@ -15,49 +15,40 @@ constexpr float kUnscaledDpi = 96.0f;
 
 }  // namespace
 
-float GetViewScaleFactor(HWND window)
-{
-    if (HST::GetApplicationType() == kUnscaledApplicationType)
-        return 1.0f;
+float GetViewScaleFactor(HWND window) {
+    if (HST::GetApplicationType() == kUnscaledApplicationType) return 1.0f;
     const std::optional<float> dpi = lpsys::GetWindowDpi(window);
     return dpi ? *dpi / kUnscaledDpi : 1.0f;
 }
 
-ZL::ParamRect<CRect> GetWindowSize(HWND window)
-{
+ZL::ParamRect<CRect> GetWindowSize(HWND window) {
     const std::optional<lpsys::Rect> rect = lpsys::IsWindowZoomed(window)
-        ? lpsys::GetWindowClientRect(window)
-        : lpsys::GetWindowFrameRect(window);
+                                                ? lpsys::GetWindowClientRect(window)
+                                                : lpsys::GetWindowFrameRect(window);
     return rect ? ToParamRect(*rect) : ZL::ParamRect<CRect>();
 }
 
-ZL::ParamRect<CRect> GetViewSize(HWND window)
-{
+ZL::ParamRect<CRect> GetViewSize(HWND window) {
     return GetWindowSize(window);
 }
 
-void SetWindowSize(HWND window, ZL::ParamRect<CRect> rect)
-{
+void SetWindowSize(HWND window, ZL::ParamRect<CRect> rect) {
     lpsys::MoveResizeWindow(window, ToSystemRect(rect));
 }
 
-void ShowWindow(HWND window)
-{
+void ShowWindow(HWND window) {
     lpsys::MapAndKeepAbove(window);
 }
 
-void HideWindow(HWND window)
-{
+void HideWindow(HWND window) {
     lpsys::UnmapWindow(window);
 }
 
-bool IsValidView(HWND window)
-{
+bool IsValidView(HWND window) {
     return window != 0 && lpsys::IsWindow(window);
 }
 
-bool IsViewShown(HWND window)
-{
+bool IsViewShown(HWND window) {
     return lpsys::IsWindowViewable(window);
 }
 

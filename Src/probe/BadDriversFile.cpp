@@ -25,14 +25,17 @@ std::u16string CommonAppDataFolder() {
 
 // The list written when the file holds no entries: one empty entry that
 // matches nothing, as a template for support staff.
-std::vector<CardDescription> BuiltInBadDrivers() { return {CardDescription()}; }
+std::vector<CardDescription> BuiltInBadDrivers() {
+    return {CardDescription()};
+}
 
 std::vector<std::u16string> SplitFields(const std::u16string& line, std::size_t maximumCount) {
     std::vector<std::u16string> fields;
     std::size_t start = 0;
     while (fields.size() < maximumCount) {
         const std::size_t end = line.find(kFieldSeparator, start);
-        fields.push_back(line.substr(start, end == std::u16string::npos ? std::u16string::npos : end - start));
+        fields.push_back(
+            line.substr(start, end == std::u16string::npos ? std::u16string::npos : end - start));
         if (end == std::u16string::npos) break;
         start = end + 1;
     }
@@ -45,8 +48,9 @@ std::int32_t ParseLeadingInteger(const std::u16string& text) {
     std::size_t position = 0;
     const bool negative = !text.empty() && text[0] == u'-';
     if (!text.empty() && (text[0] == u'-' || text[0] == u'+')) position = 1;
-    const std::int64_t limit = negative ? -static_cast<std::int64_t>(std::numeric_limits<std::int32_t>::min())
-                                        : std::numeric_limits<std::int32_t>::max();
+    const std::int64_t limit =
+        negative ? -static_cast<std::int64_t>(std::numeric_limits<std::int32_t>::min())
+                 : std::numeric_limits<std::int32_t>::max();
     std::int64_t magnitude = 0;
     for (; position < text.size() && text[position] >= u'0' && text[position] <= u'9'; ++position) {
         magnitude = std::min<std::int64_t>(magnitude * 10 + (text[position] - u'0'), limit);
@@ -56,7 +60,9 @@ std::int32_t ParseLeadingInteger(const std::u16string& text) {
 
 CardDescription ParseBadDriversLine(const std::u16string& line) {
     const std::vector<std::u16string> fields = SplitFields(line, 7);
-    const auto field = [&](std::size_t index) { return index < fields.size() ? fields[index] : std::u16string(); };
+    const auto field = [&](std::size_t index) {
+        return index < fields.size() ? fields[index] : std::u16string();
+    };
     CardDescription entry;
     entry.vendor = field(0);
     entry.renderer = field(1);
@@ -117,10 +123,13 @@ std::vector<CardDescription> ParseBadDriversText(const std::u16string& text) {
 
 std::u16string FormatBadDriversLine(const CardDescription& entry) {
     const std::u16string separator(1, kFieldSeparator);
-    const auto flag = [](bool value) { return std::u16string(value ? kTrueText : kFalseText); };
+    const auto flag = [](bool value) {
+        return std::u16string(value ? kTrueText : kFalseText);
+    };
     const std::string number = std::to_string(static_cast<std::uint32_t>(entry.number));
-    return entry.vendor + separator + entry.renderer + separator + flag(entry.enabled) + separator + entry.version +
-           separator + entry.glslVersion + separator + flag(entry.hasNumber) + separator + ZL::MakeString(number);
+    return entry.vendor + separator + entry.renderer + separator + flag(entry.enabled) + separator +
+           entry.version + separator + entry.glslVersion + separator + flag(entry.hasNumber) +
+           separator + ZL::MakeString(number);
 }
 
 bool MatchesBadDriver(const CardDescription& entry, const CardDescription& card) {
@@ -133,9 +142,10 @@ bool ReadBadDriversFile(std::vector<CardDescription>& list) {
     std::u16string file;
     std::u16string folder;
     std::string bytes;
-    if (GetBadDriversFilePath(file, folder) && ZL::PathUtils::ExistsOnDisk(file) && ReadBadDriversBytes(file, bytes)) {
-        const std::vector<CardDescription> entries =
-            ParseBadDriversText(ZL::MakeString(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()));
+    if (GetBadDriversFilePath(file, folder) && ZL::PathUtils::ExistsOnDisk(file) &&
+        ReadBadDriversBytes(file, bytes)) {
+        const std::vector<CardDescription> entries = ParseBadDriversText(
+            ZL::MakeString(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()));
         list.insert(list.end(), entries.begin(), entries.end());
     }
     return !list.empty();
@@ -147,7 +157,8 @@ bool CreateBadDriversFile(std::vector<CardDescription>& list) {
     if (!GetBadDriversFilePath(file, folder)) return false;
     if (!ZL::PathUtils::ExistsOnDisk(folder)) ZL::Directory::CreateOnDisk(folder, true);
     ZL::File output;
-    if (output.Create(file, ZL::kFileAccessWrite, 0, ZL::kFileCreateAlways, ZL::kFileAttributeNormal, false) != 0) {
+    if (output.Create(file, ZL::kFileAccessWrite, 0, ZL::kFileCreateAlways,
+                      ZL::kFileAttributeNormal, false) != 0) {
         return false;
     }
     for (const CardDescription& entry : BuiltInBadDrivers()) {
@@ -163,8 +174,9 @@ bool IsBadDriverPresent(CardDescription card) {
         std::vector<CardDescription> list;
         if (!ReadBadDriversFile(list) && !CreateBadDriversFile(list)) return false;
         if (card.vendor.empty() || card.renderer.empty()) return false;
-        return std::any_of(list.begin(), list.end(),
-                           [&](const CardDescription& entry) { return MatchesBadDriver(entry, card); });
+        return std::any_of(list.begin(), list.end(), [&](const CardDescription& entry) {
+            return MatchesBadDriver(entry, card);
+        });
     } catch (...) {
         return false;
     }

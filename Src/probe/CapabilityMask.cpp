@@ -22,7 +22,9 @@ CapabilityMaskState& State() {
     return state;
 }
 
-bool IsDebugSwitchSet(const char* key) { return qrvcore::debug::DebugDatabase::Instance().IsSet(key); }
+bool IsDebugSwitchSet(const char* key) {
+    return qrvcore::debug::DebugDatabase::Instance().IsSet(key);
+}
 
 std::uint32_t RunProbe(std::uint16_t flags) {
     const CardProbeRunner& runner = State().runner;

@@ -23,7 +23,7 @@ struct CardDescription {
 // The description of a live context from its GL_VENDOR, GL_RENDERER,
 // GL_VERSION and GL_SHADING_LANGUAGE_VERSION texts (UTF-8; null reads as
 // empty): enabled, no number.
-CardDescription MakeContextCardDescription(const char* vendor, const char* renderer, const char* version,
-                                           const char* glslVersion);
+CardDescription MakeContextCardDescription(const char* vendor, const char* renderer,
+                                           const char* version, const char* glslVersion);
 
 }  // namespace LP

@@ -52,8 +52,12 @@ private:
     bool mHeadless;
 };
 
-const char* ShownText(const char* text) { return text ? text : kUnknown; }
-std::string ShownText(const std::u16string& text) { return text.empty() ? kUnknown : ZL::MakeStdString(text); }
+const char* ShownText(const char* text) {
+    return text ? text : kUnknown;
+}
+std::string ShownText(const std::u16string& text) {
+    return text.empty() ? kUnknown : ZL::MakeStdString(text);
+}
 
 // The driver lines of the first monitor's context; the description the
 // black list is compared with.
@@ -110,8 +114,8 @@ std::uint32_t RunReport(std::ostream& out, std::uint32_t flags) {
         out << "Monitor " << index << " properties -" << std::endl;
         if (index < monitorCount) {
             const auto rect = GetMonitorSize(index);
-            out << "   Size: (" << rect.left << ", " << rect.top << ", " << rect.right - rect.left << ", "
-                << rect.bottom - rect.top << ")" << std::endl;
+            out << "   Size: (" << rect.left << ", " << rect.top << ", " << rect.right - rect.left
+                << ", " << rect.bottom - rect.top << ")" << std::endl;
         }
         if (!context.IsValid()) {
             out << "   Unable to create context" << std::endl;
@@ -133,7 +137,8 @@ bool RunProbeGuarded(std::ostream& out, const char* source, int line, const char
                      const std::function<void()>& body) {
     const auto filter = [source, line, function](int signalNumber) {
         return qrvcore::utility::exceptions::InternalHiddenFilterWindowsSEHException(
-                   lpsys::FaultCodeOfSignal(signalNumber), source, line, function) == qrvcore::utility::exceptions::kExecuteHandler;
+                   lpsys::FaultCodeOfSignal(signalNumber), source, line, function) ==
+               qrvcore::utility::exceptions::kExecuteHandler;
     };
     if (lpsys::RunWithSignalGuard(body, filter) == lpsys::GuardOutcome::kCompleted) return true;
     out << "Caught structured exception!";
@@ -161,7 +166,8 @@ std::string QueryDisplayDriverVersion() {
 
 unsigned int CardProbeMain(std::ostream& out, unsigned int flags) {
     std::uint32_t result = 0;
-    RunProbeGuarded(out, __FILE__, __LINE__, "LP::CardProbeMain", [&] { result = RunReport(out, flags); });
+    RunProbeGuarded(out, __FILE__, __LINE__, "LP::CardProbeMain",
+                    [&] { result = RunReport(out, flags); });
     return result;
 }
 

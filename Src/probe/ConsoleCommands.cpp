@@ -23,9 +23,12 @@ using qrvcore::utility::UTF16OutputStream;
 const std::u16string kCardProbeName = u"CardProbe";
 const std::u16string kCardProbeDescription = u"CardProbe - Information about the system's GPUs";
 const std::u16string kGPUExtensionsName = u"GPUExtensions";
-const std::u16string kGPUExtensionsDescription = u"GPUExtensions - Information about available extensions";
+const std::u16string kGPUExtensionsDescription =
+    u"GPUExtensions - Information about available extensions";
 
-std::u16string BytesToUTF16(const char* text) { return qrvcore::utility::AsciiToUTF16(text, std::strlen(text)); }
+std::u16string BytesToUTF16(const char* text) {
+    return qrvcore::utility::AsciiToUTF16(text, std::strlen(text));
+}
 
 class CardProbeCommand : public Command {
 public:
@@ -50,10 +53,12 @@ public:
         }
         for (int index = 0; index < DK::GetDeviceCount(); ++index) {
             const auto device = DK::GetDevice(index);
-            if (!device || device->GetFramework() != DK::kDeviceFramework_OpenCL || !device->IsInitialized()) {
+            if (!device || device->GetFramework() != DK::kDeviceFramework_OpenCL ||
+                !device->IsInitialized()) {
                 continue;
             }
-            out << qrvcore::utility::endl << u"OpenCL Extensions " << static_cast<unsigned>(index) << u": ";
+            out << qrvcore::utility::endl
+                << u"OpenCL Extensions " << static_cast<unsigned>(index) << u": ";
             for (const auto& name : device->GetOpenCLExtensions()) out << name.ToString() << u" ";
             out << qrvcore::utility::endl;
         }
@@ -61,7 +66,8 @@ public:
 };
 
 template <typename CommandClass>
-std::unique_ptr<Command> MakeCommand(const std::u16string& name, const std::u16string& description) {
+std::unique_ptr<Command> MakeCommand(const std::u16string& name,
+                                     const std::u16string& description) {
     return std::make_unique<CommandClass>(name, description);
 }
 
@@ -70,8 +76,8 @@ std::unique_ptr<Command> MakeCommand(const std::u16string& name, const std::u16s
 void RegisterConsoleCommands() {
     qrvcore::console::CommandRegistry::RegisterCommand(kCardProbeName, kCardProbeDescription,
                                                        &MakeCommand<CardProbeCommand>);
-    qrvcore::console::CommandRegistry::RegisterCommand(kGPUExtensionsName, kGPUExtensionsDescription,
-                                                       &MakeCommand<GPUExtensionsCommand>);
+    qrvcore::console::CommandRegistry::RegisterCommand(
+        kGPUExtensionsName, kGPUExtensionsDescription, &MakeCommand<GPUExtensionsCommand>);
 }
 
 }  // namespace LP

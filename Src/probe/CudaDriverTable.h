@@ -82,7 +82,8 @@ struct CudaDriverTable {
     CUresult (*cuDeviceGetName)(char* name, int length, CUdevice device) = nullptr;
     CUresult (*cuDeviceComputeCapability)(int* major, int* minor, CUdevice device) = nullptr;
     CUresult (*cuDeviceGetProperties)(CUdevprop* properties, CUdevice device) = nullptr;
-    CUresult (*cuDeviceGetAttribute)(int* value, CUdevice_attribute attribute, CUdevice device) = nullptr;
+    CUresult (*cuDeviceGetAttribute)(int* value, CUdevice_attribute attribute,
+                                     CUdevice device) = nullptr;
     CUresult (*cuDeviceTotalMem)(std::size_t* bytes, CUdevice device) = nullptr;
     CUresult (*cuDeviceGetByPCIBusId)(CUdevice* device, const char* pciBusId) = nullptr;
     CUresult (*cuDeviceGetPCIBusId)(char* pciBusId, int length, CUdevice device) = nullptr;
@@ -114,14 +115,16 @@ struct CudaDriverTable {
                                    CUjit_option* options, void** optionValues) = nullptr;
     CUresult (*cuModuleLoadFatBinary)(CUmodule* module, const void* fatBinary) = nullptr;
     CUresult (*cuModuleUnload)(CUmodule module) = nullptr;
-    CUresult (*cuModuleGetFunction)(CUfunction* function, CUmodule module, const char* name) = nullptr;
+    CUresult (*cuModuleGetFunction)(CUfunction* function, CUmodule module,
+                                    const char* name) = nullptr;
     CUresult (*cuModuleGetGlobal)(CUdeviceptr* address, std::size_t* bytes, CUmodule module,
                                   const char* name) = nullptr;
     CUresult (*cuModuleGetTexRef)(CUtexref* texRef, CUmodule module, const char* name) = nullptr;
     CUresult (*cuModuleGetSurfRef)(CUsurfref* surfRef, CUmodule module, const char* name) = nullptr;
     CUresult (*cuFuncSetBlockShape)(CUfunction function, int x, int y, int z) = nullptr;
     CUresult (*cuFuncSetSharedSize)(CUfunction function, unsigned int bytes) = nullptr;
-    CUresult (*cuFuncGetAttribute)(int* value, CUfunction_attribute attribute, CUfunction function) = nullptr;
+    CUresult (*cuFuncGetAttribute)(int* value, CUfunction_attribute attribute,
+                                   CUfunction function) = nullptr;
     CUresult (*cuFuncSetCacheConfig)(CUfunction function, CUfunc_cache config) = nullptr;
     CUresult (*cuFuncSetSharedMemConfig)(CUfunction function, CUsharedconfig config) = nullptr;
 
@@ -131,22 +134,27 @@ struct CudaDriverTable {
     CUresult (*cuMemAllocPitch)(CUdeviceptr* address, std::size_t* pitch, std::size_t widthInBytes,
                                 std::size_t height, unsigned int elementSizeBytes) = nullptr;
     CUresult (*cuMemFree)(CUdeviceptr address) = nullptr;
-    CUresult (*cuMemGetAddressRange)(CUdeviceptr* base, std::size_t* size, CUdeviceptr address) = nullptr;
+    CUresult (*cuMemGetAddressRange)(CUdeviceptr* base, std::size_t* size,
+                                     CUdeviceptr address) = nullptr;
     CUresult (*cuMemAllocHost)(void** host, std::size_t bytes) = nullptr;
     CUresult (*cuMemFreeHost)(void* host) = nullptr;
     CUresult (*cuMemHostAlloc)(void** host, std::size_t bytes, unsigned int flags) = nullptr;
-    CUresult (*cuMemHostGetDevicePointer)(CUdeviceptr* address, void* host, unsigned int flags) = nullptr;
+    CUresult (*cuMemHostGetDevicePointer)(CUdeviceptr* address, void* host,
+                                          unsigned int flags) = nullptr;
     CUresult (*cuMemHostGetFlags)(unsigned int* flags, void* host) = nullptr;
     CUresult (*cuMemHostRegister)(void* host, std::size_t bytes, unsigned int flags) = nullptr;
     CUresult (*cuMemHostUnregister)(void* host) = nullptr;
     CUresult (*cuMemcpy)(CUdeviceptr destination, CUdeviceptr source, std::size_t bytes) = nullptr;
     CUresult (*cuMemcpyAsync)(CUdeviceptr destination, CUdeviceptr source, std::size_t bytes,
                               CUstream stream) = nullptr;
-    CUresult (*cuMemcpyPeer)(CUdeviceptr destination, CUcontext destinationContext, CUdeviceptr source,
-                             CUcontext sourceContext, std::size_t bytes) = nullptr;
-    CUresult (*cuMemcpyHtoD)(CUdeviceptr destination, const void* source, std::size_t bytes) = nullptr;
+    CUresult (*cuMemcpyPeer)(CUdeviceptr destination, CUcontext destinationContext,
+                             CUdeviceptr source, CUcontext sourceContext,
+                             std::size_t bytes) = nullptr;
+    CUresult (*cuMemcpyHtoD)(CUdeviceptr destination, const void* source,
+                             std::size_t bytes) = nullptr;
     CUresult (*cuMemcpyDtoH)(void* destination, CUdeviceptr source, std::size_t bytes) = nullptr;
-    CUresult (*cuMemcpyDtoD)(CUdeviceptr destination, CUdeviceptr source, std::size_t bytes) = nullptr;
+    CUresult (*cuMemcpyDtoD)(CUdeviceptr destination, CUdeviceptr source,
+                             std::size_t bytes) = nullptr;
     CUresult (*cuMemcpyDtoA)(CUarray destination, std::size_t destinationOffset, CUdeviceptr source,
                              std::size_t bytes) = nullptr;
     CUresult (*cuMemcpyAtoD)(CUdeviceptr destination, CUarray source, std::size_t sourceOffset,
@@ -166,15 +174,18 @@ struct CudaDriverTable {
                                   CUstream stream) = nullptr;
     CUresult (*cuMemcpyDtoDAsync)(CUdeviceptr destination, CUdeviceptr source, std::size_t bytes,
                                   CUstream stream) = nullptr;
-    CUresult (*cuMemcpyHtoAAsync)(CUarray destination, std::size_t destinationOffset, const void* source,
-                                  std::size_t bytes, CUstream stream) = nullptr;
+    CUresult (*cuMemcpyHtoAAsync)(CUarray destination, std::size_t destinationOffset,
+                                  const void* source, std::size_t bytes, CUstream stream) = nullptr;
     CUresult (*cuMemcpyAtoHAsync)(void* destination, CUarray source, std::size_t sourceOffset,
                                   std::size_t bytes, CUstream stream) = nullptr;
     CUresult (*cuMemcpy2DAsync)(const CUDA_MEMCPY2D* copy, CUstream stream) = nullptr;
     CUresult (*cuMemcpy3DAsync)(const CUDA_MEMCPY3D* copy, CUstream stream) = nullptr;
-    CUresult (*cuMemsetD8)(CUdeviceptr destination, unsigned char value, std::size_t count) = nullptr;
-    CUresult (*cuMemsetD16)(CUdeviceptr destination, unsigned short value, std::size_t count) = nullptr;
-    CUresult (*cuMemsetD32)(CUdeviceptr destination, unsigned int value, std::size_t count) = nullptr;
+    CUresult (*cuMemsetD8)(CUdeviceptr destination, unsigned char value,
+                           std::size_t count) = nullptr;
+    CUresult (*cuMemsetD16)(CUdeviceptr destination, unsigned short value,
+                            std::size_t count) = nullptr;
+    CUresult (*cuMemsetD32)(CUdeviceptr destination, unsigned int value,
+                            std::size_t count) = nullptr;
     CUresult (*cuMemsetD2D8)(CUdeviceptr destination, std::size_t pitch, unsigned char value,
                              std::size_t width, std::size_t height) = nullptr;
     CUresult (*cuMemsetD2D16)(CUdeviceptr destination, std::size_t pitch, unsigned short value,
@@ -185,13 +196,17 @@ struct CudaDriverTable {
     // Arrays.
     CUresult (*cuArrayCreate)(CUarray* array, const CUDA_ARRAY_DESCRIPTOR* descriptor) = nullptr;
     CUresult (*cuArrayGetDescriptor)(CUDA_ARRAY_DESCRIPTOR* descriptor, CUarray array) = nullptr;
-    CUresult (*cuArray3DCreate)(CUarray* array, const CUDA_ARRAY3D_DESCRIPTOR* descriptor) = nullptr;
-    CUresult (*cuArray3DGetDescriptor)(CUDA_ARRAY3D_DESCRIPTOR* descriptor, CUarray array) = nullptr;
+    CUresult (*cuArray3DCreate)(CUarray* array,
+                                const CUDA_ARRAY3D_DESCRIPTOR* descriptor) = nullptr;
+    CUresult (*cuArray3DGetDescriptor)(CUDA_ARRAY3D_DESCRIPTOR* descriptor,
+                                       CUarray array) = nullptr;
     CUresult (*cuArrayDestroy)(CUarray array) = nullptr;
-    CUresult (*cuMipmappedArrayCreate)(CUmipmappedArray* array, const CUDA_ARRAY3D_DESCRIPTOR* descriptor,
+    CUresult (*cuMipmappedArrayCreate)(CUmipmappedArray* array,
+                                       const CUDA_ARRAY3D_DESCRIPTOR* descriptor,
                                        unsigned int levelCount) = nullptr;
     CUresult (*cuMipmappedArrayDestroy)(CUmipmappedArray array) = nullptr;
-    CUresult (*cuMipmappedArrayGetLevel)(CUarray* level, CUmipmappedArray array, unsigned int index) = nullptr;
+    CUresult (*cuMipmappedArrayGetLevel)(CUarray* level, CUmipmappedArray array,
+                                         unsigned int index) = nullptr;
 
     // Texture and surface references.
     CUresult (*cuTexRefCreate)(CUtexref* texRef) = nullptr;
@@ -201,15 +216,19 @@ struct CudaDriverTable {
                                    std::size_t bytes) = nullptr;
     CUresult (*cuTexRefSetAddress2D)(CUtexref texRef, const CUDA_ARRAY_DESCRIPTOR* descriptor,
                                      CUdeviceptr address, std::size_t pitch) = nullptr;
-    CUresult (*cuTexRefSetFormat)(CUtexref texRef, CUarray_format format, int packedComponents) = nullptr;
-    CUresult (*cuTexRefSetAddressMode)(CUtexref texRef, int dimension, CUaddress_mode mode) = nullptr;
+    CUresult (*cuTexRefSetFormat)(CUtexref texRef, CUarray_format format,
+                                  int packedComponents) = nullptr;
+    CUresult (*cuTexRefSetAddressMode)(CUtexref texRef, int dimension,
+                                       CUaddress_mode mode) = nullptr;
     CUresult (*cuTexRefSetFilterMode)(CUtexref texRef, CUfilter_mode mode) = nullptr;
     CUresult (*cuTexRefSetFlags)(CUtexref texRef, unsigned int flags) = nullptr;
     CUresult (*cuTexRefGetAddress)(CUdeviceptr* address, CUtexref texRef) = nullptr;
     CUresult (*cuTexRefGetArray)(CUarray* array, CUtexref texRef) = nullptr;
-    CUresult (*cuTexRefGetAddressMode)(CUaddress_mode* mode, CUtexref texRef, int dimension) = nullptr;
+    CUresult (*cuTexRefGetAddressMode)(CUaddress_mode* mode, CUtexref texRef,
+                                       int dimension) = nullptr;
     CUresult (*cuTexRefGetFilterMode)(CUfilter_mode* mode, CUtexref texRef) = nullptr;
-    CUresult (*cuTexRefGetFormat)(CUarray_format* format, int* channelCount, CUtexref texRef) = nullptr;
+    CUresult (*cuTexRefGetFormat)(CUarray_format* format, int* channelCount,
+                                  CUtexref texRef) = nullptr;
     CUresult (*cuTexRefGetFlags)(unsigned int* flags, CUtexref texRef) = nullptr;
     CUresult (*cuSurfRefSetArray)(CUsurfref surfRef, CUarray array, unsigned int flags) = nullptr;
     CUresult (*cuSurfRefGetArray)(CUarray* array, CUsurfref surfRef) = nullptr;
@@ -218,15 +237,17 @@ struct CudaDriverTable {
     CUresult (*cuParamSetSize)(CUfunction function, unsigned int bytes) = nullptr;
     CUresult (*cuParamSeti)(CUfunction function, int offset, unsigned int value) = nullptr;
     CUresult (*cuParamSetf)(CUfunction function, int offset, float value) = nullptr;
-    CUresult (*cuParamSetv)(CUfunction function, int offset, void* value, unsigned int bytes) = nullptr;
+    CUresult (*cuParamSetv)(CUfunction function, int offset, void* value,
+                            unsigned int bytes) = nullptr;
     CUresult (*cuParamSetTexRef)(CUfunction function, int textureUnit, CUtexref texRef) = nullptr;
     CUresult (*cuLaunch)(CUfunction function) = nullptr;
     CUresult (*cuLaunchGrid)(CUfunction function, int gridWidth, int gridHeight) = nullptr;
-    CUresult (*cuLaunchGridAsync)(CUfunction function, int gridWidth, int gridHeight, CUstream stream) = nullptr;
-    CUresult (*cuLaunchKernel)(CUfunction function, unsigned int gridX, unsigned int gridY, unsigned int gridZ,
-                               unsigned int blockX, unsigned int blockY, unsigned int blockZ,
-                               unsigned int sharedBytes, CUstream stream, void** parameters,
-                               void** extra) = nullptr;
+    CUresult (*cuLaunchGridAsync)(CUfunction function, int gridWidth, int gridHeight,
+                                  CUstream stream) = nullptr;
+    CUresult (*cuLaunchKernel)(CUfunction function, unsigned int gridX, unsigned int gridY,
+                               unsigned int gridZ, unsigned int blockX, unsigned int blockY,
+                               unsigned int blockZ, unsigned int sharedBytes, CUstream stream,
+                               void** parameters, void** extra) = nullptr;
 
     // Events and streams.
     CUresult (*cuEventCreate)(CUevent* event, unsigned int flags) = nullptr;
@@ -247,21 +268,25 @@ struct CudaDriverTable {
     CUresult (*cuIpcGetEventHandle)(CUipcEventHandle* handle, CUevent event) = nullptr;
     CUresult (*cuIpcOpenEventHandle)(CUevent* event, CUipcEventHandle handle) = nullptr;
     CUresult (*cuIpcGetMemHandle)(CUipcMemHandle* handle, CUdeviceptr address) = nullptr;
-    CUresult (*cuIpcOpenMemHandle)(CUdeviceptr* address, CUipcMemHandle handle, unsigned int flags) = nullptr;
+    CUresult (*cuIpcOpenMemHandle)(CUdeviceptr* address, CUipcMemHandle handle,
+                                   unsigned int flags) = nullptr;
     CUresult (*cuIpcCloseMemHandle)(CUdeviceptr address) = nullptr;
 
     // Graphics interoperability.
     CUresult (*cuGraphicsGLRegisterBuffer)(CUgraphicsResource* resource, unsigned int buffer,
                                            unsigned int flags) = nullptr;
-    CUresult (*cuGraphicsGLRegisterImage)(CUgraphicsResource* resource, unsigned int image, unsigned int target,
-                                          unsigned int flags) = nullptr;
+    CUresult (*cuGraphicsGLRegisterImage)(CUgraphicsResource* resource, unsigned int image,
+                                          unsigned int target, unsigned int flags) = nullptr;
     CUresult (*cuGraphicsUnregisterResource)(CUgraphicsResource resource) = nullptr;
     CUresult (*cuGraphicsSubResourceGetMappedArray)(CUarray* array, CUgraphicsResource resource,
-                                                    unsigned int arrayIndex, unsigned int mipLevel) = nullptr;
+                                                    unsigned int arrayIndex,
+                                                    unsigned int mipLevel) = nullptr;
     CUresult (*cuGraphicsResourceGetMappedPointer)(CUdeviceptr* address, std::size_t* size,
                                                    CUgraphicsResource resource) = nullptr;
-    CUresult (*cuGraphicsResourceSetMapFlags)(CUgraphicsResource resource, unsigned int flags) = nullptr;
-    CUresult (*cuGraphicsMapResources)(unsigned int count, CUgraphicsResource* resources, CUstream stream) = nullptr;
+    CUresult (*cuGraphicsResourceSetMapFlags)(CUgraphicsResource resource,
+                                              unsigned int flags) = nullptr;
+    CUresult (*cuGraphicsMapResources)(unsigned int count, CUgraphicsResource* resources,
+                                       CUstream stream) = nullptr;
     CUresult (*cuGraphicsUnmapResources)(unsigned int count, CUgraphicsResource* resources,
                                          CUstream stream) = nullptr;
     CUresult (*cuGetExportTable)(const void** table, const CUuuid* tableId) = nullptr;

@@ -21,9 +21,12 @@ constexpr const char16_t* kShowMessageValue = u"ShowDriverUpdateMsg";
 constexpr const char16_t* kMessageCountValue = u"DriverUpdateMsgCount";
 constexpr const char16_t* kNoticeCaption = u"Halvard Clip Shelf";
 constexpr const char* kNoticeTextKey =
-    "$$$/QX/DisplayDrivers/MSDefaultDriverFoundMsg=We have detected generic Microsoft's display driver on "
-    "this machine. To get a better and faster playback performance, please update your display driver.";
-constexpr const char* kDriverDetailsKey = "$$$/QX/DisplayDrivers/GraphicsDriverTitle=Display driver details :";
+    "$$$/QX/DisplayDrivers/MSDefaultDriverFoundMsg=We have detected generic Microsoft's display "
+    "driver on "
+    "this machine. To get a better and faster playback performance, please update your display "
+    "driver.";
+constexpr const char* kDriverDetailsKey =
+    "$$$/QX/DisplayDrivers/GraphicsDriverTitle=Display driver details :";
 constexpr std::uint32_t kNoticeInterval = 5;
 
 std::string GLText(GLenum name) {
@@ -32,7 +35,8 @@ std::string GLText(GLenum name) {
 }
 
 bool OpenDriverKey(ZL::RegistryKey& key) {
-    return key.Open(ZL::kRegistryRootCurrentUser, ZL::GetRegistryBaseKey(), ZL::kRegistryAccessAll) == 0;
+    return key.Open(ZL::kRegistryRootCurrentUser, ZL::GetRegistryBaseKey(),
+                    ZL::kRegistryAccessAll) == 0;
 }
 
 // False only when "ShowDriverUpdateMsg" reads 0; a missing value is written
@@ -65,12 +69,14 @@ std::uint32_t CountStart(bool modal) {
     return count;
 }
 
-void ShowDefaultDriverNotice(const std::string& vendor, const std::string& renderer, const std::string& version) {
+void ShowDefaultDriverNotice(const std::string& vendor, const std::string& renderer,
+                             const std::string& version) {
     auto& localizer = qrvcore::config::Localizer::Get();
     std::u16string text = localizer.Localize(kNoticeTextKey);
     text += u"\n\n";
     text += localizer.Localize(kDriverDetailsKey);
-    text += ZL::MakeString(vendor) + u" - " + ZL::MakeString(renderer) + u" " + ZL::MakeString(version);
+    text +=
+        ZL::MakeString(vendor) + u" - " + ZL::MakeString(renderer) + u" " + ZL::MakeString(version);
     HST::ShowNotice(text, kNoticeCaption);
 }
 
@@ -78,8 +84,9 @@ void ShowDefaultDriverNotice(const std::string& vendor, const std::string& rende
 
 void CheckDisplayDriver(std::uint32_t mask) {
     OpenGLContext context(0, 0, nullptr, mask);
-    ZL::AsyncCallFromMainThread(boost::bind(&CheckForDefaultDriver, GLText(GL_VENDOR), GLText(GL_RENDERER),
-                                            GLText(GL_VERSION), GLText(GL_SHADING_LANGUAGE_VERSION)));
+    ZL::AsyncCallFromMainThread(boost::bind(&CheckForDefaultDriver, GLText(GL_VENDOR),
+                                            GLText(GL_RENDERER), GLText(GL_VERSION),
+                                            GLText(GL_SHADING_LANGUAGE_VERSION)));
 }
 
 void CheckForDefaultDriver(std::string vendor, std::string renderer, std::string version,

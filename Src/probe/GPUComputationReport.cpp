@@ -20,8 +20,10 @@ ProbeFrameFactory gFactory;
 // on a frame of the probe's own in the device's context. A device of any
 // other framework cannot be tested and fails.
 std::unique_ptr<IProbeFrame> CreateDeviceProbeFrame(const boost::shared_ptr<DK::Device>& device,
-                                                    qrvmediatypes::PixelFormat format, std::int32_t& status) {
-    if (device->GetFramework() == DK::kDeviceFramework_OpenCL) return CreateOpenCLProbeFrame(device, format, status);
+                                                    qrvmediatypes::PixelFormat format,
+                                                    std::int32_t& status) {
+    if (device->GetFramework() == DK::kDeviceFramework_OpenCL)
+        return CreateOpenCLProbeFrame(device, format, status);
     status = kGeneralFailure;
     return nullptr;
 }
@@ -33,7 +35,9 @@ ProbeFrameFactory CurrentFactory() {
 
 class ExclusiveAccessHold {
 public:
-    explicit ExclusiveAccessHold(DK::Device& device) : mDevice(device) { mDevice.AcquireExclusiveAccess(); }
+    explicit ExclusiveAccessHold(DK::Device& device) : mDevice(device) {
+        mDevice.AcquireExclusiveAccess();
+    }
     ~ExclusiveAccessHold() { mDevice.ReleaseExclusiveAccess(); }
     ExclusiveAccessHold(const ExclusiveAccessHold&) = delete;
     ExclusiveAccessHold& operator=(const ExclusiveAccessHold&) = delete;
@@ -44,18 +48,24 @@ private:
 
 const char* FrameworkLabel(DK::DeviceFramework framework) {
     switch (framework) {
-        case DK::kDeviceFramework_CUDA: return "CUDA Device ";
-        case DK::kDeviceFramework_OpenCL: return "OpenCL Device ";
-        case DK::kDeviceFramework_Metal: return "Metal Device ";
+        case DK::kDeviceFramework_CUDA:
+            return "CUDA Device ";
+        case DK::kDeviceFramework_OpenCL:
+            return "OpenCL Device ";
+        case DK::kDeviceFramework_Metal:
+            return "Metal Device ";
     }
     return "";
 }
 
 std::uint32_t FrameworkBit(DK::DeviceFramework framework) {
     switch (framework) {
-        case DK::kDeviceFramework_CUDA: return kCapabilityHasCuda;
-        case DK::kDeviceFramework_OpenCL: return kCapabilityHasOpenCL;
-        case DK::kDeviceFramework_Metal: return kCapabilityHasMetal;
+        case DK::kDeviceFramework_CUDA:
+            return kCapabilityHasCuda;
+        case DK::kDeviceFramework_OpenCL:
+            return kCapabilityHasOpenCL;
+        case DK::kDeviceFramework_Metal:
+            return kCapabilityHasMetal;
     }
     return 0;
 }
@@ -73,7 +83,9 @@ void ReportFirstMissingFramework(std::ostream& out, std::uint32_t mask) {
 void ReportProperties(std::ostream& out, int index, const DK::Device& device) {
     out << FrameworkLabel(device.GetFramework()) << index << " - " << std::endl;
     out << "   Name: " << device.GetName() << std::endl;
-    if (device.IsCPU()) out << "   Type: " << "CPU" << std::endl;
+    if (device.IsCPU())
+        out << "   Type: "
+            << "CPU" << std::endl;
     out << "   Vendor: " << VendorName(device.GetVendor());
     if (device.GetPlatformVendor() != device.GetVendor()) {
         out << " (" << VendorName(device.GetPlatformVendor()) << " platform)";
@@ -92,9 +104,12 @@ bool ReportRequirements(std::ostream& out, const boost::shared_ptr<DK::Device>& 
         const char* reason;
     } checks[] = {
         {DK::MeetsMinimumDriverRequirements, "   * Not chosen because of old driver."},
-        {DK::MeetsMinimumComputeCapability, "   * Not chosen because of unsupported device capability."},
-        {DK::MeetsMinimumMemoryRequirements, "   * Not chosen because of insufficient video memory."},
-        {DK::MeetsMinimumComputeUnitRequirements, "   * Not chosen because of insufficient compute unit count."},
+        {DK::MeetsMinimumComputeCapability,
+         "   * Not chosen because of unsupported device capability."},
+        {DK::MeetsMinimumMemoryRequirements,
+         "   * Not chosen because of insufficient video memory."},
+        {DK::MeetsMinimumComputeUnitRequirements,
+         "   * Not chosen because of insufficient compute unit count."},
         {DK::MeetsDeviceCount, "   * Not chosen because it exceeds the maximum device count."},
         {[](const boost::shared_ptr<DK::Device>& d) { return DK::MeetsAllRequirements(d, true); },
          "   * Not chosen for other reason?"},
@@ -109,8 +124,10 @@ bool ReportRequirements(std::ostream& out, const boost::shared_ptr<DK::Device>& 
 }
 
 qrvmediatypes::PixelFormat TestFormat(const DK::Device& device) {
-    const bool wideAMD = device.GetVendor() == DK::kDeviceVendor_AMD && device.GetInstructionWidth() != 1;
-    return wideAMD ? qrvmediatypes::kPixelFormat_GPU_BGRA_4444_32f : qrvmediatypes::kPixelFormat_GPU_BGRA_4444_16f;
+    const bool wideAMD =
+        device.GetVendor() == DK::kDeviceVendor_AMD && device.GetInstructionWidth() != 1;
+    return wideAMD ? qrvmediatypes::kPixelFormat_GPU_BGRA_4444_32f
+                   : qrvmediatypes::kPixelFormat_GPU_BGRA_4444_16f;
 }
 
 // True when the device made its test frame and ran both kernels on it.
@@ -141,10 +158,14 @@ bool RunKernelTest(std::ostream& out, const boost::shared_ptr<DK::Device>& devic
 
 std::string VendorName(int vendor) {
     switch (vendor) {
-        case DK::kDeviceVendor_Apple: return "Apple";
-        case DK::kDeviceVendor_AMD: return "AMD";
-        case DK::kDeviceVendor_Intel: return "Intel";
-        case DK::kDeviceVendor_NVIDIA: return "NVIDIA";
+        case DK::kDeviceVendor_Apple:
+            return "Apple";
+        case DK::kDeviceVendor_AMD:
+            return "AMD";
+        case DK::kDeviceVendor_Intel:
+            return "Intel";
+        case DK::kDeviceVendor_NVIDIA:
+            return "NVIDIA";
     }
     return {};
 }

@@ -35,7 +35,8 @@ public:
 // Makes the test frame of format on device, with the device's exclusive
 // access held; null with a negative status when it cannot be made.
 using ProbeFrameFactory = std::function<std::unique_ptr<IProbeFrame>(
-    const boost::shared_ptr<DK::Device>& device, qrvmediatypes::PixelFormat format, std::int32_t& status)>;
+    const boost::shared_ptr<DK::Device>& device, qrvmediatypes::PixelFormat format,
+    std::int32_t& status)>;
 
 // Test seam: the factory the kernel test uses; an empty one restores the
 // device library's own frames.

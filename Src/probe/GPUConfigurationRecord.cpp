@@ -21,7 +21,9 @@ const char* TableEntry(const char* const (&table)[Count], int index) {
     return index >= 0 && static_cast<std::size_t>(index) < Count ? table[index] : kUnknownName;
 }
 
-const char* BoolText(bool value) { return value ? "TRUE" : "FALSE"; }
+const char* BoolText(bool value) {
+    return value ? "TRUE" : "FALSE";
+}
 
 std::string DoubleText(double value) {
     char text[64];
@@ -47,15 +49,19 @@ void WriteGPUConfigurationRecord(std::uint32_t mask) {
     const qrvcore::config::UsageLoggerPtr logger = qrvcore::config::UsageLogger::Get();
     if (!logger) return;
     // Released last, after every device record.
-    const qrvcore::config::UsageRecordPtr results = logger->CreateRecord(kCategory, "card_probe_results");
+    const qrvcore::config::UsageRecordPtr results =
+        logger->CreateRecord(kCategory, "card_probe_results");
     results->AddValue("total_failure", BoolText(mask == 0));
-    for (const auto& entry : kCapabilityBitNames) results->AddValue(entry.name, std::to_string(mask & entry.bit));
+    for (const auto& entry : kCapabilityBitNames)
+        results->AddValue(entry.name, std::to_string(mask & entry.bit));
     if (mask == 0) return;
 
     const int count = DK::GetDeviceCount();
-    logger->LogValue(kCategory, "NumCUDADevices", std::to_string(static_cast<unsigned int>(count)), "");
+    logger->LogValue(kCategory, "NumCUDADevices", std::to_string(static_cast<unsigned int>(count)),
+                     "");
     for (int index = 0; index < count; ++index) {
-        if (const boost::shared_ptr<DK::Device> device = DK::GetDevice(index)) WriteDeviceRecord(*logger, *device);
+        if (const boost::shared_ptr<DK::Device> device = DK::GetDevice(index))
+            WriteDeviceRecord(*logger, *device);
     }
 }
 

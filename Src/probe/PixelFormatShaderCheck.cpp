@@ -31,7 +31,6 @@ bool HasShaderSupport(const char* glslVersion, const char* extensions) {
            std::strstr(extensions, "GL_ARB_shading_language_100");
 }
 
-
 }  // namespace
 
 void CheckPixelFormatShaders(std::uint32_t& mask, const char* glslVersion, const char* extensions,
@@ -40,17 +39,18 @@ void CheckPixelFormatShaders(std::uint32_t& mask, const char* glslVersion, const
     const bool wants444 = (mask & kCapabilityShaders444) != 0;
     if (ok && wants444) ok = compile({kVUYAProgram});
     if (!ok) mask = (mask & ~kCapabilityShaders) | kCapabilityCpuOnly;
-    if ((mask & kCapabilityShaders422) && !compile({kYUYVChromaLumaProgram, k422ConversionProgram})) {
+    if ((mask & kCapabilityShaders422) &&
+        !compile({kYUYVChromaLumaProgram, k422ConversionProgram})) {
         mask &= ~kCapabilityShaders422;
     }
-    if ((mask & kCapabilityShaders420) && !compile({kPlanarProgram})) mask &= ~kCapabilityShaders420;
+    if ((mask & kCapabilityShaders420) && !compile({kPlanarProgram}))
+        mask &= ~kCapabilityShaders420;
 }
 
 void CheckPixelFormatShaders(std::ostream& out, std::uint32_t& mask) {
-    CheckPixelFormatShaders(mask, CurrentGLString(GL_SHADING_LANGUAGE_VERSION), CurrentGLString(GL_EXTENSIONS),
-                            [&out](const std::vector<const char*>& sources) {
-                                return CompileShader(out, sources);
-                            });
+    CheckPixelFormatShaders(
+        mask, CurrentGLString(GL_SHADING_LANGUAGE_VERSION), CurrentGLString(GL_EXTENSIONS),
+        [&out](const std::vector<const char*>& sources) { return CompileShader(out, sources); });
 }
 
 }  // namespace LP

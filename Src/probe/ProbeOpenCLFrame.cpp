@@ -3,8 +3,8 @@
 #include <type_traits>
 
 #include "DK/OpenCL.h"
-#include "qrvmediatypes/PixelFormats.h"
 #include "DK/OpenCLLibrary.h"
+#include "qrvmediatypes/PixelFormats.h"
 
 namespace LP {
 namespace {
@@ -46,7 +46,9 @@ public:
     ~CLObject() {
         if (mHandle) mRelease(mHandle);
     }
-    CLObject(CLObject&& other) noexcept : mHandle(other.mHandle), mRelease(other.mRelease) { other.mHandle = nullptr; }
+    CLObject(CLObject&& other) noexcept : mHandle(other.mHandle), mRelease(other.mRelease) {
+        other.mHandle = nullptr;
+    }
     CLObject& operator=(CLObject&&) = delete;
     CLObject(const CLObject&) = delete;
     CLObject& operator=(const CLObject&) = delete;
@@ -59,12 +61,15 @@ private:
     Release mRelease = nullptr;
 };
 
-std::int32_t Status(cl_int error) { return error == CL_SUCCESS ? 0 : error; }
+std::int32_t Status(cl_int error) {
+    return error == CL_SUCCESS ? 0 : error;
+}
 
 class OpenCLProbeFrame : public IProbeFrame {
 public:
-    OpenCLProbeFrame(const DK::OpenCLFunctions& cl, CLObject<cl_command_queue> queue, CLObject<cl_program> program,
-                     CLObject<cl_kernel> fill, CLObject<cl_kernel> check, CLObject<cl_mem> pixels,
+    OpenCLProbeFrame(const DK::OpenCLFunctions& cl, CLObject<cl_command_queue> queue,
+                     CLObject<cl_program> program, CLObject<cl_kernel> fill,
+                     CLObject<cl_kernel> check, CLObject<cl_mem> pixels,
                      CLObject<cl_mem> mismatches)
         : mCL(cl),
           mQueue(std::move(queue)),
@@ -85,12 +90,13 @@ public:
         cl_mem pixels = mPixels.Get();
         cl_mem mismatches = mMismatches.Get();
         cl_int error = mCL.SetKernelArg(mCheck.Get(), 0, sizeof pixels, &pixels);
-        if (error == CL_SUCCESS) error = mCL.SetKernelArg(mCheck.Get(), 1, sizeof mismatches, &mismatches);
+        if (error == CL_SUCCESS)
+            error = mCL.SetKernelArg(mCheck.Get(), 1, sizeof mismatches, &mismatches);
         if (error == CL_SUCCESS) error = Launch(mCheck.Get());
         cl_int count = -1;
         if (error == CL_SUCCESS) {
-            error = mCL.EnqueueReadBuffer(mQueue.Get(), mismatches, CL_TRUE, 0, sizeof count, &count, 0, nullptr,
-                                          nullptr);
+            error = mCL.EnqueueReadBuffer(mQueue.Get(), mismatches, CL_TRUE, 0, sizeof count,
+                                          &count, 0, nullptr, nullptr);
         }
         if (error != CL_SUCCESS) return Status(error);
         return count == 0 ? 0 : kGeneralFailure;
@@ -99,7 +105,8 @@ public:
 private:
     cl_int Launch(cl_kernel kernel) {
         const size_t size[2] = {kFrameEdge, kFrameEdge};
-        cl_int error = mCL.EnqueueNDRangeKernel(mQueue.Get(), kernel, 2, nullptr, size, nullptr, 0, nullptr, nullptr);
+        cl_int error = mCL.EnqueueNDRangeKernel(mQueue.Get(), kernel, 2, nullptr, size, nullptr, 0,
+                                                nullptr, nullptr);
         return error == CL_SUCCESS ? mCL.Finish(mQueue.Get()) : error;
     }
 
@@ -115,46 +122,53 @@ private:
 }  // namespace
 
 std::unique_ptr<IProbeFrame> CreateOpenCLProbeFrame(const boost::shared_ptr<DK::Device>& device,
-                                                    qrvmediatypes::PixelFormat format, std::int32_t& status) {
+                                                    qrvmediatypes::PixelFormat format,
+                                                    std::int32_t& status) {
     status = kGeneralFailure;
     const DK::OpenCLFunctions* cl = DK::LoadOpenCL();
     auto context = static_cast<cl_context>(device ? device->GetContextHandle() : nullptr);
     if (!cl || !context) return nullptr;
 
     cl_device_id deviceID = nullptr;
-    cl_int error = cl->GetContextInfo(context, CL_CONTEXT_DEVICES, sizeof deviceID, &deviceID, nullptr);
+    cl_int error =
+        cl->GetContextInfo(context, CL_CONTEXT_DEVICES, sizeof deviceID, &deviceID, nullptr);
     if (error != CL_SUCCESS) return nullptr;
-    CLObject<cl_command_queue> queue(cl->CreateCommandQueue(context, deviceID, 0, &error), cl->ReleaseCommandQueue);
+    CLObject<cl_command_queue> queue(cl->CreateCommandQueue(context, deviceID, 0, &error),
+                                     cl->ReleaseCommandQueue);
     if (!queue) return nullptr;
 
     const bool halfFloat = format == qrvmediatypes::kPixelFormat_GPU_BGRA_4444_16f;
     const size_t pixelBytes = halfFloat ? 4 * sizeof(cl_half) : 4 * sizeof(cl_float);
-    CLObject<cl_mem> pixels(
-        cl->CreateBuffer(context, CL_MEM_READ_WRITE, kFrameEdge * kFrameEdge * pixelBytes, nullptr, &error),
-        cl->ReleaseMemObject);
+    CLObject<cl_mem> pixels(cl->CreateBuffer(context, CL_MEM_READ_WRITE,
+                                             kFrameEdge * kFrameEdge * pixelBytes, nullptr, &error),
+                            cl->ReleaseMemObject);
     cl_int zero = 0;
-    CLObject<cl_mem> mismatches(
-        cl->CreateBuffer(context, CL_MEM_READ_WRITE | CL_MEM_COPY_HOST_PTR, sizeof zero, &zero, &error),
-        cl->ReleaseMemObject);
+    CLObject<cl_mem> mismatches(cl->CreateBuffer(context, CL_MEM_READ_WRITE | CL_MEM_COPY_HOST_PTR,
+                                                 sizeof zero, &zero, &error),
+                                cl->ReleaseMemObject);
     if (!pixels || !mismatches) return nullptr;
 
     const char* source = kProbeKernels;
     CLObject<cl_program> program(cl->CreateProgramWithSource(context, 1, &source, nullptr, &error),
                                  cl->ReleaseProgram);
-    if (!program || cl->BuildProgram(program.Get(), 1, &deviceID, "", nullptr, nullptr) != CL_SUCCESS) {
+    if (!program ||
+        cl->BuildProgram(program.Get(), 1, &deviceID, "", nullptr, nullptr) != CL_SUCCESS) {
         return nullptr;
     }
-    CLObject<cl_kernel> fill(cl->CreateKernel(program.Get(), halfFloat ? "FillProbeFrame16f" : "FillProbeFrame32f",
-                                              &error),
-                             cl->ReleaseKernel);
+    CLObject<cl_kernel> fill(
+        cl->CreateKernel(program.Get(), halfFloat ? "FillProbeFrame16f" : "FillProbeFrame32f",
+                         &error),
+        cl->ReleaseKernel);
     CLObject<cl_kernel> check(
-        cl->CreateKernel(program.Get(), halfFloat ? "CheckProbeFrame16f" : "CheckProbeFrame32f", &error),
+        cl->CreateKernel(program.Get(), halfFloat ? "CheckProbeFrame16f" : "CheckProbeFrame32f",
+                         &error),
         cl->ReleaseKernel);
     if (!fill || !check) return nullptr;
 
     status = 0;
-    return std::make_unique<OpenCLProbeFrame>(*cl, std::move(queue), std::move(program), std::move(fill),
-                                              std::move(check), std::move(pixels), std::move(mismatches));
+    return std::make_unique<OpenCLProbeFrame>(*cl, std::move(queue), std::move(program),
+                                              std::move(fill), std::move(check), std::move(pixels),
+                                              std::move(mismatches));
 }
 
 }  // namespace LP

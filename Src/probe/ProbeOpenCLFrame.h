@@ -17,6 +17,7 @@ namespace LP {
 // status when the device has no context or the frame or its programs cannot
 // be made.
 std::unique_ptr<IProbeFrame> CreateOpenCLProbeFrame(const boost::shared_ptr<DK::Device>& device,
-                                                    qrvmediatypes::PixelFormat format, std::int32_t& status);
+                                                    qrvmediatypes::PixelFormat format,
+                                                    std::int32_t& status);
 
 }  // namespace LP

@@ -36,7 +36,8 @@ PendingProbe& Pending() {
 void LogCardProbeFallback(const std::string& result) {
     const qrvcore::config::UsageLoggerPtr logger = qrvcore::config::UsageLogger::Get();
     if (!logger) return;
-    const qrvcore::config::UsageRecordPtr record = logger->CreateRecord("GPUInfo", "CardProbeResult");
+    const qrvcore::config::UsageRecordPtr record =
+        logger->CreateRecord("GPUInfo", "CardProbeResult");
     record->AddValue("CardProbeResult", result);
     record->AddValue("CardProbeFallback", "FallingBackToMSSoftOnly");
 }
@@ -56,7 +57,8 @@ std::uint32_t RunCardProbeAt(const std::u16string& folder, std::uint16_t flags,
     // Without a folder the path would be resolved against the working
     // directory.
     if (folder.empty() || flags == 0 || flags > 0xFF) return 0;
-    const std::string path = ZL::MakeStdString(ZL::PathUtils::AddTrailingSlash(folder) + kCardProbeExecutableName);
+    const std::string path =
+        ZL::MakeStdString(ZL::PathUtils::AddTrailingSlash(folder) + kCardProbeExecutableName);
     const std::vector<std::string> arguments = {std::string(1, static_cast<char>(flags))};
     const lpsys::ChildOutcome outcome = lpsys::RunChildProcess(path, arguments, timeout);
     return SanitizeCardProbeExitCode(outcome.exitCode);

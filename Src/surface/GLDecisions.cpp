@@ -11,17 +11,22 @@ bool Contains(const char* text, const char* part) {
     return text && std::strstr(text, part) != nullptr;
 }
 
-bool IsPowerOfTwo(unsigned value) { return value != 0 && (value & (value - 1)) == 0; }
+bool IsPowerOfTwo(unsigned value) {
+    return value != 0 && (value & (value - 1)) == 0;
+}
 
 }  // namespace
 
-int ContextMonitorIndex(int index) { return std::min(index, kMaxContextMonitorIndex); }
+int ContextMonitorIndex(int index) {
+    return std::min(index, kMaxContextMonitorIndex);
+}
 
 bool ShouldTryTenBitConfig(unsigned capabilities, bool windowFromCreator, bool disabledBySwitch) {
     return (capabilities & kCapabilityCpuOnly) == 0 && windowFromCreator && !disabledBySwitch;
 }
 
-bool SupportsNonPowerOfTwoTextures(const char* extensions, const char* vendor, const char* version) {
+bool SupportsNonPowerOfTwoTextures(const char* extensions, const char* vendor,
+                                   const char* version) {
     if (Contains(extensions, "GL_ARB_texture_non_power_of_two")) return true;
     if (Contains(vendor, "NVIDIA")) return false;
     if (!version) return false;

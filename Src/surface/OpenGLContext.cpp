@@ -18,11 +18,15 @@ constexpr unsigned kOwnWindowEdge = 8;
 constexpr char kOwnWindowTitle[] = "Monitor";
 constexpr char kChildWindowClass[] = "LP::OpenGLChildWindow";
 
-bool IsSwitchSet(const char* key) { return qrvcore::debug::DebugDatabase::Instance().IsSet(key); }
+bool IsSwitchSet(const char* key) {
+    return qrvcore::debug::DebugDatabase::Instance().IsSet(key);
+}
 
 }  // namespace
 
-const char* CurrentGLString(unsigned int name) { return reinterpret_cast<const char*>(glGetString(name)); }
+const char* CurrentGLString(unsigned int name) {
+    return reinterpret_cast<const char*>(glGetString(name));
+}
 
 OpenGLContext::OpenGLContext(HWND window, int monitorIndex, lpsys::GLContextHandle share,
                              unsigned capabilities)
@@ -47,7 +51,8 @@ std::optional<lpsys::GLConfig> OpenGLContext::PrepareDrawable() {
     }
     const auto visualId = lpsys::GetWindowVisualId(mWindow);
     if (!visualId) return std::nullopt;
-    if (ShouldTryTenBitConfig(mCapabilities, windowFromCreator, IsSwitchSet(kDisableTenBitSwitch))) {
+    if (ShouldTryTenBitConfig(mCapabilities, windowFromCreator,
+                              IsSwitchSet(kDisableTenBitSwitch))) {
         auto config = lpsys::ChooseGLConfig(lpsys::GLConfigKind::kTenBit, *visualId);
         if (config && AttachDrawable(*config)) {
             mUploadType = kGLUnsignedInt10_10_10_2;
@@ -112,11 +117,12 @@ void OpenGLContext::SetSwapInterval() {
 }
 
 void OpenGLContext::ReadLimits() {
-    mNonPowerOfTwo = SupportsNonPowerOfTwoTextures(CurrentGLString(GL_EXTENSIONS), CurrentGLString(GL_VENDOR),
-                                                   CurrentGLString(GL_VERSION));
+    mNonPowerOfTwo = SupportsNonPowerOfTwoTextures(
+        CurrentGLString(GL_EXTENSIONS), CurrentGLString(GL_VENDOR), CurrentGLString(GL_VERSION));
     GLint size = 0;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &size);
-    if (size > 0) mMaxTextureSize = UsableMaxTextureSize(static_cast<unsigned>(size), mNonPowerOfTwo);
+    if (size > 0)
+        mMaxTextureSize = UsableMaxTextureSize(static_cast<unsigned>(size), mNonPowerOfTwo);
 }
 
 bool OpenGLContext::MakeCurrent() {
@@ -136,7 +142,9 @@ void OpenGLContext::UpdateWindow() {
     }
 }
 
-bool OpenGLContext::IsValid() const { return mDrawable != 0 && mRenderingContext; }
+bool OpenGLContext::IsValid() const {
+    return mDrawable != 0 && mRenderingContext;
+}
 
 ZL::ParamRect<CRect> OpenGLContext::GetTextureRect(ZL::ParamRect<CRect> rect) const {
     if (mNonPowerOfTwo) return rect;

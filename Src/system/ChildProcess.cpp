@@ -101,7 +101,9 @@ pid_t Spawn(const std::string& path, const std::vector<std::string>& arguments) 
     SpawnAttributes attributes;
     SpawnFileActions fileActions;
     pid_t pid = 0;
-    if (posix_spawn(&pid, path.c_str(), fileActions.Get(), attributes.Get(), argv.data(), environ) != 0) return 0;
+    if (posix_spawn(&pid, path.c_str(), fileActions.Get(), attributes.Get(), argv.data(),
+                    environ) != 0)
+        return 0;
     return pid;
 }
 
@@ -154,7 +156,8 @@ ChildOutcome RunChildProcess(const std::string& path, const std::vector<std::str
         outcome.processId = pid;
         return outcome;
     }
-    ChildOutcome outcome = record->collected ? OutcomeOfStatus(record->status) : ChildOutcome{ChildState::kLost};
+    ChildOutcome outcome =
+        record->collected ? OutcomeOfStatus(record->status) : ChildOutcome{ChildState::kLost};
     outcome.processId = pid;
     lock.unlock();
     waiter.join();

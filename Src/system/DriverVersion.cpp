@@ -31,7 +31,8 @@ std::string ReadNvidiaVersion(const std::string& root) {
 // The number of a "cardN" entry, or -1 for any other name ("card0-HDMI-A-1").
 int CardNumber(const std::string& name) {
     constexpr size_t kMaxDigits = 9;
-    if (name.size() <= 4 || name.size() > 4 + kMaxDigits || name.compare(0, 4, "card") != 0) return -1;
+    if (name.size() <= 4 || name.size() > 4 + kMaxDigits || name.compare(0, 4, "card") != 0)
+        return -1;
     int number = 0;
     for (size_t i = 4; i < name.size(); ++i) {
         if (!std::isdigit(static_cast<unsigned char>(name[i]))) return -1;

@@ -15,7 +15,9 @@ DynamicLibrary::DynamicLibrary(const std::string& fileName, Lifetime lifetime)
     }
 }
 
-DynamicLibrary::~DynamicLibrary() { Close(); }
+DynamicLibrary::~DynamicLibrary() {
+    Close();
+}
 
 DynamicLibrary::DynamicLibrary(DynamicLibrary&& other) noexcept
     : mHandle(std::exchange(other.mHandle, nullptr)),

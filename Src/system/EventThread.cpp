@@ -101,8 +101,9 @@ void EventThread::SelectRootInput() {
     XSelectInput(mDisplay, mRoot, PropertyChangeMask | StructureNotifyMask);
     int errorBase = 0;
     if (XRRQueryExtension(mDisplay, &mRandrEventBase, &errorBase)) {
-        XRRSelectInput(mDisplay, mRoot,
-                       RRScreenChangeNotifyMask | RRCrtcChangeNotifyMask | RROutputChangeNotifyMask);
+        XRRSelectInput(
+            mDisplay, mRoot,
+            RRScreenChangeNotifyMask | RRCrtcChangeNotifyMask | RROutputChangeNotifyMask);
     } else {
         mRandrEventBase = -1;
     }
@@ -135,8 +136,8 @@ void EventThread::Run() {
 
 int EventThread::PollTimeout() const {
     if (!mDisplayChangeDue) return kQueuePollMilliseconds;
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-        *mDisplayChangeDue - Clock::now());
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(*mDisplayChangeDue - Clock::now());
     return static_cast<int>(std::clamp<long long>(left.count() + 1, 0, kQueuePollMilliseconds));
 }
 
@@ -285,7 +286,9 @@ void UnregisterWindowProcedure(HWND window) {
     XSelectInput(detail::GetDisplay(), window, NoEventMask);
 }
 
-bool IsEventThread() { return tOnEventThread; }
+bool IsEventThread() {
+    return tOnEventThread;
+}
 
 namespace detail {
 

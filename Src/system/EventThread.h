@@ -13,11 +13,11 @@ namespace lpsys {
 
 struct WindowEvent {
     enum class Kind {
-        kButtonPress,     // button 1 pressed; x, y window-relative
-        kButtonRelease,   // button 1 released; x, y window-relative
-        kPointerMotion,   // pointer moved; x, y window-relative
-        kActivation,      // this process became active (active) or not
-        kDisplayChange,   // the monitors or the screen changed (one per burst)
+        kButtonPress,    // button 1 pressed; x, y window-relative
+        kButtonRelease,  // button 1 released; x, y window-relative
+        kPointerMotion,  // pointer moved; x, y window-relative
+        kActivation,     // this process became active (active) or not
+        kDisplayChange,  // the monitors or the screen changed (one per burst)
     };
     Kind kind = Kind::kPointerMotion;
     HWND window = 0;

@@ -65,8 +65,7 @@ bool ListsExtension(const char* extensions, const char* name) {
 
 template <typename Function>
 Function LookUp(const char* name) {
-    return reinterpret_cast<Function>(
-        glXGetProcAddressARB(reinterpret_cast<const GLubyte*>(name)));
+    return reinterpret_cast<Function>(glXGetProcAddressARB(reinterpret_cast<const GLubyte*>(name)));
 }
 
 }  // namespace
@@ -83,14 +82,22 @@ std::optional<GLConfig> ChooseGLConfig(GLConfigKind kind, unsigned long preferre
     if (!display) return std::nullopt;
     const bool tenBit = kind == GLConfigKind::kTenBit;
     const int colourBits = tenBit ? 10 : 8;
-    const int attributes[] = {GLX_X_RENDERABLE, True,
-                              GLX_DRAWABLE_TYPE, GLX_WINDOW_BIT,
-                              GLX_RENDER_TYPE, GLX_RGBA_BIT,
-                              GLX_DOUBLEBUFFER, True,
-                              GLX_RED_SIZE, colourBits,
-                              GLX_GREEN_SIZE, colourBits,
-                              GLX_BLUE_SIZE, colourBits,
-                              GLX_ALPHA_SIZE, tenBit ? 2 : 0,
+    const int attributes[] = {GLX_X_RENDERABLE,
+                              True,
+                              GLX_DRAWABLE_TYPE,
+                              GLX_WINDOW_BIT,
+                              GLX_RENDER_TYPE,
+                              GLX_RGBA_BIT,
+                              GLX_DOUBLEBUFFER,
+                              True,
+                              GLX_RED_SIZE,
+                              colourBits,
+                              GLX_GREEN_SIZE,
+                              colourBits,
+                              GLX_BLUE_SIZE,
+                              colourBits,
+                              GLX_ALPHA_SIZE,
+                              tenBit ? 2 : 0,
                               None};
     XErrorTrap trap;
     int count = 0;
@@ -116,14 +123,16 @@ GLContext::GLContext(const GLConfig& config, GLContextHandle share) {
     GLXFBConfig fbConfig = GLConfigAccess::Handle(config);
     if (!display || !fbConfig) return;
     XErrorTrap trap;
-    GLXContext context = glXCreateNewContext(display, fbConfig, GLX_RGBA_TYPE,
-                                             static_cast<GLXContext>(share), True);
+    GLXContext context =
+        glXCreateNewContext(display, fbConfig, GLX_RGBA_TYPE, static_cast<GLXContext>(share), True);
     mGeneration = XConnectionGeneration();
     mHandle = context;
     if (trap.Failed()) Destroy();
 }
 
-GLContext::~GLContext() { Destroy(); }
+GLContext::~GLContext() {
+    Destroy();
+}
 
 GLContext::GLContext(GLContext&& other) noexcept
     : mHandle(std::exchange(other.mHandle, nullptr)),
@@ -154,8 +163,8 @@ bool MakeGLContextCurrent(HWND window, GLContextHandle context) {
     Display* display = DisplayForGLX();
     if (!display) return false;
     XErrorTrap trap;
-    const Bool made = glXMakeCurrent(display, context ? window : None,
-                                     static_cast<GLXContext>(context));
+    const Bool made =
+        glXMakeCurrent(display, context ? window : None, static_cast<GLXContext>(context));
     return made && !trap.Failed();
 }
 

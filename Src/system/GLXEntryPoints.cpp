@@ -7,6 +7,8 @@
 
 namespace lpsys {
 
-void InitializeGLXEntryPoints() { glxewInit(); }
+void InitializeGLXEntryPoints() {
+    glxewInit();
+}
 
 }  // namespace lpsys

@@ -84,7 +84,8 @@ std::vector<MonitorDescription> EnumerateSystemMonitors() {
     Display* display = detail::GetDisplay();
     if (!display || detail::IsConnectionLost()) return {};
     std::vector<MonitorDescription> monitors;
-    if (HasRandrMonitors(display)) monitors = ReadRandrMonitors(display, DefaultRootWindow(display));
+    if (HasRandrMonitors(display))
+        monitors = ReadRandrMonitors(display, DefaultRootWindow(display));
     if (monitors.empty()) monitors.push_back(WholeScreen(display));
     return monitors;
 }

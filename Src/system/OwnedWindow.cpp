@@ -87,7 +87,9 @@ OwnedWindow::OwnedWindow(const WindowOptions& options) {
     if (trap.Failed()) Destroy();
 }
 
-OwnedWindow::~OwnedWindow() { Destroy(); }
+OwnedWindow::~OwnedWindow() {
+    Destroy();
+}
 
 OwnedWindow::OwnedWindow(OwnedWindow&& other) noexcept
     : mWindow(std::exchange(other.mWindow, 0)),

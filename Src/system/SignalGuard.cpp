@@ -122,11 +122,16 @@ GuardOutcome RunWithSignalGuard(const std::function<void()>& body, const SignalF
 unsigned FaultCodeOfSignal(int signalNumber) {
     using namespace qrvcore::utility::exceptions;
     switch (signalNumber) {
-    case SIGSEGV: return kFaultAccessViolation;
-    case SIGBUS: return kFaultInPageError;
-    case SIGILL: return kFaultIllegalInstruction;
-    case SIGFPE: return kFaultArithmetic;
-    default: return kFaultUnknown;
+        case SIGSEGV:
+            return kFaultAccessViolation;
+        case SIGBUS:
+            return kFaultInPageError;
+        case SIGILL:
+            return kFaultIllegalInstruction;
+        case SIGFPE:
+            return kFaultArithmetic;
+        default:
+            return kFaultUnknown;
     }
 }
 

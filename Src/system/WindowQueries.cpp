@@ -86,7 +86,9 @@ HWND GetRootWindow() {
     return display ? DefaultRootWindow(display) : 0;
 }
 
-bool IsWindow(HWND window) { return detail::ReadWindowAttributes(window).has_value(); }
+bool IsWindow(HWND window) {
+    return detail::ReadWindowAttributes(window).has_value();
+}
 
 bool IsWindowViewable(HWND window) {
     auto attributes = detail::ReadWindowAttributes(window);
@@ -94,8 +96,7 @@ bool IsWindowViewable(HWND window) {
 }
 
 bool IsWindowZoomed(HWND window) {
-    const auto states =
-        detail::ReadProperty32(window, detail::GetAtom("_NET_WM_STATE"), XA_ATOM);
+    const auto states = detail::ReadProperty32(window, detail::GetAtom("_NET_WM_STATE"), XA_ATOM);
     return HasAtom(states, detail::GetAtom("_NET_WM_STATE_MAXIMIZED_VERT")) &&
            HasAtom(states, detail::GetAtom("_NET_WM_STATE_MAXIMIZED_HORZ"));
 }

@@ -106,9 +106,13 @@ void StopXConnection() {
     if (--gStartCount == 0) CloseConnection();
 }
 
-bool IsXConnectionOpen() { return gDisplay.load() != nullptr; }
+bool IsXConnectionOpen() {
+    return gDisplay.load() != nullptr;
+}
 
-std::uint64_t XConnectionGeneration() { return gGeneration.load(); }
+std::uint64_t XConnectionGeneration() {
+    return gGeneration.load();
+}
 
 void SyncX() {
     if (Display* display = detail::GetDisplay()) XSync(display, False);
@@ -116,11 +120,17 @@ void SyncX() {
 
 namespace detail {
 
-Display* GetDisplay() { return gConnectionLost.load() ? nullptr : gDisplay.load(); }
+Display* GetDisplay() {
+    return gConnectionLost.load() ? nullptr : gDisplay.load();
+}
 
-bool IsConnectionLost() { return gConnectionLost.load(); }
+bool IsConnectionLost() {
+    return gConnectionLost.load();
+}
 
-void MarkConnectionLost() { gConnectionLost.store(true); }
+void MarkConnectionLost() {
+    gConnectionLost.store(true);
+}
 
 Atom GetAtom(const char* name) {
     Display* display = GetDisplay();

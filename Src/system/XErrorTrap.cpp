@@ -50,7 +50,9 @@ int XErrorTrap::FirstErrorCode() {
     return mFirstErrorCode;
 }
 
-void XErrorTrap::Collect() { XSync(static_cast<Display*>(mDisplay), False); }
+void XErrorTrap::Collect() {
+    XSync(static_cast<Display*>(mDisplay), False);
+}
 
 namespace detail {
 

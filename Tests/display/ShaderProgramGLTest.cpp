@@ -43,8 +43,8 @@ const std::vector<Program>& AllPrograms() {
          {"stdR", "stdG", "stdB", "stdBias", "videoTexture", "uTexture", "vTexture"}},
         {"alternate-field planar",
          {LP::kAltFieldPlanarProgram},
-         {"stdR", "stdG", "stdB", "stdBias", "inverseTextureStep", "videoTexture", "uTexture", "vTexture",
-          "uAltFieldTexture", "vAltFieldTexture"}},
+         {"stdR", "stdG", "stdB", "stdBias", "inverseTextureStep", "videoTexture", "uTexture",
+          "vTexture", "uAltFieldTexture", "vAltFieldTexture"}},
     };
     return programs;
 }
@@ -95,7 +95,8 @@ protected:
     }
 
     // A texture on unit `unit` holding bytes of the given layout.
-    void AddTexture(int unit, GLenum format, int width, int height, const std::vector<unsigned char>& bytes) {
+    void AddTexture(int unit, GLenum format, int width, int height,
+                    const std::vector<unsigned char>& bytes) {
         GLuint texture = 0;
         glGenTextures(1, &texture);
         mTextures.push_back(texture);
@@ -107,7 +108,8 @@ protected:
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
         const GLint internal = format == GL_BGRA ? GL_RGBA8 : static_cast<GLint>(format);
-        glTexImage2D(GL_TEXTURE_2D, 0, internal, width, height, 0, format, GL_UNSIGNED_BYTE, bytes.data());
+        glTexImage2D(GL_TEXTURE_2D, 0, internal, width, height, 0, format, GL_UNSIGNED_BYTE,
+                     bytes.data());
         glActiveTexture(GL_TEXTURE0);
     }
 
@@ -119,12 +121,14 @@ protected:
         // A unit of its own, so the program's textures stay bound.
         glActiveTexture(GL_TEXTURE0 + kTargetUnit);
         glBindTexture(GL_TEXTURE_2D, target);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                     nullptr);
         glActiveTexture(GL_TEXTURE0);
         glGenFramebuffers(1, &framebuffer);
         glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
         glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, target, 0);
-        EXPECT_EQ(glCheckFramebufferStatus(GL_FRAMEBUFFER), static_cast<GLenum>(GL_FRAMEBUFFER_COMPLETE));
+        EXPECT_EQ(glCheckFramebufferStatus(GL_FRAMEBUFFER),
+                  static_cast<GLenum>(GL_FRAMEBUFFER_COMPLETE));
         glViewport(0, 0, width, height);
         glDisable(GL_BLEND);
         glUseProgram(shader.GetProgram());
@@ -243,9 +247,11 @@ TEST_F(ShaderProgramGLTest, PackedProgramsResampleChromaAndClampTheLastPair) {
         const auto pixels = Render(shader, 4, 1);
         const int midU = (row.u[0] + row.u[1]) / 2, midV = (row.v[0] + row.v[1]) / 2;
         ExpectNear(pixels[0], ExpectedBT601(row.luma[0], row.u[0], row.v[0]), "pixel 0");
-        ExpectNear(pixels[1], ExpectedBT601(row.luma[1], midU, midV), "pixel 1, chroma between pairs");
+        ExpectNear(pixels[1], ExpectedBT601(row.luma[1], midU, midV),
+                   "pixel 1, chroma between pairs");
         ExpectNear(pixels[2], ExpectedBT601(row.luma[2], row.u[1], row.v[1]), "pixel 2");
-        ExpectNear(pixels[3], ExpectedBT601(row.luma[3], row.u[1], row.v[1]), "pixel 3, last pair clamped");
+        ExpectNear(pixels[3], ExpectedBT601(row.luma[3], row.u[1], row.v[1]),
+                   "pixel 3, last pair clamped");
     }
 }
 
@@ -277,8 +283,10 @@ TEST_F(ShaderProgramGLTest, AlternateFieldProgramTakesOddRowChromaFromTheSecondF
     AddTexture(4, GL_LUMINANCE, 1, 4, {240, 240, 240, 240});
     const GLuint program = shader.GetProgram();
     glUseProgram(program);
-    const char* samplers[] = {"videoTexture", "uTexture", "vTexture", "uAltFieldTexture", "vAltFieldTexture"};
-    for (int unit = 0; unit < 5; ++unit) glUniform1i(glGetUniformLocation(program, samplers[unit]), unit);
+    const char* samplers[] = {"videoTexture", "uTexture", "vTexture", "uAltFieldTexture",
+                              "vAltFieldTexture"};
+    for (int unit = 0; unit < 5; ++unit)
+        glUniform1i(glGetUniformLocation(program, samplers[unit]), unit);
     glUniform2f(glGetUniformLocation(program, "inverseTextureStep"), 1, 4);
     SetBT601VideoRange(program);
     const auto pixels = Render(shader, 1, 4);

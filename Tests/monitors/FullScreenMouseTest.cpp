@@ -25,16 +25,14 @@ struct MouseSeen {
     std::int32_t y;
 };
 
-std::optional<MouseSeen> SeeMouse(const ZL::Message& message)
-{
+std::optional<MouseSeen> SeeMouse(const ZL::Message& message) {
     const auto* mouse = ZL::MessageCast<LP::FullScreenMouseMessage>(message);
-    if (!mouse)
-        return std::nullopt;
+    if (!mouse) return std::nullopt;
     return MouseSeen{mouse->kind, mouse->window, mouse->x, mouse->y};
 }
 
-lpsys::WindowEvent Event(Kind kind, HWND window, std::int32_t x = 0, std::int32_t y = 0, bool active = false)
-{
+lpsys::WindowEvent Event(Kind kind, HWND window, std::int32_t x = 0, std::int32_t y = 0,
+                         bool active = false) {
     lpsys::WindowEvent event;
     event.kind = kind;
     event.window = window;
@@ -46,8 +44,7 @@ lpsys::WindowEvent Event(Kind kind, HWND window, std::int32_t x = 0, std::int32_
 
 class FullScreenMouse : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         ASSERT_TRUE(mConnection.IsOpen());
         mSource->SetDevices({lptest::Monitor(0, 0, 1920, 1080)});
         LP::EnableFullScreenDisplays();
@@ -57,22 +54,21 @@ protected:
     }
     void TearDown() override { LP::ShutdownFullScreenDisplays(); }
 
-    bool KeptAbove()
-    {
+    bool KeptAbove() {
         const auto states = mHost.GetLongs(mWindow, "_NET_WM_STATE", XA_ATOM);
-        return std::find(states.begin(), states.end(), static_cast<long>(mHost.GetAtom("_NET_WM_STATE_ABOVE"))) !=
-            states.end();
+        return std::find(states.begin(), states.end(),
+                         static_cast<long>(mHost.GetAtom("_NET_WM_STATE_ABOVE"))) != states.end();
     }
 
-    void SendButton(int type, int x, int y)
-    {
+    void SendButton(int type, int x, int y) {
         XEvent event{};
         event.xbutton.type = type;
         event.xbutton.window = mWindow;
         event.xbutton.button = Button1;
         event.xbutton.x = x;
         event.xbutton.y = y;
-        XSendEvent(mHost.Get(), mWindow, False, type == ButtonPress ? ButtonPressMask : ButtonReleaseMask, &event);
+        XSendEvent(mHost.Get(), mWindow, False,
+                   type == ButtonPress ? ButtonPressMask : ButtonReleaseMask, &event);
         XSync(mHost.Get(), False);
     }
 
@@ -83,8 +79,7 @@ protected:
     HWND mWindow = 0;
 };
 
-TEST_F(FullScreenMouse, PositionsAreDividedByTheScaleFactorAndTruncated)
-{
+TEST_F(FullScreenMouse, PositionsAreDividedByTheScaleFactorAndTruncated) {
     const struct {
         int dpi;
         Kind event;
@@ -93,9 +88,12 @@ TEST_F(FullScreenMouse, PositionsAreDividedByTheScaleFactorAndTruncated)
         std::int32_t seenX, seenY;
     } cases[] = {
         {144, Kind::kPointerMotion, 300, 151, LP::FullScreenMouseMessage::kMouseMoved, 200, 100},
-        {144, Kind::kButtonPress, 300, 151, LP::FullScreenMouseMessage::kLeftButtonPressed, 200, 100},
-        {144, Kind::kButtonRelease, 301, 2, LP::FullScreenMouseMessage::kLeftButtonReleased, 200, 1},
-        {144, Kind::kPointerMotion, -301, -151, LP::FullScreenMouseMessage::kMouseMoved, -200, -100},
+        {144, Kind::kButtonPress, 300, 151, LP::FullScreenMouseMessage::kLeftButtonPressed, 200,
+         100},
+        {144, Kind::kButtonRelease, 301, 2, LP::FullScreenMouseMessage::kLeftButtonReleased, 200,
+         1},
+        {144, Kind::kPointerMotion, -301, -151, LP::FullScreenMouseMessage::kMouseMoved, -200,
+         -100},
         {96, Kind::kPointerMotion, 300, 151, LP::FullScreenMouseMessage::kMouseMoved, 300, 151},
         {120, Kind::kButtonPress, 999, 5, LP::FullScreenMouseMessage::kLeftButtonPressed, 799, 4},
     };
@@ -112,15 +110,13 @@ TEST_F(FullScreenMouse, PositionsAreDividedByTheScaleFactorAndTruncated)
     }
 }
 
-TEST_F(FullScreenMouse, OtherEventsAreNotBroadcast)
-{
+TEST_F(FullScreenMouse, OtherEventsAreNotBroadcast) {
     LP::FullScreenWindowProc(Event(Kind::kActivation, mWindow, 0, 0, true));
     LP::FullScreenWindowProc(Event(Kind::kDisplayChange, mWindow));
     EXPECT_TRUE(mMice.Records().empty());
 }
 
-TEST_F(FullScreenMouse, AButtonSentThroughTheServerIsBroadcastFromTheEventThread)
-{
+TEST_F(FullScreenMouse, AButtonSentThroughTheServerIsBroadcastFromTheEventThread) {
     lptest::ScopedDpi dpi(mHost, 96);
     LP::ShowWindow(mWindow);
     SendButton(ButtonPress, 30, 45);
@@ -136,8 +132,7 @@ TEST_F(FullScreenMouse, AButtonSentThroughTheServerIsBroadcastFromTheEventThread
     EXPECT_EQ(seen[1].x, 31);
 }
 
-TEST_F(FullScreenMouse, AShownWindowIsKeptAboveOnlyWhileTheProcessIsActive)
-{
+TEST_F(FullScreenMouse, AShownWindowIsKeptAboveOnlyWhileTheProcessIsActive) {
     LP::ShowWindow(mWindow);
     ASSERT_TRUE(KeptAbove());
 
@@ -150,8 +145,7 @@ TEST_F(FullScreenMouse, AShownWindowIsKeptAboveOnlyWhileTheProcessIsActive)
     EXPECT_TRUE(LP::IsViewShown(mWindow));
 }
 
-TEST_F(FullScreenMouse, TheServersActiveWindowDecidesWhetherItIsKeptAbove)
-{
+TEST_F(FullScreenMouse, TheServersActiveWindowDecidesWhetherItIsKeptAbove) {
     const Window foreign = mHost.CreateWindow(0, 0, 10, 10);
     const auto activate = [&](Window window) {
         mHost.SetLongs(mHost.Root(), "_NET_ACTIVE_WINDOW", XA_WINDOW, {static_cast<long>(window)});
@@ -167,8 +161,7 @@ TEST_F(FullScreenMouse, TheServersActiveWindowDecidesWhetherItIsKeptAbove)
     mHost.Destroy(foreign);
 }
 
-TEST_F(FullScreenMouse, ActivationLeavesAHiddenWindowHidden)
-{
+TEST_F(FullScreenMouse, ActivationLeavesAHiddenWindowHidden) {
     LP::FullScreenWindowProc(Event(Kind::kActivation, mWindow, 0, 0, true));
     EXPECT_FALSE(LP::IsViewShown(mWindow));
     EXPECT_FALSE(KeptAbove());

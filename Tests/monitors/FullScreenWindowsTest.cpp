@@ -25,12 +25,11 @@ struct ChangeSeen {
     Rect lastWindow;
 };
 
-std::optional<ChangeSeen> SeeChange(const ZL::Message& message)
-{
-    if (!ZL::MessageCast<LP::DisplayConfigurationChanged>(message))
-        return std::nullopt;
+std::optional<ChangeSeen> SeeChange(const ZL::Message& message) {
+    if (!ZL::MessageCast<LP::DisplayConfigurationChanged>(message)) return std::nullopt;
     const int count = LP::MonitorCount();
-    return ChangeSeen{count, LP::GetMonitorSize(count - 1), LP::GetWindowSize(LP::GetFullScreenWindow(count - 1))};
+    return ChangeSeen{count, LP::GetMonitorSize(count - 1),
+                      LP::GetWindowSize(LP::GetFullScreenWindow(count - 1))};
 }
 
 class FullScreenWindows : public ::testing::Test {
@@ -38,14 +37,12 @@ protected:
     void SetUp() override { ASSERT_TRUE(mConnection.IsOpen()); }
     void TearDown() override { LP::ShutdownFullScreenDisplays(); }
 
-    void EnableWith(std::vector<LP::DisplayDevice> devices)
-    {
+    void EnableWith(std::vector<LP::DisplayDevice> devices) {
         mSource->SetDevices(std::move(devices));
         LP::EnableFullScreenDisplays();
     }
 
-    void ChangeTo(std::vector<LP::DisplayDevice> devices)
-    {
+    void ChangeTo(std::vector<LP::DisplayDevice> devices) {
         mSource->SetDevices(std::move(devices));
         LP::OnDisplayChange();
     }
@@ -55,16 +52,14 @@ protected:
     lptest::InstalledDisplaySource mSource;
 };
 
-TEST_F(FullScreenWindows, NoWindowsBeforeFullScreenDisplaysAreEnabled)
-{
+TEST_F(FullScreenWindows, NoWindowsBeforeFullScreenDisplaysAreEnabled) {
     mSource->SetDevices({Monitor(0, 0, 1920, 1080)});
     LP::InitializeMonitors();
     EXPECT_EQ(LP::MonitorCount(), 1);
     EXPECT_EQ(LP::GetFullScreenWindow(0), 0u);
 }
 
-TEST_F(FullScreenWindows, EachMonitorGetsAHiddenWindowCoveringItExactly)
-{
+TEST_F(FullScreenWindows, EachMonitorGetsAHiddenWindowCoveringItExactly) {
     const Rect rects[] = {Rect(0, 0, 1920, 1080), Rect(1920, 0, 3840, 1200)};
     EnableWith({Monitor(0, 0, 1920, 1080), Monitor(1920, 0, 1920, 1200)});
     ASSERT_EQ(LP::MonitorCount(), 2);
@@ -90,16 +85,15 @@ TEST_F(FullScreenWindows, EachMonitorGetsAHiddenWindowCoveringItExactly)
         EXPECT_FALSE(hints->input);
         XFree(hints);
     }
-    for (int index : {-1, 2, 100})
-        EXPECT_EQ(LP::GetFullScreenWindow(index), 0u) << index;
+    for (int index : {-1, 2, 100}) EXPECT_EQ(LP::GetFullScreenWindow(index), 0u) << index;
 }
 
-TEST_F(FullScreenWindows, OneHiddenNotificationWindowLivesFromEnableToShutdown)
-{
+TEST_F(FullScreenWindows, OneHiddenNotificationWindowLivesFromEnableToShutdown) {
     const auto notificationWindows = [&] {
         std::vector<Window> found;
         for (Window child : mHost.Children(mHost.Root())) {
-            if (mHost.GetClass(child) == "InvisibleDisplayChangeNotificationWindow/InvisibleDisplayChangeNotificationWindow")
+            if (mHost.GetClass(child) ==
+                "InvisibleDisplayChangeNotificationWindow/InvisibleDisplayChangeNotificationWindow")
                 found.push_back(child);
         }
         return found;
@@ -117,16 +111,14 @@ TEST_F(FullScreenWindows, OneHiddenNotificationWindowLivesFromEnableToShutdown)
     EXPECT_TRUE(notificationWindows().empty());
 }
 
-TEST_F(FullScreenWindows, EnablingAgainKeepsTheWindows)
-{
+TEST_F(FullScreenWindows, EnablingAgainKeepsTheWindows) {
     EnableWith({Monitor(0, 0, 1920, 1080)});
     const HWND window = LP::GetFullScreenWindow(0);
     LP::EnableFullScreenDisplays();
     EXPECT_EQ(LP::GetFullScreenWindow(0), window);
 }
 
-TEST_F(FullScreenWindows, AnUnpluggedMonitorsWindowIsHiddenAndKeptThenMovedWhenItReturns)
-{
+TEST_F(FullScreenWindows, AnUnpluggedMonitorsWindowIsHiddenAndKeptThenMovedWhenItReturns) {
     EnableWith({Monitor(0, 0, 1920, 1080), Monitor(1920, 0, 1920, 1200)});
     const HWND first = LP::GetFullScreenWindow(0);
     const HWND second = LP::GetFullScreenWindow(1);
@@ -149,8 +141,7 @@ TEST_F(FullScreenWindows, AnUnpluggedMonitorsWindowIsHiddenAndKeptThenMovedWhenI
     EXPECT_EQ(LP::GetWindowSize(second), Rect(1280, 0, 3840, 1440));
 }
 
-TEST_F(FullScreenWindows, AThirdMonitorGetsANewWindow)
-{
+TEST_F(FullScreenWindows, AThirdMonitorGetsANewWindow) {
     EnableWith({Monitor(0, 0, 1920, 1080)});
     const HWND first = LP::GetFullScreenWindow(0);
     ChangeTo({Monitor(0, 0, 1920, 1080), Monitor(1920, 0, 800, 600), Monitor(-800, 0, 800, 600)});
@@ -160,10 +151,10 @@ TEST_F(FullScreenWindows, AThirdMonitorGetsANewWindow)
     EXPECT_EQ(mHost.GetClass(LP::GetFullScreenWindow(2)), "OpenGL2/OpenGL2");
 }
 
-TEST_F(FullScreenWindows, EachChangeIsBroadcastOnceAfterTheTableWasReplaced)
-{
+TEST_F(FullScreenWindows, EachChangeIsBroadcastOnceAfterTheTableWasReplaced) {
     EnableWith({Monitor(0, 0, 1920, 1080)});
-    lptest::StationRecorder<ChangeSeen> changes(LP::GetDisplayConfigurationChangedStationID(), SeeChange);
+    lptest::StationRecorder<ChangeSeen> changes(LP::GetDisplayConfigurationChangedStationID(),
+                                                SeeChange);
     ASSERT_TRUE(changes.IsListening());
 
     ChangeTo({Monitor(0, 0, 1920, 1080), Monitor(1920, 0, 1280, 1024)});
@@ -180,8 +171,7 @@ TEST_F(FullScreenWindows, EachChangeIsBroadcastOnceAfterTheTableWasReplaced)
     EXPECT_EQ(seen[1].lastMonitor, Rect(0, 0, 800, 600));
 }
 
-TEST_F(FullScreenWindows, ShutdownEmptiesBothTablesAndReleasesTheWindows)
-{
+TEST_F(FullScreenWindows, ShutdownEmptiesBothTablesAndReleasesTheWindows) {
     EnableWith({Monitor(0, 0, 1920, 1080), Monitor(1920, 0, 1920, 1080)});
     const HWND first = LP::GetFullScreenWindow(0);
     LP::ShowWindow(first);
@@ -203,8 +193,7 @@ TEST_F(FullScreenWindows, ShutdownEmptiesBothTablesAndReleasesTheWindows)
     EXPECT_EQ(LP::GetWindowSize(LP::GetFullScreenWindow(0)), Rect(0, 0, 1024, 768));
 }
 
-TEST_F(FullScreenWindows, ShutdownWithoutEnableIsHarmless)
-{
+TEST_F(FullScreenWindows, ShutdownWithoutEnableIsHarmless) {
     mSource->SetDevices({Monitor(0, 0, 1920, 1080)});
     LP::InitializeMonitors();
     LP::ShutdownFullScreenDisplays();

@@ -15,28 +15,28 @@ using lptest::Device;
 using lptest::Monitor;
 using Rect = ZL::ParamRect<CRect>;
 
-TEST(FrameDuration, IsTheTickRateDividedByTheRefreshRateTruncated)
-{
+TEST(FrameDuration, IsTheTickRateDividedByTheRefreshRateTruncated) {
     const struct {
         std::uint32_t hertz;
         std::int64_t duration;
     } cases[] = {
-        {60, 4233600000},   {59, 4305355932},  {50, 5080320000},    {144, 1764000000},
-        {1, 254016000000}, {0, INT64_MAX}, {7, 36288000000}, {4294967295u, 59},
+        {60, 4233600000},  {59, 4305355932}, {50, 5080320000}, {144, 1764000000},
+        {1, 254016000000}, {0, INT64_MAX},   {7, 36288000000}, {4294967295u, 59},
     };
     for (const auto& c : cases)
         EXPECT_EQ(LP::FrameDurationForRefreshRate(c.hertz), c.duration) << c.hertz << " Hz";
 }
 
-TEST(EnumerateMonitors, KeepsAttachedNonMirroringDevicesInOrder)
-{
+TEST(EnumerateMonitors, KeepsAttachedNonMirroringDevicesInOrder) {
     lptest::InstalledDisplaySource source;
     source->SetDevices({
         Device(LP::kDisplayDeviceAttachedToDesktop, 0, 0, 1920, 1080, 60),
-        Device(0, 0, 0, 800, 600),                                                    // detached
-        Device(LP::kDisplayDeviceAttachedToDesktop | LP::kDisplayDeviceMirroringDriver, 0, 0, 1920, 1080),
+        Device(0, 0, 0, 800, 600),  // detached
+        Device(LP::kDisplayDeviceAttachedToDesktop | LP::kDisplayDeviceMirroringDriver, 0, 0, 1920,
+               1080),
         Device(LP::kDisplayDeviceMirroringDriver, 0, 0, 1024, 768),
-        Device(LP::kDisplayDeviceAttachedToDesktop | 4, -1280, 100, 1280, 1024, 59),  // other flags too
+        Device(LP::kDisplayDeviceAttachedToDesktop | 4, -1280, 100, 1280, 1024,
+               59),  // other flags too
     });
     std::vector<LP::MonitorEntry> list;
     LP::EnumerateMonitors(list);
@@ -47,8 +47,7 @@ TEST(EnumerateMonitors, KeepsAttachedNonMirroringDevicesInOrder)
     EXPECT_EQ(list[1].frameDuration, 4305355932);
 }
 
-TEST(EnumerateMonitors, AppendsToTheGivenList)
-{
+TEST(EnumerateMonitors, AppendsToTheGivenList) {
     lptest::InstalledDisplaySource source;
     source->SetDevices({Monitor(0, 0, 640, 480)});
     std::vector<LP::MonitorEntry> list(1);
@@ -57,8 +56,7 @@ TEST(EnumerateMonitors, AppendsToTheGivenList)
     EXPECT_EQ(list[1].rect, Rect(0, 0, 640, 480));
 }
 
-TEST(EnumerateMonitors, UnreadableSettingsGiveAnEmptyRectAndTheUnknownDuration)
-{
+TEST(EnumerateMonitors, UnreadableSettingsGiveAnEmptyRectAndTheUnknownDuration) {
     lptest::InstalledDisplaySource source;
     LP::DisplayDevice device;
     device.stateFlags = LP::kDisplayDeviceAttachedToDesktop;
@@ -70,8 +68,7 @@ TEST(EnumerateMonitors, UnreadableSettingsGiveAnEmptyRectAndTheUnknownDuration)
     EXPECT_EQ(list[0].frameDuration, INT64_MAX);
 }
 
-TEST(MonitorQueries, AnswerFromTheTableThatInitializeMonitorsFilled)
-{
+TEST(MonitorQueries, AnswerFromTheTableThatInitializeMonitorsFilled) {
     lptest::InstalledDisplaySource source;
     source->SetDevices({Monitor(0, 0, 1920, 1080, 60), Monitor(1920, 0, 1920, 1200, 0)});
     LP::InitializeMonitors();
@@ -88,8 +85,7 @@ TEST(MonitorQueries, AnswerFromTheTableThatInitializeMonitorsFilled)
     EXPECT_EQ(LP::GetMonitorFrameRate(0), qrvmediatypes::FrameRate(4305355932));
 }
 
-TEST(MonitorQueries, IndexesOutsideTheTableGiveZeros)
-{
+TEST(MonitorQueries, IndexesOutsideTheTableGiveZeros) {
     lptest::InstalledDisplaySource source;
     source->SetDevices({Monitor(0, 0, 1920, 1080), Monitor(1920, 0, 1920, 1080)});
     LP::InitializeMonitors();
@@ -99,8 +95,7 @@ TEST(MonitorQueries, IndexesOutsideTheTableGiveZeros)
     }
 }
 
-TEST(MonitorQueries, AnEmptyTableHasNoMonitors)
-{
+TEST(MonitorQueries, AnEmptyTableHasNoMonitors) {
     lptest::InstalledDisplaySource source;
     LP::InitializeMonitors();
     EXPECT_EQ(LP::MonitorCount(), 0);
@@ -108,8 +103,7 @@ TEST(MonitorQueries, AnEmptyTableHasNoMonitors)
     EXPECT_EQ(LP::GetMonitorFrameRate(0), qrvmediatypes::kFrameRate_Zero);
 }
 
-TEST(Stations, AreRegisteredDistinctAndStable)
-{
+TEST(Stations, AreRegisteredDistinctAndStable) {
     const qrvcore::utility::ImmutableString display = LP::GetDisplayConfigurationChangedStationID();
     const qrvcore::utility::ImmutableString fullScreen = LP::GetFullScreenWindowStationID();
     EXPECT_FALSE(display.IsEmpty());

@@ -24,37 +24,34 @@ using Rect = ZL::ParamRect<CRect>;
 
 // Adds a virtual monitor; "screen" gives it the server's own output, so
 // that it takes the place of the output's automatic monitor.
-bool SetMonitor(const std::string& name, const Rect& rect, const std::string& output)
-{
-    const std::string geometry = std::to_string(rect.Width()) + "/300x" + std::to_string(rect.Height()) + "/200+" +
-        std::to_string(rect.left) + "+" + std::to_string(rect.top);
-    return std::system(("xrandr --setmonitor " + name + " " + geometry + " " + output + " >/dev/null").c_str()) == 0;
+bool SetMonitor(const std::string& name, const Rect& rect, const std::string& output) {
+    const std::string geometry = std::to_string(rect.Width()) + "/300x" +
+                                 std::to_string(rect.Height()) + "/200+" +
+                                 std::to_string(rect.left) + "+" + std::to_string(rect.top);
+    return std::system(
+               ("xrandr --setmonitor " + name + " " + geometry + " " + output + " >/dev/null")
+                   .c_str()) == 0;
 }
 
-bool DeleteMonitor(const std::string& name)
-{
+bool DeleteMonitor(const std::string& name) {
     return std::system(("xrandr --delmonitor " + name + " 2>/dev/null").c_str()) == 0;
 }
 
-bool IsChange(const ZL::Message& message)
-{
+bool IsChange(const ZL::Message& message) {
     return ZL::MessageCast<LP::DisplayConfigurationChanged>(message) != nullptr;
 }
 
 class RandRMonitors : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(mConnection.IsOpen()); }
-    void TearDown() override
-    {
+    void TearDown() override {
         LP::ShutdownFullScreenDisplays();
-        for (const char* name : {"LPLeft", "LPRight"})
-            DeleteMonitor(name);
+        for (const char* name : {"LPLeft", "LPRight"}) DeleteMonitor(name);
     }
 
     // Waits for the broadcast of a change, then a while longer so that a
     // second broadcast for the same change would be seen.
-    void ExpectChanges(std::size_t count)
-    {
+    void ExpectChanges(std::size_t count) {
         EXPECT_TRUE(mChanges.WaitFor(count)) << "no broadcast for change " << count;
         std::this_thread::sleep_for(500ms);
         EXPECT_EQ(mChanges.Records().size(), count);
@@ -63,14 +60,12 @@ protected:
     lpsys::XConnectionUse mConnection;
     lptest::StationRecorder<bool> mChanges{LP::GetDisplayConfigurationChangedStationID(),
                                            [](const ZL::Message& message) -> std::optional<bool> {
-                                               if (!IsChange(message))
-                                                   return std::nullopt;
+                                               if (!IsChange(message)) return std::nullopt;
                                                return true;
                                            }};
 };
 
-TEST_F(RandRMonitors, TheTableListsTheServersMonitors)
-{
+TEST_F(RandRMonitors, TheTableListsTheServersMonitors) {
     ASSERT_TRUE(SetMonitor("LPLeft", Rect(0, 0, 960, 1080), "screen"));
     ASSERT_TRUE(SetMonitor("LPRight", Rect(960, 0, 1920, 1080), "none"));
     LP::InitializeMonitors();
@@ -81,8 +76,7 @@ TEST_F(RandRMonitors, TheTableListsTheServersMonitors)
     EXPECT_EQ(LP::GetMonitorFrameRate(0), qrvmediatypes::FrameRate(INT64_MAX));
 }
 
-TEST_F(RandRMonitors, WindowsFollowMonitorsAddedAndRemoved)
-{
+TEST_F(RandRMonitors, WindowsFollowMonitorsAddedAndRemoved) {
     ASSERT_TRUE(SetMonitor("LPLeft", Rect(0, 0, 1920, 1080), "screen"));
     ASSERT_TRUE(SetMonitor("LPRight", Rect(1920, 0, 3840, 1200), "none"));
     LP::EnableFullScreenDisplays();
@@ -111,8 +105,7 @@ TEST_F(RandRMonitors, WindowsFollowMonitorsAddedAndRemoved)
     EXPECT_EQ(LP::GetWindowSize(right), Rect(1920, 0, 3200, 1024));
 }
 
-TEST_F(RandRMonitors, ShutdownWaitsForAChangeBeingHandledWithoutDeadlock)
-{
+TEST_F(RandRMonitors, ShutdownWaitsForAChangeBeingHandledWithoutDeadlock) {
     LP::EnableFullScreenDisplays();
     std::atomic<bool> entered{false};
     std::atomic<bool> finished{false};
@@ -133,8 +126,7 @@ TEST_F(RandRMonitors, ShutdownWaitsForAChangeBeingHandledWithoutDeadlock)
     EXPECT_EQ(LP::MonitorCount(), 0);
 }
 
-TEST_F(RandRMonitors, NoChangeIsNoticedBeforeFullScreenDisplaysAreEnabled)
-{
+TEST_F(RandRMonitors, NoChangeIsNoticedBeforeFullScreenDisplaysAreEnabled) {
     LP::InitializeMonitors();
     const int before = LP::MonitorCount();
     ASSERT_TRUE(SetMonitor("LPLeft", Rect(0, 0, 960, 1080), "screen"));

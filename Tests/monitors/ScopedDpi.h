@@ -11,12 +11,10 @@ namespace lptest {
 
 class ScopedDpi {
 public:
-    ScopedDpi(HostDisplay& host, int dpi) : mHost(host), mPrevious(ReadResources())
-    {
+    ScopedDpi(HostDisplay& host, int dpi) : mHost(host), mPrevious(ReadResources()) {
         mHost.SetText(mHost.Root(), XA_RESOURCE_MANAGER, "Xft.dpi:\t" + std::to_string(dpi) + "\n");
     }
-    ~ScopedDpi()
-    {
+    ~ScopedDpi() {
         if (mPrevious)
             mHost.SetText(mHost.Root(), XA_RESOURCE_MANAGER, *mPrevious);
         else
@@ -27,20 +25,18 @@ public:
     ScopedDpi& operator=(const ScopedDpi&) = delete;
 
 private:
-    std::optional<std::string> ReadResources()
-    {
+    std::optional<std::string> ReadResources() {
         Atom type = None;
         int format = 0;
         unsigned long count = 0;
         unsigned long remaining = 0;
         unsigned char* data = nullptr;
         std::optional<std::string> text;
-        if (XGetWindowProperty(mHost.Get(), mHost.Root(), XA_RESOURCE_MANAGER, 0, 1 << 20, False, XA_STRING,
-                               &type, &format, &count, &remaining, &data) == Success &&
+        if (XGetWindowProperty(mHost.Get(), mHost.Root(), XA_RESOURCE_MANAGER, 0, 1 << 20, False,
+                               XA_STRING, &type, &format, &count, &remaining, &data) == Success &&
             data && format == 8)
             text = std::string(reinterpret_cast<const char*>(data), count);
-        if (data)
-            XFree(data);
+        if (data) XFree(data);
         return text;
     }
 

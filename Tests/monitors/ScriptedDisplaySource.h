@@ -11,31 +11,28 @@
 
 namespace lptest {
 
-inline LP::DisplayDevice Device(std::uint32_t flags, std::int32_t x, std::int32_t y, std::uint32_t width,
-                                std::uint32_t height, std::uint32_t hertz = 60)
-{
+inline LP::DisplayDevice Device(std::uint32_t flags, std::int32_t x, std::int32_t y,
+                                std::uint32_t width, std::uint32_t height,
+                                std::uint32_t hertz = 60) {
     LP::DisplayDevice device;
     device.stateFlags = flags;
     device.mode = LP::DisplayMode{x, y, width, height, hertz};
     return device;
 }
 
-inline LP::DisplayDevice Monitor(std::int32_t x, std::int32_t y, std::uint32_t width, std::uint32_t height,
-                                 std::uint32_t hertz = 60)
-{
+inline LP::DisplayDevice Monitor(std::int32_t x, std::int32_t y, std::uint32_t width,
+                                 std::uint32_t height, std::uint32_t hertz = 60) {
     return Device(LP::kDisplayDeviceAttachedToDesktop, x, y, width, height, hertz);
 }
 
 class ScriptedDisplaySource : public LP::IDisplaySource {
 public:
-    void SetDevices(std::vector<LP::DisplayDevice> devices)
-    {
+    void SetDevices(std::vector<LP::DisplayDevice> devices) {
         std::lock_guard<std::mutex> lock(mMutex);
         mDevices = std::move(devices);
     }
 
-    std::vector<LP::DisplayDevice> EnumerateDisplayDevices() override
-    {
+    std::vector<LP::DisplayDevice> EnumerateDisplayDevices() override {
         std::lock_guard<std::mutex> lock(mMutex);
         return mDevices;
     }
@@ -47,12 +44,10 @@ private:
 
 class InstalledDisplaySource {
 public:
-    InstalledDisplaySource() : mSource(std::make_shared<ScriptedDisplaySource>())
-    {
+    InstalledDisplaySource() : mSource(std::make_shared<ScriptedDisplaySource>()) {
         LP::SetDisplaySource(mSource);
     }
-    ~InstalledDisplaySource()
-    {
+    ~InstalledDisplaySource() {
         mSource->SetDevices({});
         LP::InitializeMonitors();
         LP::SetDisplaySource(nullptr);

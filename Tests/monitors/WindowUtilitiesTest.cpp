@@ -20,8 +20,8 @@ protected:
     void SetUp() override { ASSERT_TRUE(mConnection.IsOpen()); }
 
     // A top-level window of the library connection at x, y.
-    lpsys::OwnedWindow MakeWindow(std::int32_t x, std::int32_t y, std::uint32_t width, std::uint32_t height)
-    {
+    lpsys::OwnedWindow MakeWindow(std::int32_t x, std::int32_t y, std::uint32_t width,
+                                  std::uint32_t height) {
         lpsys::WindowOptions options;
         options.className = "LP::WindowUtilitiesTest";
         options.x = x;
@@ -36,8 +36,7 @@ protected:
     lptest::HostDisplay mHost;
 };
 
-TEST_F(WindowUtilities, ShowHideMoveAndMeasureALiveWindow)
-{
+TEST_F(WindowUtilities, ShowHideMoveAndMeasureALiveWindow) {
     lpsys::OwnedWindow window = MakeWindow(100, 50, 640, 480);
     ASSERT_TRUE(window);
     EXPECT_TRUE(LP::IsValidView(window.Get()));
@@ -53,8 +52,7 @@ TEST_F(WindowUtilities, ShowHideMoveAndMeasureALiveWindow)
     EXPECT_FALSE(LP::IsViewShown(window.Get()));
 }
 
-TEST_F(WindowUtilities, AHostWindowIsMeasuredWithItsFrameUnlessMaximised)
-{
+TEST_F(WindowUtilities, AHostWindowIsMeasuredWithItsFrameUnlessMaximised) {
     const Window host = mHost.CreateWindow(200, 100, 400, 300);
     mHost.SetLongs(host, "_NET_FRAME_EXTENTS", XA_CARDINAL, {4, 6, 20, 2});
     EXPECT_EQ(LP::GetWindowSize(host), Rect(196, 80, 606, 402));
@@ -73,8 +71,7 @@ TEST_F(WindowUtilities, AHostWindowIsMeasuredWithItsFrameUnlessMaximised)
     mHost.Destroy(host);
 }
 
-TEST_F(WindowUtilities, TheScaleFactorIsTheScreenDpiOver96)
-{
+TEST_F(WindowUtilities, TheScaleFactorIsTheScreenDpiOver96) {
     lpsys::OwnedWindow window = MakeWindow(0, 0, 10, 10);
     {
         lptest::ScopedDpi dpi(mHost, 144);
@@ -86,8 +83,7 @@ TEST_F(WindowUtilities, TheScaleFactorIsTheScreenDpiOver96)
     }
 }
 
-TEST_F(WindowUtilities, HostsOfApplicationType4AreNeverScaled)
-{
+TEST_F(WindowUtilities, HostsOfApplicationType4AreNeverScaled) {
     lpsys::OwnedWindow window = MakeWindow(0, 0, 10, 10);
     lptest::ScopedDpi dpi(mHost, 144);
     const int previous = HST::GetApplicationType();
@@ -98,8 +94,7 @@ TEST_F(WindowUtilities, HostsOfApplicationType4AreNeverScaled)
     HST::SetApplicationType(previous);
 }
 
-TEST_F(WindowUtilities, DestroyedNullAndForeignIdsGiveTheDefaults)
-{
+TEST_F(WindowUtilities, DestroyedNullAndForeignIdsGiveTheDefaults) {
     lptest::ScopedDpi dpi(mHost, 144);
     HWND destroyed = 0;
     {
@@ -130,28 +125,30 @@ TEST_F(WindowUtilities, DestroyedNullAndForeignIdsGiveTheDefaults)
     EXPECT_TRUE(LP::IsValidView(after.Get()));
 }
 
-TEST_F(WindowUtilities, TheNearestMonitorIsTheOneTheWindowOverlapsMost)
-{
+TEST_F(WindowUtilities, TheNearestMonitorIsTheOneTheWindowOverlapsMost) {
     lptest::InstalledDisplaySource source;
-    source->SetDevices({Monitor(0, 0, 960, 1080), Monitor(960, 0, 960, 1080), Monitor(0, 1080, 1920, 1080)});
+    source->SetDevices(
+        {Monitor(0, 0, 960, 1080), Monitor(960, 0, 960, 1080), Monitor(0, 1080, 1920, 1080)});
     LP::InitializeMonitors();
     const struct {
         Rect window;
         int nearest;
     } cases[] = {
-        {Rect(480, 100, 1440, 500), 0},     // half on 0, half on 1
-        {Rect(900, 100, 1500, 500), 1},     // mostly on 1
-        {Rect(100, 1000, 300, 1200), 2},    // mostly on 2
-        {Rect(-500, -500, -100, -100), -1}, // outside every monitor
-        {Rect(1920, 0, 2200, 300), -1},     // touching an edge only
+        {Rect(480, 100, 1440, 500), 0},      // half on 0, half on 1
+        {Rect(900, 100, 1500, 500), 1},      // mostly on 1
+        {Rect(100, 1000, 300, 1200), 2},     // mostly on 2
+        {Rect(-500, -500, -100, -100), -1},  // outside every monitor
+        {Rect(1920, 0, 2200, 300), -1},      // touching an edge only
         {Rect(10, 10, 20, 20), 0},
     };
     for (const auto& c : cases) {
-        lpsys::OwnedWindow window = MakeWindow(c.window.left, c.window.top, static_cast<std::uint32_t>(c.window.Width()),
-                                               static_cast<std::uint32_t>(c.window.Height()));
+        lpsys::OwnedWindow window =
+            MakeWindow(c.window.left, c.window.top, static_cast<std::uint32_t>(c.window.Width()),
+                       static_cast<std::uint32_t>(c.window.Height()));
         ASSERT_EQ(LP::GetWindowSize(window.Get()), c.window);
         EXPECT_EQ(LP::FindNearestMonitorIndex(window.Get()), c.nearest)
-            << c.window.left << "," << c.window.top << "," << c.window.right << "," << c.window.bottom;
+            << c.window.left << "," << c.window.top << "," << c.window.right << ","
+            << c.window.bottom;
     }
 
     source->SetDevices({});

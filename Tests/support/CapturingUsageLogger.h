@@ -2,11 +2,11 @@
 // in the order they arrive.
 #pragma once
 
+#include <boost/make_shared.hpp>
 #include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
-#include <boost/make_shared.hpp>
 
 #include "qrvcore/config/UsageLogger.h"
 
@@ -18,14 +18,12 @@ struct CapturedRecord {
     qrvcore::config::UsageRecord::Values values;
 
     // The value of key, or empty when the record has none.
-    std::string Value(const std::string& key) const
-    {
+    std::string Value(const std::string& key) const {
         for (const auto& [k, v] : values)
             if (k == key) return v;
         return std::string();
     }
-    bool Has(const std::string& key) const
-    {
+    bool Has(const std::string& key) const {
         for (const auto& entry : values)
             if (entry.first == key) return true;
         return false;
@@ -42,25 +40,21 @@ struct CapturedValue {
 class CapturingUsageLogger : public qrvcore::config::UsageLogger {
 public:
     void LogValue(const std::string& category, const std::string& name, const std::string& value,
-                  const std::string& extra) override
-    {
+                  const std::string& extra) override {
         std::lock_guard<std::mutex> guard(mMutex);
         mValues.push_back(CapturedValue{category, name, value, extra});
     }
 
-    std::vector<CapturedRecord> Records() const
-    {
+    std::vector<CapturedRecord> Records() const {
         std::lock_guard<std::mutex> guard(mMutex);
         return mRecords;
     }
-    std::vector<CapturedValue> Values() const
-    {
+    std::vector<CapturedValue> Values() const {
         std::lock_guard<std::mutex> guard(mMutex);
         return mValues;
     }
     // Records of one category, in completion order.
-    std::vector<CapturedRecord> RecordsOf(const std::string& category) const
-    {
+    std::vector<CapturedRecord> RecordsOf(const std::string& category) const {
         std::vector<CapturedRecord> found;
         for (auto& record : Records())
             if (record.category == category) found.push_back(record);
@@ -68,8 +62,7 @@ public:
     }
 
 protected:
-    void RecordCompleted(const qrvcore::config::UsageRecord& record) override
-    {
+    void RecordCompleted(const qrvcore::config::UsageRecord& record) override {
         std::lock_guard<std::mutex> guard(mMutex);
         mRecords.push_back(CapturedRecord{record.Category(), record.Name(), record.GetValues()});
     }
@@ -83,8 +76,7 @@ private:
 // Installs a fresh capturing logger for the scope's life.
 class ScopedCapturingUsageLogger {
 public:
-    ScopedCapturingUsageLogger() : mLogger(boost::make_shared<CapturingUsageLogger>())
-    {
+    ScopedCapturingUsageLogger() : mLogger(boost::make_shared<CapturingUsageLogger>()) {
         qrvcore::config::UsageLogger::Install(mLogger);
     }
     ~ScopedCapturingUsageLogger() { qrvcore::config::UsageLogger::Uninstall(); }

@@ -6,13 +6,13 @@
 // ChildArgument().
 #pragma once
 
+#include <fcntl.h>
+#include <unistd.h>
 #include <chrono>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include "system/ChildProcess.h"
 
@@ -21,10 +21,10 @@ namespace lptest {
 constexpr const char* kChildArgumentFlag = "--lp-child-argument=";
 
 // The argument given to this child, empty in a normal run.
-inline std::string ChildArgument()
-{
+inline std::string ChildArgument() {
     std::ifstream file("/proc/self/cmdline", std::ios::binary);
-    const std::string commandLine((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const std::string commandLine((std::istreambuf_iterator<char>(file)),
+                                  std::istreambuf_iterator<char>());
     const std::string flag = kChildArgumentFlag;
     std::size_t start = 0;
     while (start < commandLine.size()) {
@@ -39,8 +39,7 @@ inline std::string ChildArgument()
 
 // Sends the child's standard output and error to /dev/null, so that its
 // test report does not mix with the parent's. Roles call it first.
-inline void SilenceChildOutput()
-{
+inline void SilenceChildOutput() {
     const int devNull = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
     if (devNull < 0) return;
     ::dup2(devNull, STDOUT_FILENO);
@@ -48,13 +47,14 @@ inline void SilenceChildOutput()
     ::close(devNull);
 }
 
-inline lpsys::ChildOutcome RunChildRole(const std::string& role, const std::string& argument,
-                                        std::chrono::milliseconds timeout = std::chrono::seconds(20))
-{
-    return lpsys::RunChildProcess("/proc/self/exe",
-                                  {"--gtest_also_run_disabled_tests", "--gtest_filter=DISABLED_ChildRole." + role,
-                                   std::string(kChildArgumentFlag) + argument},
-                                  timeout);
+inline lpsys::ChildOutcome RunChildRole(
+    const std::string& role, const std::string& argument,
+    std::chrono::milliseconds timeout = std::chrono::seconds(20)) {
+    return lpsys::RunChildProcess(
+        "/proc/self/exe",
+        {"--gtest_also_run_disabled_tests", "--gtest_filter=DISABLED_ChildRole." + role,
+         std::string(kChildArgumentFlag) + argument},
+        timeout);
 }
 
 }  // namespace lptest

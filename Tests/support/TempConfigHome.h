@@ -12,17 +12,16 @@ namespace lptest {
 
 class TempConfigHome {
 public:
-    TempConfigHome()
-    {
+    TempConfigHome() {
         const char* previous = std::getenv("XDG_CONFIG_HOME");
         if (previous) mPrevious = previous;
-        std::string pattern = (std::filesystem::temp_directory_path() / "lumenpane-config-XXXXXX").string();
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "lumenpane-config-XXXXXX").string();
         if (!::mkdtemp(&pattern[0])) throw std::runtime_error("cannot make a temporary folder");
         mPath = pattern;
         ::setenv("XDG_CONFIG_HOME", mPath.c_str(), 1);
     }
-    ~TempConfigHome()
-    {
+    ~TempConfigHome() {
         if (mPrevious)
             ::setenv("XDG_CONFIG_HOME", mPrevious->c_str(), 1);
         else

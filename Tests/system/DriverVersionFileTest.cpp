@@ -39,9 +39,10 @@ TEST_F(DriverVersionFileTest, NothingToReadGivesEmpty) {
 }
 
 TEST_F(DriverVersionFileTest, NvidiaModuleVersionWinsOverDrm) {
-    Write("proc/driver/nvidia/version",
-          "NVRM version: NVIDIA UNIX x86_64 Kernel Module  535.104.05  Sat Aug 19 01:15:15 UTC 2023\n"
-          "GCC version:  gcc version 12.2.0 (Debian 12.2.0-14)\n");
+    Write(
+        "proc/driver/nvidia/version",
+        "NVRM version: NVIDIA UNIX x86_64 Kernel Module  535.104.05  Sat Aug 19 01:15:15 UTC 2023\n"
+        "GCC version:  gcc version 12.2.0 (Debian 12.2.0-14)\n");
     AddCard("card0", "2.1.0\n");
     EXPECT_EQ(Read(), "535.104.05");
 }

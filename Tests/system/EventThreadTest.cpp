@@ -99,7 +99,8 @@ protected:
 };
 
 TEST_F(EventThreadTest, ButtonOneAndMotionReachTheProcedureWithWindowCoordinates) {
-    ASSERT_TRUE(lpsys::RegisterWindowProcedure(mWindow.Get(), lpsys::kPointerEvents, mLog.Procedure()));
+    ASSERT_TRUE(
+        lpsys::RegisterWindowProcedure(mWindow.Get(), lpsys::kPointerEvents, mLog.Procedure()));
     SendButton(ButtonPress, Button3, 1, 1);
     SendButton(ButtonPress, Button1, 12, 34);
     SendMotion(56, 78);
@@ -128,7 +129,8 @@ TEST_F(EventThreadTest, ActivationFollowsTheActiveWindowsProcess) {
     const Window foreign = mHost.CreateWindow(0, 0, 10, 10);
     SetActiveWindow(foreign);
     std::this_thread::sleep_for(100ms);
-    ASSERT_TRUE(lpsys::RegisterWindowProcedure(mWindow.Get(), lpsys::kActivationEvents, mLog.Procedure()));
+    ASSERT_TRUE(
+        lpsys::RegisterWindowProcedure(mWindow.Get(), lpsys::kActivationEvents, mLog.Procedure()));
 
     SetActiveWindow(mWindow.Get());
     ASSERT_TRUE(lptest::WaitUntil([&] { return mLog.Count(Kind::kActivation) == 1; }));
@@ -162,16 +164,19 @@ TEST_F(EventThreadTest, OneMonitorBurstGivesOneDisplayChange) {
 // A mode switch brings RandR screen, CRTC and output notifications and the
 // root window's ConfigureNotify together.
 TEST_F(EventThreadTest, AModeSwitchGivesOneDisplayChange) {
-    ASSERT_EQ(std::system("xrandr --newmode LPEventMode 148.50 1920 2008 2052 2200 1080 1084 1089 1125"
-                          " && xrandr --addmode screen LPEventMode"), 0);
+    ASSERT_EQ(
+        std::system("xrandr --newmode LPEventMode 148.50 1920 2008 2052 2200 1080 1084 1089 1125"
+                    " && xrandr --addmode screen LPEventMode"),
+        0);
     std::this_thread::sleep_for(300ms);
     ASSERT_TRUE(lpsys::RegisterWindowProcedure(mWindow.Get(), lpsys::kDisplayChangeEvents,
                                                mLog.Procedure()));
     const int switched = std::system("xrandr --output screen --mode LPEventMode");
     std::this_thread::sleep_for(600ms);
     const std::size_t changes = mLog.Count(Kind::kDisplayChange);
-    std::system("xrandr --output screen --mode 1920x1080 && xrandr --delmode screen LPEventMode"
-                " && xrandr --rmmode LPEventMode");
+    std::system(
+        "xrandr --output screen --mode 1920x1080 && xrandr --delmode screen LPEventMode"
+        " && xrandr --rmmode LPEventMode");
     ASSERT_EQ(switched, 0);
     EXPECT_EQ(changes, 1u);
 }
@@ -222,7 +227,8 @@ TEST_F(EventThreadTest, AProcedureMayUnregisterItself) {
 }
 
 TEST_F(EventThreadTest, AnUnknownWindowCannotBeRegistered) {
-    EXPECT_FALSE(lpsys::RegisterWindowProcedure(0x7fffff01, lpsys::kPointerEvents, mLog.Procedure()));
+    EXPECT_FALSE(
+        lpsys::RegisterWindowProcedure(0x7fffff01, lpsys::kPointerEvents, mLog.Procedure()));
     EXPECT_FALSE(lpsys::RegisterWindowProcedure(mWindow.Get(), lpsys::kPointerEvents, nullptr));
 }
 
@@ -244,14 +250,14 @@ TEST(EventThreadShutdown, TheLastStopWaitsForARunningProcedureThatUsesTheConnect
     std::atomic<bool> entered{false};
     std::atomic<bool> usedConnection{false};
     std::atomic<bool> finished{false};
-    ASSERT_TRUE(lpsys::RegisterWindowProcedure(id, lpsys::kPointerEvents,
-                                               [&, id](const lpsys::WindowEvent&) {
-                                                   entered = true;
-                                                   std::this_thread::sleep_for(200ms);
-                                                   lpsys::XConnectionUse use;
-                                                   usedConnection = use.IsOpen() && lpsys::IsWindow(id);
-                                                   finished = true;
-                                               }));
+    ASSERT_TRUE(lpsys::RegisterWindowProcedure(
+        id, lpsys::kPointerEvents, [&, id](const lpsys::WindowEvent&) {
+            entered = true;
+            std::this_thread::sleep_for(200ms);
+            lpsys::XConnectionUse use;
+            usedConnection = use.IsOpen() && lpsys::IsWindow(id);
+            finished = true;
+        }));
     XEvent event{};
     event.xbutton.type = ButtonPress;
     event.xbutton.window = id;

@@ -53,10 +53,9 @@ public:
         attributes.colormap = XCreateColormap(mDisplay, Root(), info->visual, AllocNone);
         attributes.border_pixel = 0;
         attributes.background_pixel = 0;
-        Window window = XCreateWindow(mDisplay, Root(), 0, 0, width, height, 0, info->depth,
-                                      InputOutput, info->visual,
-                                      CWOverrideRedirect | CWColormap | CWBorderPixel | CWBackPixel,
-                                      &attributes);
+        Window window = XCreateWindow(
+            mDisplay, Root(), 0, 0, width, height, 0, info->depth, InputOutput, info->visual,
+            CWOverrideRedirect | CWColormap | CWBorderPixel | CWBackPixel, &attributes);
         XFree(info);
         XMapWindow(mDisplay, window);
         XSync(mDisplay, False);

@@ -29,8 +29,8 @@ inline std::optional<unsigned long> FindVisualWithoutDoubleBufferedConfig(HostDi
     pattern.depth = host.RootDepth();
     pattern.c_class = TrueColor;
     int visualCount = 0;
-    XVisualInfo* visuals = XGetVisualInfo(display, VisualScreenMask | VisualDepthMask | VisualClassMask,
-                                          &pattern, &visualCount);
+    XVisualInfo* visuals = XGetVisualInfo(
+        display, VisualScreenMask | VisualDepthMask | VisualClassMask, &pattern, &visualCount);
     std::optional<unsigned long> found;
     for (int i = 0; visuals && i < visualCount && !found; ++i) {
         if (!drawable.count(visuals[i].visualid)) found = visuals[i].visualid;

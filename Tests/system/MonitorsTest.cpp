@@ -11,7 +11,9 @@
 
 namespace {
 
-bool RunCommand(const std::string& command) { return std::system(command.c_str()) == 0; }
+bool RunCommand(const std::string& command) {
+    return std::system(command.c_str()) == 0;
+}
 
 void ExpectMonitor(const lpsys::MonitorDescription& monitor, int x, int y, unsigned width,
                    unsigned height, unsigned hertz) {
@@ -54,7 +56,9 @@ struct ModeClock {
     unsigned expectedHertz;
 };
 
-void PrintTo(const ModeClock& clock, std::ostream* out) { *out << clock.megahertz << " MHz"; }
+void PrintTo(const ModeClock& clock, std::ostream* out) {
+    *out << clock.megahertz << " MHz";
+}
 
 // Modes of the screen's size with real timings; the output's original mode
 // is put back afterwards.
@@ -62,7 +66,7 @@ class MonitorRefreshTest : public MonitorsTest, public ::testing::WithParamInter
 protected:
     void TearDown() override {
         RunCommand("xrandr --output screen --mode " + std::to_string(ScreenWidth()) + "x" +
-            std::to_string(ScreenHeight()));
+                   std::to_string(ScreenHeight()));
         RunCommand("xrandr --delmode screen LPTestMode");
         RunCommand("xrandr --rmmode LPTestMode");
     }
@@ -71,7 +75,8 @@ protected:
 TEST_P(MonitorRefreshTest, TheRefreshRateIsTruncatedToWholeHertz) {
     const std::string size = std::to_string(ScreenWidth()) + " 2008 2052 2200 " +
                              std::to_string(ScreenHeight()) + " 1084 1089 1125";
-    ASSERT_TRUE(RunCommand(std::string("xrandr --newmode LPTestMode ") + GetParam().megahertz + " " + size));
+    ASSERT_TRUE(RunCommand(std::string("xrandr --newmode LPTestMode ") + GetParam().megahertz +
+                           " " + size));
     ASSERT_TRUE(RunCommand("xrandr --addmode screen LPTestMode"));
     ASSERT_TRUE(RunCommand("xrandr --output screen --mode LPTestMode"));
     const auto monitors = lpsys::EnumerateSystemMonitors();

@@ -27,7 +27,9 @@ lpsys::SignalFilter AcceptAll(std::vector<int>* seen) {
     };
 }
 
-const lpsys::SignalFilter kDeclineAll = [](int) { return false; };
+const lpsys::SignalFilter kDeclineAll = [](int) {
+    return false;
+};
 
 class SignalGuardDeathTest : public ::testing::Test {
 protected:
@@ -50,9 +52,18 @@ TEST(SignalGuardTest, AcceptedFaultsResumeAfterTheGuardWithTheirSignalNumber) {
     };
     const Case cases[] = {
         {"null write", SIGSEGV, WriteThroughNull},
-        {"raised SIGBUS", SIGBUS, [] { raise(SIGBUS); }},
-        {"raised SIGILL", SIGILL, [] { raise(SIGILL); }},
-        {"raised SIGFPE", SIGFPE, [] { raise(SIGFPE); }},
+        {"raised SIGBUS", SIGBUS,
+         [] {
+             raise(SIGBUS);
+         }},
+        {"raised SIGILL", SIGILL,
+         [] {
+             raise(SIGILL);
+         }},
+        {"raised SIGFPE", SIGFPE,
+         [] {
+             raise(SIGFPE);
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -100,7 +111,8 @@ TEST(SignalGuardTest, InnerGuardThatAcceptsLeavesTheOuterGuardRunning) {
 
 TEST(SignalGuardTest, ThePreviousHandlerIsBackAfterCatchesSkippedFramesAndExceptions) {
     struct sigaction custom = {};
-    custom.sa_handler = [](int) {};
+    custom.sa_handler = [](int) {
+    };
     sigemptyset(&custom.sa_mask);
     struct sigaction original = {};
     ASSERT_EQ(sigaction(SIGFPE, &custom, &original), 0);
@@ -117,8 +129,8 @@ TEST(SignalGuardTest, ThePreviousHandlerIsBackAfterCatchesSkippedFramesAndExcept
 }
 
 TEST_F(SignalGuardDeathTest, DeclinedFaultTakesTheDefaultAction) {
-    EXPECT_EXIT(RunWithSignalGuard(WriteThroughNull, kDeclineAll), ::testing::KilledBySignal(SIGSEGV),
-                "");
+    EXPECT_EXIT(RunWithSignalGuard(WriteThroughNull, kDeclineAll),
+                ::testing::KilledBySignal(SIGSEGV), "");
     EXPECT_EXIT(RunWithSignalGuard([] { raise(SIGILL); }, kDeclineAll),
                 ::testing::KilledBySignal(SIGILL), "");
 }
@@ -158,12 +170,14 @@ TEST_F(SignalGuardDeathTest, GuardCoversOnlyItsOwnThread) {
 TEST(SignalGuardTest, FaultSignalsMapOntoTheFaultCodesTheFilterAccepts) {
     using namespace qrvcore::utility::exceptions;
     const std::pair<int, unsigned> cases[] = {
-        {SIGSEGV, kFaultAccessViolation}, {SIGBUS, kFaultInPageError},     {SIGILL, kFaultIllegalInstruction},
-        {SIGFPE, kFaultArithmetic},       {SIGABRT, kFaultUnknown},        {SIGTERM, kFaultUnknown},
+        {SIGSEGV, kFaultAccessViolation},   {SIGBUS, kFaultInPageError},
+        {SIGILL, kFaultIllegalInstruction}, {SIGFPE, kFaultArithmetic},
+        {SIGABRT, kFaultUnknown},           {SIGTERM, kFaultUnknown},
     };
     for (const auto& [signalNumber, code] : cases) {
         EXPECT_EQ(lpsys::FaultCodeOfSignal(signalNumber), code) << signalNumber;
-        EXPECT_EQ(InternalHiddenFilterWindowsSEHException(lpsys::FaultCodeOfSignal(signalNumber), "t", 1, "f"),
+        EXPECT_EQ(InternalHiddenFilterWindowsSEHException(lpsys::FaultCodeOfSignal(signalNumber),
+                                                          "t", 1, "f"),
                   code == kFaultUnknown ? 0 : 1)
             << signalNumber;
     }

@@ -29,7 +29,8 @@ protected:
 
     bool HasState(HWND window, const char* state) {
         const auto states = mHost.GetLongs(window, "_NET_WM_STATE", XA_ATOM);
-        return std::count(states.begin(), states.end(), static_cast<long>(mHost.GetAtom(state))) == 1;
+        return std::count(states.begin(), states.end(), static_cast<long>(mHost.GetAtom(state))) ==
+               1;
     }
 
     lpsys::XConnectionUse mConnection;

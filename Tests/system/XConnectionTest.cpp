@@ -13,9 +13,9 @@
 
 #include "system/EventThread.h"
 #include "system/GLX.h"
+#include "system/HostDisplay.h"
 #include "system/Monitors.h"
 #include "system/Windows.h"
-#include "system/HostDisplay.h"
 #include "system/XConnection.h"
 #include "system/XDisplay.h"
 
@@ -30,8 +30,12 @@ int CountEntries(const char* folder) {
     return count;
 }
 
-int OpenFileCount() { return CountEntries("/proc/self/fd"); }
-int ThreadCount() { return CountEntries("/proc/self/task"); }
+int OpenFileCount() {
+    return CountEntries("/proc/self/fd");
+}
+int ThreadCount() {
+    return CountEntries("/proc/self/task");
+}
 
 // Everything one start of the library does with X: a window with a
 // procedure, a GL context that draws into it, the monitor list.
@@ -116,8 +120,8 @@ TEST(XConnection, CallsWhileClosedAnswerTheirFailureValues) {
     EXPECT_FALSE(lpsys::GetWindowFrameRect(1).has_value());
     EXPECT_TRUE(lpsys::EnumerateSystemMonitors().empty());
     EXPECT_FALSE(lpsys::ChooseGLConfig(lpsys::GLConfigKind::kStandard).has_value());
-    EXPECT_FALSE(lpsys::RegisterWindowProcedure(1, lpsys::kPointerEvents,
-                                                [](const lpsys::WindowEvent&) {}));
+    EXPECT_FALSE(
+        lpsys::RegisterWindowProcedure(1, lpsys::kPointerEvents, [](const lpsys::WindowEvent&) {}));
     lpsys::WindowOptions options;
     EXPECT_FALSE(lpsys::OwnedWindow(options));
     EXPECT_FALSE(lpsys::IsCompositorRunning());
@@ -131,8 +135,7 @@ class PrivateServer {
 public:
     PrivateServer() {
         for (int number = 150; number < 200; ++number) {
-            if (!Exists("/tmp/.X" + std::to_string(number) + "-lock") &&
-                !Exists(Socket(number))) {
+            if (!Exists("/tmp/.X" + std::to_string(number) + "-lock") && !Exists(Socket(number))) {
                 mNumber = number;
                 break;
             }
@@ -206,12 +209,13 @@ TEST(XConnectionLoss, ALostServerEndsNeitherTheProcessNorTheLibrary) {
 // object goes, as a thread that met the connection's loss inside Xlib may.
 class DisplayLockHolder {
 public:
-    explicit DisplayLockHolder(Display* display) : mThread([this, display] {
-        XLockDisplay(display);
-        mLocked.set_value();
-        mRelease.get_future().wait();
-        XUnlockDisplay(display);
-    }) {
+    explicit DisplayLockHolder(Display* display)
+        : mThread([this, display] {
+              XLockDisplay(display);
+              mLocked.set_value();
+              mRelease.get_future().wait();
+              XUnlockDisplay(display);
+          }) {
         mLocked.get_future().wait();
     }
     ~DisplayLockHolder() {

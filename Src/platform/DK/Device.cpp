@@ -8,16 +8,16 @@ Device::Device(DeviceProperties properties) : mProperties(std::move(properties))
 
 Device::~Device() = default;
 
-void* Device::GetContextHandle() const { return nullptr; }
+void* Device::GetContextHandle() const {
+    return nullptr;
+}
 
-void Device::SetExecutor(qrvcore::threads::AsyncThreadedExecutorPtr executor)
-{
+void Device::SetExecutor(qrvcore::threads::AsyncThreadedExecutorPtr executor) {
     std::lock_guard<std::mutex> lock(mExecutorMutex);
     mExecutor = std::move(executor);
 }
 
-qrvcore::threads::AsyncThreadedExecutorPtr Device::GetExecutor() const
-{
+qrvcore::threads::AsyncThreadedExecutorPtr Device::GetExecutor() const {
     std::lock_guard<std::mutex> lock(mExecutorMutex);
     return mExecutor;
 }

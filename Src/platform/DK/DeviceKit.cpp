@@ -22,20 +22,18 @@ struct ModuleState {
     boost::shared_ptr<DeviceProvider> provider;
 };
 
-ModuleState& State()
-{
+ModuleState& State() {
     static ModuleState state;
     return state;
 }
 
-boost::shared_ptr<DeviceProvider> ProviderLocked(ModuleState& state)
-{
+boost::shared_ptr<DeviceProvider> ProviderLocked(ModuleState& state) {
     if (!state.provider) state.provider = boost::make_shared<SystemDeviceProvider>();
     return state.provider;
 }
 
-std::vector<boost::shared_ptr<Device>> FindSelectedDevices(DeviceProvider& provider, const FrameworkSelection& frameworks)
-{
+std::vector<boost::shared_ptr<Device>> FindSelectedDevices(DeviceProvider& provider,
+                                                           const FrameworkSelection& frameworks) {
     if (frameworks.IsEmpty()) return {};
     std::vector<boost::shared_ptr<Device>> devices = provider.FindDevices(frameworks);
     devices.erase(std::remove_if(devices.begin(), devices.end(),
@@ -46,18 +44,17 @@ std::vector<boost::shared_ptr<Device>> FindSelectedDevices(DeviceProvider& provi
     return devices;
 }
 
-std::vector<boost::shared_ptr<Device>> Snapshot()
-{
+std::vector<boost::shared_ptr<Device>> Snapshot() {
     ModuleState& state = State();
     std::lock_guard<std::mutex> lock(state.mutex);
     return state.devices;
 }
 
-boost::shared_ptr<Device> FirstPrimaryCandidate(const std::vector<boost::shared_ptr<Device>>& devices, int framework,
-                                                bool allowCPU)
-{
+boost::shared_ptr<Device> FirstPrimaryCandidate(
+    const std::vector<boost::shared_ptr<Device>>& devices, int framework, bool allowCPU) {
     for (const boost::shared_ptr<Device>& device : devices) {
-        if (device->GetFramework() == framework && device->IsInitialized() && MeetsAllRequirements(device, allowCPU))
+        if (device->GetFramework() == framework && device->IsInitialized() &&
+            MeetsAllRequirements(device, allowCPU))
             return device;
     }
     return {};
@@ -65,23 +62,22 @@ boost::shared_ptr<Device> FirstPrimaryCandidate(const std::vector<boost::shared_
 
 }  // namespace
 
-void SetDeviceProvider(boost::shared_ptr<DeviceProvider> provider)
-{
+void SetDeviceProvider(boost::shared_ptr<DeviceProvider> provider) {
     ModuleState& state = State();
     std::lock_guard<std::mutex> lock(state.mutex);
     state.provider = std::move(provider);
 }
 
-void Initialize(bool cuda, bool opencl, bool metal, bool atLibraryStart, void* hostContext, void* hostData)
-{
+void Initialize(bool cuda, bool opencl, bool metal, bool atLibraryStart, void* hostContext,
+                void* hostData) {
     ModuleState& state = State();
     std::lock_guard<std::mutex> lock(state.mutex);
     if (state.startCount++ > 0) return;
-    state.devices = FindSelectedDevices(*ProviderLocked(state), FrameworkSelection{cuda, opencl, metal});
+    state.devices =
+        FindSelectedDevices(*ProviderLocked(state), FrameworkSelection{cuda, opencl, metal});
 }
 
-void Terminate()
-{
+void Terminate() {
     std::vector<boost::shared_ptr<Device>> dropped;
     {
         ModuleState& state = State();
@@ -92,32 +88,29 @@ void Terminate()
     // The devices' own clean-up (contexts) runs outside the module lock.
 }
 
-int GetStartCount()
-{
+int GetStartCount() {
     ModuleState& state = State();
     std::lock_guard<std::mutex> lock(state.mutex);
     return state.startCount;
 }
 
-int GetDeviceCount()
-{
+int GetDeviceCount() {
     ModuleState& state = State();
     std::lock_guard<std::mutex> lock(state.mutex);
     return static_cast<int>(state.devices.size());
 }
 
-boost::shared_ptr<Device> GetDevice(int index)
-{
+boost::shared_ptr<Device> GetDevice(int index) {
     ModuleState& state = State();
     std::lock_guard<std::mutex> lock(state.mutex);
     if (index < 0 || index >= static_cast<int>(state.devices.size())) return {};
     return state.devices[static_cast<std::size_t>(index)];
 }
 
-boost::shared_ptr<Device> GetPrimaryDevice(int framework)
-{
+boost::shared_ptr<Device> GetPrimaryDevice(int framework) {
     const std::vector<boost::shared_ptr<Device>> devices = Snapshot();
-    if (boost::shared_ptr<Device> gpu = FirstPrimaryCandidate(devices, framework, false)) return gpu;
+    if (boost::shared_ptr<Device> gpu = FirstPrimaryCandidate(devices, framework, false))
+        return gpu;
     return FirstPrimaryCandidate(devices, framework, true);
 }
 

@@ -12,7 +12,8 @@ namespace DK {
 // Terminate, and the last Terminate drops the devices. atLibraryStart and
 // the two host pointers are accepted for the suite's signature and change
 // nothing here. Devices stay usable as long as someone holds them.
-void Initialize(bool cuda, bool opencl, bool metal, bool atLibraryStart, void* hostContext, void* hostData);
+void Initialize(bool cuda, bool opencl, bool metal, bool atLibraryStart, void* hostContext,
+                void* hostData);
 // Without a matching Initialize it does nothing.
 void Terminate();
 // Starts not yet matched by a Terminate.

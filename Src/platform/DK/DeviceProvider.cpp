@@ -2,12 +2,14 @@
 
 namespace DK {
 
-bool FrameworkSelection::Includes(DeviceFramework framework) const
-{
+bool FrameworkSelection::Includes(DeviceFramework framework) const {
     switch (framework) {
-    case kDeviceFramework_CUDA: return cuda;
-    case kDeviceFramework_OpenCL: return opencl;
-    case kDeviceFramework_Metal: return metal;
+        case kDeviceFramework_CUDA:
+            return cuda;
+        case kDeviceFramework_OpenCL:
+            return opencl;
+        case kDeviceFramework_Metal:
+            return metal;
     }
     return false;
 }

@@ -25,7 +25,8 @@ public:
     virtual ~DeviceProvider() = default;
     // The devices of the selected frameworks, each with its index within its
     // framework set; devices of other frameworks are dropped by the caller.
-    virtual std::vector<boost::shared_ptr<Device>> FindDevices(const FrameworkSelection& frameworks) = 0;
+    virtual std::vector<boost::shared_ptr<Device>> FindDevices(
+        const FrameworkSelection& frameworks) = 0;
 };
 
 // The provider that the next first Initialize asks; null restores the

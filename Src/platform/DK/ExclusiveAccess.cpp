@@ -2,8 +2,7 @@
 
 namespace DK {
 
-void ExclusiveAccess::Acquire()
-{
+void ExclusiveAccess::Acquire() {
     const std::thread::id self = std::this_thread::get_id();
     std::unique_lock<std::mutex> lock(mMutex);
     mReleased.wait(lock, [&] { return mDepth == 0 || mOwner == self; });
@@ -11,8 +10,7 @@ void ExclusiveAccess::Acquire()
     ++mDepth;
 }
 
-void ExclusiveAccess::Release()
-{
+void ExclusiveAccess::Release() {
     std::unique_lock<std::mutex> lock(mMutex);
     if (mDepth == 0 || mOwner != std::this_thread::get_id()) return;
     if (--mDepth > 0) return;
@@ -21,8 +19,7 @@ void ExclusiveAccess::Release()
     mReleased.notify_all();
 }
 
-bool ExclusiveAccess::IsHeldByCurrentThread() const
-{
+bool ExclusiveAccess::IsHeldByCurrentThread() const {
     std::lock_guard<std::mutex> lock(mMutex);
     return mDepth > 0 && mOwner == std::this_thread::get_id();
 }

@@ -4,8 +4,8 @@
 
 namespace DK {
 
-OpenCLContextPtr CreateOpenCLContext(const OpenCLFunctions& functions, cl_platform_id platform, cl_device_id device)
-{
+OpenCLContextPtr CreateOpenCLContext(const OpenCLFunctions& functions, cl_platform_id platform,
+                                     cl_device_id device) {
     const cl_context_properties properties[] = {
         CL_CONTEXT_PLATFORM, reinterpret_cast<cl_context_properties>(platform), 0};
     cl_int status = CL_SUCCESS;
@@ -14,9 +14,8 @@ OpenCLContextPtr CreateOpenCLContext(const OpenCLFunctions& functions, cl_platfo
     return OpenCLContextPtr(context, OpenCLContextRelease{&functions});
 }
 
-OpenCLDevice::OpenCLDevice(DeviceProperties properties, cl_device_id device, OpenCLContextPtr context)
-    : Device(std::move(properties)), mDeviceID(device), mContext(std::move(context))
-{
-}
+OpenCLDevice::OpenCLDevice(DeviceProperties properties, cl_device_id device,
+                           OpenCLContextPtr context)
+    : Device(std::move(properties)), mDeviceID(device), mContext(std::move(context)) {}
 
 }  // namespace DK

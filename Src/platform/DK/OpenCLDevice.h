@@ -16,7 +16,8 @@ struct OpenCLContextRelease {
 using OpenCLContextPtr = std::unique_ptr<std::remove_pointer_t<cl_context>, OpenCLContextRelease>;
 
 // Makes a context of the platform holding only this device; null on failure.
-OpenCLContextPtr CreateOpenCLContext(const OpenCLFunctions& functions, cl_platform_id platform, cl_device_id device);
+OpenCLContextPtr CreateOpenCLContext(const OpenCLFunctions& functions, cl_platform_id platform,
+                                     cl_device_id device);
 
 class OpenCLDevice : public Device {
 public:

@@ -12,14 +12,12 @@ constexpr const char* kLoaderName = "libOpenCL.so.1";
 
 // Resolves one entry point into its slot; false when it is missing.
 template <typename Function>
-bool ResolveInto(const lpsys::DynamicLibrary& library, const char* name, Function& slot)
-{
+bool ResolveInto(const lpsys::DynamicLibrary& library, const char* name, Function& slot) {
     slot = library.Find<Function>(name);
     return slot != nullptr;
 }
 
-std::unique_ptr<OpenCLFunctions> Resolve(const lpsys::DynamicLibrary& library)
-{
+std::unique_ptr<OpenCLFunctions> Resolve(const lpsys::DynamicLibrary& library) {
     auto f = std::make_unique<OpenCLFunctions>();
     const bool complete =
         ResolveInto(library, "clGetPlatformIDs", f->GetPlatformIDs) &&
@@ -47,13 +45,14 @@ std::unique_ptr<OpenCLFunctions> Resolve(const lpsys::DynamicLibrary& library)
 
 }  // namespace
 
-const OpenCLFunctions* LoadOpenCL()
-{
+const OpenCLFunctions* LoadOpenCL() {
     // Thread-safe one-time initialisation of both statics. The table is
     // never destroyed: devices, and the contexts they release, may outlive
     // this library's statics while the process exits.
-    static const lpsys::DynamicLibrary library(kLoaderName, lpsys::DynamicLibrary::Lifetime::kKeepLoaded);
-    static const OpenCLFunctions* const functions = library.IsLoaded() ? Resolve(library).release() : nullptr;
+    static const lpsys::DynamicLibrary library(kLoaderName,
+                                               lpsys::DynamicLibrary::Lifetime::kKeepLoaded);
+    static const OpenCLFunctions* const functions =
+        library.IsLoaded() ? Resolve(library).release() : nullptr;
     return functions;
 }
 

@@ -4,8 +4,8 @@
 
 namespace DK {
 
-std::vector<boost::shared_ptr<Device>> SystemDeviceProvider::FindDevices(const FrameworkSelection& frameworks)
-{
+std::vector<boost::shared_ptr<Device>> SystemDeviceProvider::FindDevices(
+    const FrameworkSelection& frameworks) {
     if (!frameworks.opencl) return {};
     return FindOpenCLDevices();
 }

@@ -9,7 +9,8 @@ namespace DK {
 
 class SystemDeviceProvider : public DeviceProvider {
 public:
-    std::vector<boost::shared_ptr<Device>> FindDevices(const FrameworkSelection& frameworks) override;
+    std::vector<boost::shared_ptr<Device>> FindDevices(
+        const FrameworkSelection& frameworks) override;
 };
 
 }  // namespace DK

@@ -12,24 +12,21 @@ struct Registry {
     std::unordered_map<HWND, int> dependencies;
 };
 
-Registry& TheRegistry()
-{
+Registry& TheRegistry() {
     static Registry registry;
     return registry;
 }
 
 }  // namespace
 
-void PlatformWindowManager::Register(HWND window)
-{
+void PlatformWindowManager::Register(HWND window) {
     if (window == 0) return;
     Registry& registry = TheRegistry();
     std::lock_guard<std::mutex> lock(registry.mutex);
     ++registry.dependencies[window];
 }
 
-bool PlatformWindowManager::AddDependency(HWND window)
-{
+bool PlatformWindowManager::AddDependency(HWND window) {
     Registry& registry = TheRegistry();
     std::lock_guard<std::mutex> lock(registry.mutex);
     const auto found = registry.dependencies.find(window);
@@ -38,8 +35,7 @@ bool PlatformWindowManager::AddDependency(HWND window)
     return true;
 }
 
-void PlatformWindowManager::RemoveDependency(HWND window)
-{
+void PlatformWindowManager::RemoveDependency(HWND window) {
     Registry& registry = TheRegistry();
     std::lock_guard<std::mutex> lock(registry.mutex);
     const auto found = registry.dependencies.find(window);
@@ -47,8 +43,7 @@ void PlatformWindowManager::RemoveDependency(HWND window)
     if (--found->second == 0) registry.dependencies.erase(found);
 }
 
-int PlatformWindowManager::GetDependencyCount(HWND window)
-{
+int PlatformWindowManager::GetDependencyCount(HWND window) {
     Registry& registry = TheRegistry();
     std::lock_guard<std::mutex> lock(registry.mutex);
     const auto found = registry.dependencies.find(window);

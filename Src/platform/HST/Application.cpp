@@ -11,10 +11,18 @@ std::atomic<bool> gIsHeadless{false};
 
 }  // namespace
 
-int GetApplicationType() { return gApplicationType.load(); }
-void SetApplicationType(int type) { gApplicationType.store(type); }
+int GetApplicationType() {
+    return gApplicationType.load();
+}
+void SetApplicationType(int type) {
+    gApplicationType.store(type);
+}
 
-bool GetIsHeadless() { return gIsHeadless.load(); }
-void SetIsHeadless(bool headless) { gIsHeadless.store(headless); }
+bool GetIsHeadless() {
+    return gIsHeadless.load();
+}
+void SetIsHeadless(bool headless) {
+    gIsHeadless.store(headless);
+}
 
 }  // namespace HST

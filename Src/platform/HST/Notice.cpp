@@ -13,14 +13,12 @@ namespace {
 std::mutex gHandlerMutex;
 NoticeHandler gHandler;
 
-NoticeHandler CurrentHandler()
-{
+NoticeHandler CurrentHandler() {
     std::lock_guard<std::mutex> lock(gHandlerMutex);
     return gHandler;
 }
 
-void WriteToStandardError(const std::u16string& text, const std::u16string& caption)
-{
+void WriteToStandardError(const std::u16string& text, const std::u16string& caption) {
     const std::string line =
         qrvcore::utility::UTF16to8(caption) + ": " + qrvcore::utility::UTF16to8(text) + "\n";
     std::fwrite(line.data(), 1, line.size(), stderr);
@@ -29,14 +27,12 @@ void WriteToStandardError(const std::u16string& text, const std::u16string& capt
 
 }  // namespace
 
-void SetNoticeHandler(NoticeHandler handler)
-{
+void SetNoticeHandler(NoticeHandler handler) {
     std::lock_guard<std::mutex> lock(gHandlerMutex);
     gHandler = std::move(handler);
 }
 
-void ShowNotice(const std::u16string& text, const std::u16string& caption)
-{
+void ShowNotice(const std::u16string& text, const std::u16string& caption) {
     // Called outside the lock: the handler may block until the user answers.
     const NoticeHandler handler = CurrentHandler();
     if (handler)

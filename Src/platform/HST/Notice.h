@@ -7,7 +7,8 @@
 
 namespace HST {
 
-using NoticeHandler = boost::function<void(const std::u16string& text, const std::u16string& caption)>;
+using NoticeHandler =
+    boost::function<void(const std::u16string& text, const std::u16string& caption)>;
 
 // The host's way of showing a notice; an empty handler removes it.
 void SetNoticeHandler(NoticeHandler handler);

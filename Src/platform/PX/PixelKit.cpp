@@ -10,8 +10,14 @@ qrvcore::utility::StartCount gStarts;
 
 }  // namespace
 
-void Initialize() { gStarts.Increment(); }
-void Shutdown() { gStarts.Decrement(); }
-int GetStartCount() { return gStarts.Count(); }
+void Initialize() {
+    gStarts.Increment();
+}
+void Shutdown() {
+    gStarts.Decrement();
+}
+int GetStartCount() {
+    return gStarts.Count();
+}
 
 }  // namespace PX

@@ -10,13 +10,16 @@ qrvcore::utility::StartCount gStarts;
 
 }  // namespace
 
-bool Initialize()
-{
+bool Initialize() {
     gStarts.Increment();
     return true;
 }
 
-void Terminate() { gStarts.Decrement(); }
-int GetStartCount() { return gStarts.Count(); }
+void Terminate() {
+    gStarts.Decrement();
+}
+int GetStartCount() {
+    return gStarts.Count();
+}
 
 }  // namespace SV

@@ -4,18 +4,15 @@
 
 namespace ZL {
 
-void* Allocator::Allocate(std::size_t bytes)
-{
+void* Allocator::Allocate(std::size_t bytes) {
     return qrvcore::utility::SmallBlockAllocator::Allocate(bytes);
 }
 
-void Allocator::Dispose(void* pointer, std::size_t bytes)
-{
+void Allocator::Dispose(void* pointer, std::size_t bytes) {
     qrvcore::utility::SmallBlockAllocator::Dispose(pointer, bytes);
 }
 
-std::size_t Allocator::OutstandingBlocks()
-{
+std::size_t Allocator::OutstandingBlocks() {
     return qrvcore::utility::SmallBlockAllocator::OutstandingBlocks();
 }
 

@@ -21,7 +21,9 @@ template <typename T>
 class Allocated {
 public:
     static void* operator new(std::size_t bytes) { return Allocator::Allocate(bytes); }
-    static void operator delete(void* pointer, std::size_t bytes) { Allocator::Dispose(pointer, bytes); }
+    static void operator delete(void* pointer, std::size_t bytes) {
+        Allocator::Dispose(pointer, bytes);
+    }
 
 protected:
     Allocated() = default;

@@ -1,15 +1,14 @@
 #include "ZL/Directory.h"
 
-#include <cerrno>
 #include <sys/stat.h>
+#include <cerrno>
 
 #include "ZL/Strings.h"
 #include "qrvcore/filesupport/KeyValueFile.h"
 
 namespace ZL {
 
-int Directory::CreateOnDisk(const std::u16string& path, bool recursive)
-{
+int Directory::CreateOnDisk(const std::u16string& path, bool recursive) {
     if (path.empty()) return -EINVAL;
     const std::string onDisk = MakeStdString(path);
     if (recursive) return qrvcore::filesupport::CreateFolders(onDisk) ? 0 : -EIO;

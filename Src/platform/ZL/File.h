@@ -11,10 +11,10 @@ namespace ZL {
 enum FileAccess : int { kFileAccessRead = 1, kFileAccessWrite = 2, kFileAccessReadWrite = 3 };
 
 enum FileDisposition : int {
-    kFileCreateNew = 1,        // fails when the file exists
-    kFileCreateAlways = 2,     // creates or truncates (replace)
-    kFileOpenExisting = 3,     // fails when the file is missing
-    kFileOpenAlways = 4,       // opens, creating when missing
+    kFileCreateNew = 1,     // fails when the file exists
+    kFileCreateAlways = 2,  // creates or truncates (replace)
+    kFileOpenExisting = 3,  // fails when the file is missing
+    kFileOpenAlways = 4,    // opens, creating when missing
 };
 
 enum FileAttributes : int { kFileAttributeNormal = 1 };
@@ -32,7 +32,8 @@ public:
     int Open(const std::u16string& path, int access);
     // share and attributes are accepted for the callers' sake (there is no
     // sharing mode here); writeThrough flushes each Write to disk.
-    int Create(const std::u16string& path, int access, int share, int disposition, int attributes, bool writeThrough);
+    int Create(const std::u16string& path, int access, int share, int disposition, int attributes,
+               bool writeThrough);
 
     // The size in bytes, or a negative code.
     std::int64_t SizeOnDisk() const;

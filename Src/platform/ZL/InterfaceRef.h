@@ -36,37 +36,32 @@ class InterfaceRef {
 public:
     InterfaceRef() noexcept = default;
     InterfaceRef(std::nullptr_t) noexcept {}
-    explicit InterfaceRef(T* pointer) : mPointer(pointer)
-    {
+    explicit InterfaceRef(T* pointer) : mPointer(pointer) {
         if (mPointer) mPointer->AddRef();
     }
 
     InterfaceRef(const InterfaceRef& other) : InterfaceRef(other.mPointer) {}
-    InterfaceRef(InterfaceRef&& other) noexcept : mPointer(std::exchange(other.mPointer, nullptr)) {}
+    InterfaceRef(InterfaceRef&& other) noexcept
+        : mPointer(std::exchange(other.mPointer, nullptr)) {}
 
     // Up the hierarchy: no query needed.
     template <typename U, typename = std::enable_if_t<std::is_convertible_v<U*, T*>>>
-    InterfaceRef(const InterfaceRef<U>& other) : InterfaceRef(static_cast<T*>(other.get()))
-    {
-    }
+    InterfaceRef(const InterfaceRef<U>& other) : InterfaceRef(static_cast<T*>(other.get())) {}
 
     // Any other interface: by QueryInterface; null on failure.
-    template <typename U, typename = std::enable_if_t<!std::is_convertible_v<U*, T*>>, typename = void>
-    explicit InterfaceRef(const InterfaceRef<U>& other) : mPointer(Query(other.get()))
-    {
-    }
+    template <typename U, typename = std::enable_if_t<!std::is_convertible_v<U*, T*>>,
+              typename = void>
+    explicit InterfaceRef(const InterfaceRef<U>& other) : mPointer(Query(other.get())) {}
 
     ~InterfaceRef() { reset(); }
 
-    InterfaceRef& operator=(InterfaceRef other) noexcept
-    {
+    InterfaceRef& operator=(InterfaceRef other) noexcept {
         std::swap(mPointer, other.mPointer);
         return *this;
     }
 
     // Takes over a reference the caller already owns (adds none).
-    static InterfaceRef Adopt(T* pointer) noexcept
-    {
+    static InterfaceRef Adopt(T* pointer) noexcept {
         InterfaceRef ref;
         ref.mPointer = pointer;
         return ref;
@@ -74,15 +69,13 @@ public:
     // Gives up the reference without dropping it.
     T* Detach() noexcept { return std::exchange(mPointer, nullptr); }
 
-    void reset() noexcept
-    {
+    void reset() noexcept {
         if (T* pointer = std::exchange(mPointer, nullptr)) pointer->Release();
     }
 
     T* get() const noexcept { return mPointer; }
     // The object, which must exist (else NullInterfaceException).
-    T& Required() const
-    {
+    T& Required() const {
         if (!mPointer) throw NullInterfaceException();
         return *mPointer;
     }
@@ -91,25 +84,24 @@ public:
     explicit operator bool() const noexcept { return mPointer != nullptr; }
 
     template <typename U>
-    bool operator==(const InterfaceRef<U>& other) const noexcept
-    {
+    bool operator==(const InterfaceRef<U>& other) const noexcept {
         return mPointer == other.get();
     }
     template <typename U>
-    bool operator!=(const InterfaceRef<U>& other) const noexcept
-    {
+    bool operator!=(const InterfaceRef<U>& other) const noexcept {
         return mPointer != other.get();
     }
     bool operator==(std::nullptr_t) const noexcept { return mPointer == nullptr; }
     bool operator!=(std::nullptr_t) const noexcept { return mPointer != nullptr; }
-    bool operator<(const InterfaceRef& other) const noexcept { return std::less<T*>()(mPointer, other.mPointer); }
+    bool operator<(const InterfaceRef& other) const noexcept {
+        return std::less<T*>()(mPointer, other.mPointer);
+    }
 
 private:
     // The caller's reference is added before the query and handed to the
     // result, or dropped when the object has no such interface.
     template <typename U>
-    static T* Query(U* source)
-    {
+    static T* Query(U* source) {
         if (!source) return nullptr;
         source->AddRef();
         void* out = nullptr;
@@ -126,8 +118,7 @@ private:
 
 // Shorthand for InterfaceRef<T>(ref) across interfaces.
 template <typename T, typename U>
-InterfaceRef<T> QueryRef(const InterfaceRef<U>& ref)
-{
+InterfaceRef<T> QueryRef(const InterfaceRef<U>& ref) {
     return InterfaceRef<T>(ref);
 }
 

@@ -22,14 +22,12 @@ namespace {
 constexpr std::uint32_t kFnvOffsetBasis = 2166136261u;
 constexpr std::uint32_t kFnvPrime = 16777619u;
 
-void ReportFailure(const char* what, const char* detail)
-{
+void ReportFailure(const char* what, const char* detail) {
     std::fprintf(stderr, "ZL: %s failed: %s\n", what, detail);
 }
 
 template <typename Function>
-void RunReporting(const char* what, Function&& function)
-{
+void RunReporting(const char* what, Function&& function) {
     try {
         function();
     } catch (const std::exception& error) {
@@ -41,8 +39,7 @@ void RunReporting(const char* what, Function&& function)
 
 }  // namespace
 
-std::uint32_t HashMessageTypeNameToMessageID(const char* typeName)
-{
+std::uint32_t HashMessageTypeNameToMessageID(const char* typeName) {
     std::uint32_t hash = kFnvOffsetBasis;
     for (const char* c = typeName; c && *c; ++c) {
         hash ^= static_cast<unsigned char>(*c);
@@ -57,8 +54,7 @@ struct Subscription::Entry {
     explicit Entry(MessageHandler inHandler) : handler(std::move(inHandler)) {}
 
     // Runs the handler unless the subscription has ended. False when it had.
-    bool Deliver(const Message& message)
-    {
+    bool Deliver(const Message& message) {
         const auto self = std::this_thread::get_id();
         {
             std::lock_guard<std::mutex> guard(mutex);
@@ -75,16 +71,14 @@ struct Subscription::Entry {
     }
 
     // Ends delivery and waits for handlers running on other threads.
-    void Deactivate()
-    {
+    void Deactivate() {
         const auto self = std::this_thread::get_id();
         std::unique_lock<std::mutex> lock(mutex);
         active = false;
         idle.wait(lock, [&] { return running.size() == running.count(self); });
     }
 
-    bool IsActive()
-    {
+    bool IsActive() {
         std::lock_guard<std::mutex> guard(mutex);
         return active;
     }
@@ -105,16 +99,14 @@ struct Stations {
     std::map<StationID, std::vector<EntryPtr>> listeners;
 };
 
-Stations& AllStations()
-{
+Stations& AllStations() {
     // Never destroyed: subscriptions and stations held in statics may end
     // after this file's statics while the process exits.
     static Stations* const stations = new Stations();
     return *stations;
 }
 
-void RemoveListener(const EntryPtr& entry)
-{
+void RemoveListener(const EntryPtr& entry) {
     auto& stations = AllStations();
     std::lock_guard<std::mutex> guard(stations.mutex);
     for (auto& [id, entries] : stations.listeners) {
@@ -127,8 +119,7 @@ void RemoveListener(const EntryPtr& entry)
 
 }  // namespace
 
-Subscription& Subscription::operator=(Subscription&& other) noexcept
-{
+Subscription& Subscription::operator=(Subscription&& other) noexcept {
     if (this != &other) {
         Unsubscribe();
         mEntry = std::move(other.mEntry);
@@ -136,37 +127,32 @@ Subscription& Subscription::operator=(Subscription&& other) noexcept
     return *this;
 }
 
-void Subscription::Unsubscribe()
-{
+void Subscription::Unsubscribe() {
     const EntryPtr entry = std::move(mEntry);
     if (!entry) return;
     RemoveListener(entry);
     entry->Deactivate();
 }
 
-bool Subscription::IsActive() const
-{
+bool Subscription::IsActive() const {
     return mEntry && mEntry->IsActive();
 }
 
 // ---- Stations -----------------------------------------------------------------
 
-StationID StationRegistry::UniqueStationID()
-{
+StationID StationRegistry::UniqueStationID() {
     static std::atomic<std::uint64_t> next{1};
     const std::string text = "ZL.Station." + std::to_string(next.fetch_add(1));
     return StationID(qrvcore::utility::UTF8to16(text));
 }
 
-bool StationRegistry::RegisterStation(const StationID& id, const void* /*owner*/)
-{
+bool StationRegistry::RegisterStation(const StationID& id, const void* /*owner*/) {
     auto& stations = AllStations();
     std::lock_guard<std::mutex> guard(stations.mutex);
     return stations.listeners.emplace(id, std::vector<EntryPtr>()).second;
 }
 
-void StationRegistry::DisposeStation(const StationID& id)
-{
+void StationRegistry::DisposeStation(const StationID& id) {
     std::vector<EntryPtr> entries;
     {
         auto& stations = AllStations();
@@ -179,15 +165,13 @@ void StationRegistry::DisposeStation(const StationID& id)
     for (const auto& entry : entries) entry->Deactivate();
 }
 
-bool StationRegistry::IsRegistered(const StationID& id)
-{
+bool StationRegistry::IsRegistered(const StationID& id) {
     auto& stations = AllStations();
     std::lock_guard<std::mutex> guard(stations.mutex);
     return stations.listeners.count(id) != 0;
 }
 
-Subscription StationRegistry::Subscribe(const StationID& id, const MessageHandler& handler)
-{
+Subscription StationRegistry::Subscribe(const StationID& id, const MessageHandler& handler) {
     auto& stations = AllStations();
     std::lock_guard<std::mutex> guard(stations.mutex);
     const auto found = stations.listeners.find(id);
@@ -199,18 +183,15 @@ Subscription StationRegistry::Subscribe(const StationID& id, const MessageHandle
 
 namespace StationUtils {
 
-ManagedStation::ManagedStation() : mID(StationRegistry::UniqueStationID())
-{
+ManagedStation::ManagedStation() : mID(StationRegistry::UniqueStationID()) {
     StationRegistry::RegisterStation(mID, nullptr);
 }
 
-ManagedStation::~ManagedStation()
-{
+ManagedStation::~ManagedStation() {
     StationRegistry::DisposeStation(mID);
 }
 
-std::size_t BroadcastMessage(const StationID& id, const Message& message)
-{
+std::size_t BroadcastMessage(const StationID& id, const Message& message) {
     std::vector<EntryPtr> entries;
     {
         auto& stations = AllStations();
@@ -237,8 +218,7 @@ struct MainThreadQueue {
     boost::function<void()> wakeup;
 };
 
-MainThreadQueue& MainQueue()
-{
+MainThreadQueue& MainQueue() {
     // Never destroyed: other threads may still queue calls while the
     // process exits.
     static MainThreadQueue* const queue = new MainThreadQueue();
@@ -247,8 +227,7 @@ MainThreadQueue& MainQueue()
 
 }  // namespace
 
-void AsyncCallFromMainThread(boost::function<void()> function)
-{
+void AsyncCallFromMainThread(boost::function<void()> function) {
     if (!function) return;
     auto& queue = MainQueue();
     boost::function<void()> wakeup;
@@ -260,8 +239,7 @@ void AsyncCallFromMainThread(boost::function<void()> function)
     if (wakeup) RunReporting("the main-thread wake-up", wakeup);
 }
 
-std::size_t DrainMainThreadCalls()
-{
+std::size_t DrainMainThreadCalls() {
     auto& queue = MainQueue();
     std::deque<boost::function<void()>> calls;
     {
@@ -272,15 +250,13 @@ std::size_t DrainMainThreadCalls()
     return calls.size();
 }
 
-std::size_t PendingMainThreadCalls()
-{
+std::size_t PendingMainThreadCalls() {
     auto& queue = MainQueue();
     std::lock_guard<std::mutex> guard(queue.mutex);
     return queue.calls.size();
 }
 
-void SetMainThreadWakeup(boost::function<void()> wakeup)
-{
+void SetMainThreadWakeup(boost::function<void()> wakeup) {
     auto& queue = MainQueue();
     std::lock_guard<std::mutex> guard(queue.mutex);
     queue.wakeup = std::move(wakeup);

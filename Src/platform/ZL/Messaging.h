@@ -1,13 +1,13 @@
 // Messages, stations and calls handed to the host's main thread.
 #pragma once
 
+#include <boost/core/demangle.hpp>
+#include <boost/function.hpp>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <typeinfo>
-#include <boost/core/demangle.hpp>
-#include <boost/function.hpp>
 
 #include "qrvcore/utility/ImmutableString.h"
 
@@ -15,8 +15,7 @@ namespace ZL {
 
 // FNV-1a (32 bit) of the name's bytes.
 std::uint32_t HashMessageTypeNameToMessageID(const char* typeName);
-inline std::uint32_t HashMessageTypeNameToMessageID(const std::string& typeName)
-{
+inline std::uint32_t HashMessageTypeNameToMessageID(const std::string& typeName) {
     return HashMessageTypeNameToMessageID(typeName.c_str());
 }
 
@@ -38,17 +37,16 @@ class MessageImpl : public Message {
 public:
     MessageImpl() : Message(StaticID()) {}
 
-    static std::uint32_t StaticID()
-    {
-        static const std::uint32_t id = HashMessageTypeNameToMessageID(boost::core::demangle(typeid(T).name()).c_str());
+    static std::uint32_t StaticID() {
+        static const std::uint32_t id =
+            HashMessageTypeNameToMessageID(boost::core::demangle(typeid(T).name()).c_str());
         return id;
     }
 };
 
 // The message as a T when its identifier is T's, else null.
 template <typename T>
-const T* MessageCast(const Message& message)
-{
+const T* MessageCast(const Message& message) {
     return message.ID() == T::StaticID() ? static_cast<const T*>(&message) : nullptr;
 }
 

@@ -21,16 +21,14 @@ struct ParamRect<CRect> {
     std::int32_t bottom = 0;
 
     constexpr ParamRect() = default;
-    constexpr ParamRect(std::int32_t inLeft, std::int32_t inTop, std::int32_t inRight, std::int32_t inBottom)
-        : left(inLeft), top(inTop), right(inRight), bottom(inBottom)
-    {
-    }
+    constexpr ParamRect(std::int32_t inLeft, std::int32_t inTop, std::int32_t inRight,
+                        std::int32_t inBottom)
+        : left(inLeft), top(inTop), right(inRight), bottom(inBottom) {}
     constexpr std::int32_t Width() const { return right - left; }
     constexpr std::int32_t Height() const { return bottom - top; }
     constexpr bool IsEmpty() const { return right <= left || bottom <= top; }
 
-    friend constexpr bool operator==(const ParamRect& a, const ParamRect& b)
-    {
+    friend constexpr bool operator==(const ParamRect& a, const ParamRect& b) {
         return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
     }
     friend constexpr bool operator!=(const ParamRect& a, const ParamRect& b) { return !(a == b); }
@@ -46,14 +44,11 @@ struct ParamRect<float> {
 
     constexpr ParamRect() = default;
     constexpr ParamRect(float inLeft, float inTop, float inRight, float inBottom)
-        : left(inLeft), top(inTop), right(inRight), bottom(inBottom)
-    {
-    }
+        : left(inLeft), top(inTop), right(inRight), bottom(inBottom) {}
     constexpr float Width() const { return right - left; }
     constexpr float Height() const { return bottom - top; }
 
-    friend constexpr bool operator==(const ParamRect& a, const ParamRect& b)
-    {
+    friend constexpr bool operator==(const ParamRect& a, const ParamRect& b) {
         return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
     }
     friend constexpr bool operator!=(const ParamRect& a, const ParamRect& b) { return !(a == b); }
@@ -70,7 +65,9 @@ struct ParamPoint<CPoint> {
     constexpr ParamPoint() = default;
     constexpr ParamPoint(std::int32_t inX, std::int32_t inY) : x(inX), y(inY) {}
 
-    friend constexpr bool operator==(const ParamPoint& a, const ParamPoint& b) { return a.x == b.x && a.y == b.y; }
+    friend constexpr bool operator==(const ParamPoint& a, const ParamPoint& b) {
+        return a.x == b.x && a.y == b.y;
+    }
     friend constexpr bool operator!=(const ParamPoint& a, const ParamPoint& b) { return !(a == b); }
 };
 
@@ -83,11 +80,13 @@ template <>
 struct ParamColor<unsigned long> {
     constexpr ParamColor() = default;
     // Bits above 32 are ignored.
-    constexpr explicit ParamColor(unsigned long value) : mValue(static_cast<std::uint32_t>(value)) {}
-    static constexpr ParamColor FromBytes(std::uint8_t red, std::uint8_t green, std::uint8_t blue, std::uint8_t fourth)
-    {
-        return ParamColor(static_cast<unsigned long>(red) | (static_cast<unsigned long>(green) << 8) |
-                          (static_cast<unsigned long>(blue) << 16) | (static_cast<unsigned long>(fourth) << 24));
+    constexpr explicit ParamColor(unsigned long value)
+        : mValue(static_cast<std::uint32_t>(value)) {}
+    static constexpr ParamColor FromBytes(std::uint8_t red, std::uint8_t green, std::uint8_t blue,
+                                          std::uint8_t fourth) {
+        return ParamColor(
+            static_cast<unsigned long>(red) | (static_cast<unsigned long>(green) << 8) |
+            (static_cast<unsigned long>(blue) << 16) | (static_cast<unsigned long>(fourth) << 24));
     }
 
     constexpr std::uint32_t Value() const { return mValue; }
@@ -96,7 +95,9 @@ struct ParamColor<unsigned long> {
     constexpr std::uint8_t Blue() const { return static_cast<std::uint8_t>(mValue >> 16); }
     constexpr std::uint8_t Fourth() const { return static_cast<std::uint8_t>(mValue >> 24); }
 
-    friend constexpr bool operator==(const ParamColor& a, const ParamColor& b) { return a.mValue == b.mValue; }
+    friend constexpr bool operator==(const ParamColor& a, const ParamColor& b) {
+        return a.mValue == b.mValue;
+    }
     friend constexpr bool operator!=(const ParamColor& a, const ParamColor& b) { return !(a == b); }
 
 private:

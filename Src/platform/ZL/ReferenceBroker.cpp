@@ -9,38 +9,35 @@ namespace {
 constexpr const char* kContractSource = "ZLReferenceBroker";
 constexpr const char* kSetObjectFunction = "ZL::ReferenceBroker::SetObject";
 constexpr const char* kInputContractViolation =
-    "$$$/qrvcore/utility/Error/Contract/InputContractViolation=An input contract violation has occurred!";
+    "$$$/qrvcore/utility/Error/Contract/InputContractViolation=An input contract violation has "
+    "occurred!";
 
-void CheckInput(bool holds, const char* condition)
-{
+void CheckInput(bool holds, const char* condition) {
     if (!holds)
-        qrvcore::debug::ReportContractViolation(condition, kContractSource, kSetObjectFunction, __LINE__,
-                                                kInputContractViolation);
+        qrvcore::debug::ReportContractViolation(condition, kContractSource, kSetObjectFunction,
+                                                __LINE__, kInputContractViolation);
 }
 
 }  // namespace
 
-ReferenceBrokerHandle ReferenceBroker::Create()
-{
+ReferenceBrokerHandle ReferenceBroker::Create() {
     return ReferenceBrokerHandle(new ReferenceBroker());
 }
 
-void ReferenceBroker::SetObject(ZLUnknown* inObject)
-{
+void ReferenceBroker::SetObject(ZLUnknown* inObject) {
     CheckInput(inObject != nullptr, "inObject != NULL");
     ZLUnknown* expected = nullptr;
-    const bool bound = mObject.compare_exchange_strong(expected, inObject, std::memory_order_acq_rel);
+    const bool bound =
+        mObject.compare_exchange_strong(expected, inObject, std::memory_order_acq_rel);
     CheckInput(bound, "mObject == NULL");
     mStrongCount.store(0, std::memory_order_release);
 }
 
-std::int32_t ReferenceBroker::AddRef()
-{
+std::int32_t ReferenceBroker::AddRef() {
     return mStrongCount.fetch_add(1, std::memory_order_relaxed) + 1;
 }
 
-std::int32_t ReferenceBroker::Release()
-{
+std::int32_t ReferenceBroker::Release() {
     // Taken while the caller's reference still keeps the object, and the
     // object's handle, alive. After the decrement a weak holder may revive
     // the object, drop its own handle and destroy the object before the
@@ -57,8 +54,7 @@ std::int32_t ReferenceBroker::Release()
     return 0;
 }
 
-ZLUnknown* ReferenceBroker::Lock()
-{
+ZLUnknown* ReferenceBroker::Lock() {
     const std::int32_t count = mStrongCount.fetch_add(1, std::memory_order_acq_rel) + 1;
     if (count <= 0) return nullptr;
     return mObject.load(std::memory_order_acquire);

@@ -4,9 +4,9 @@
 #pragma once
 
 #include <atomic>
-#include <cstdint>
 #include <boost/enable_shared_from_this.hpp>
 #include <boost/shared_ptr.hpp>
+#include <cstdint>
 
 #include "ZL/InterfaceRef.h"
 #include "ZL/ZLUnknown.h"
@@ -73,7 +73,9 @@ public:
     std::int32_t ReferenceCount() const { return mBroker->StrongCount(); }
 
 protected:
-    BrokeredObject() : mBroker(ReferenceBroker::Create()) { mBroker->SetObject(static_cast<Primary*>(this)); }
+    BrokeredObject() : mBroker(ReferenceBroker::Create()) {
+        mBroker->SetObject(static_cast<Primary*>(this));
+    }
     ~BrokeredObject() override = default;
 
 private:

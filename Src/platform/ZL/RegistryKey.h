@@ -14,7 +14,11 @@
 namespace ZL {
 
 enum RegistryRoot : int { kRegistryRootCurrentUser = 1 };
-enum RegistryAccess : int { kRegistryAccessRead = 1, kRegistryAccessWrite = 2, kRegistryAccessAll = 3 };
+enum RegistryAccess : int {
+    kRegistryAccessRead = 1,
+    kRegistryAccessWrite = 2,
+    kRegistryAccessAll = 3
+};
 
 // The suite's key, under which the library keeps its values.
 std::u16string GetRegistryBaseKey();

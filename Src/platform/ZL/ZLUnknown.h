@@ -16,8 +16,7 @@ struct ZLGUID {
     std::uint16_t data3;
     std::uint8_t data4[8];
 
-    friend constexpr bool operator==(const ZLGUID& a, const ZLGUID& b)
-    {
+    friend constexpr bool operator==(const ZLGUID& a, const ZLGUID& b) {
         if (a.data1 != b.data1 || a.data2 != b.data2 || a.data3 != b.data3) return false;
         for (int i = 0; i < 8; ++i)
             if (a.data4[i] != b.data4[i]) return false;
@@ -39,7 +38,8 @@ constexpr std::int32_t kResultNoInterface = static_cast<std::int32_t>(0xA00A0001
 // reference first and hands it to the new pointer, or drops it on failure.
 class ZLUnknown {
 public:
-    static constexpr ZL::ZLGUID kInterfaceID = {0x5C1E07A3, 0x2B9D, 0x4F61, {0x8E, 0x44, 0x17, 0xA9, 0x6B, 0xD2, 0x30, 0xC5}};
+    static constexpr ZL::ZLGUID kInterfaceID = {
+        0x5C1E07A3, 0x2B9D, 0x4F61, {0x8E, 0x44, 0x17, 0xA9, 0x6B, 0xD2, 0x30, 0xC5}};
 
     // Each returns the count after the change.
     virtual std::int32_t AddRef() = 0;
@@ -62,7 +62,9 @@ namespace ZL {
 template <typename Primary, typename... Others>
 class ObjectBase : public Primary, public Others... {
 public:
-    std::int32_t QueryInterface(const ZLGUID& id, void** out) override { return QueryListedInterface(id, out); }
+    std::int32_t QueryInterface(const ZLGUID& id, void** out) override {
+        return QueryListedInterface(id, out);
+    }
 
     ZLUnknown* GetUnknown() override { return static_cast<Primary*>(this); }
 
@@ -70,15 +72,16 @@ protected:
     ObjectBase() = default;
     ~ObjectBase() override = default;
 
-    std::int32_t QueryListedInterface(const ZLGUID& id, void** out)
-    {
+    std::int32_t QueryListedInterface(const ZLGUID& id, void** out) {
         *out = nullptr;
         if (id == ZLUnknown::kInterfaceID)
             *out = GetUnknown();
         else if (id == Primary::kInterfaceID)
             *out = static_cast<Primary*>(this);
         else
-            ((*out == nullptr && id == Others::kInterfaceID ? (*out = static_cast<Others*>(this), 0) : 0), ...);
+            ((*out == nullptr && id == Others::kInterfaceID ? (*out = static_cast<Others*>(this), 0)
+                                                            : 0),
+             ...);
         return *out ? kResultOK : kResultNoInterface;
     }
 };
@@ -90,8 +93,7 @@ class CountedObject : public ObjectBase<Primary, Others...> {
 public:
     std::int32_t AddRef() override { return mCount.fetch_add(1, std::memory_order_relaxed) + 1; }
 
-    std::int32_t Release() override
-    {
+    std::int32_t Release() override {
         const std::int32_t remaining = mCount.fetch_sub(1, std::memory_order_acq_rel) - 1;
         if (remaining == 0) delete this;
         return remaining;

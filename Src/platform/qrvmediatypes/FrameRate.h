@@ -18,12 +18,15 @@ public:
     // A duration of 0 or less has no rate.
     constexpr bool IsZero() const { return mFrameDuration <= 0; }
     // Frames per second; 0.0 for the zero rate.
-    constexpr double ToDouble() const
-    {
-        return IsZero() ? 0.0 : static_cast<double>(kTicksPerSecond) / static_cast<double>(mFrameDuration);
+    constexpr double ToDouble() const {
+        return IsZero()
+                   ? 0.0
+                   : static_cast<double>(kTicksPerSecond) / static_cast<double>(mFrameDuration);
     }
 
-    friend constexpr bool operator==(FrameRate a, FrameRate b) { return a.mFrameDuration == b.mFrameDuration; }
+    friend constexpr bool operator==(FrameRate a, FrameRate b) {
+        return a.mFrameDuration == b.mFrameDuration;
+    }
     friend constexpr bool operator!=(FrameRate a, FrameRate b) { return !(a == b); }
 
 private:

@@ -12,20 +12,21 @@ struct PixelFormat {
     std::uint32_t flags = 0;
 
     constexpr PixelFormat() = default;
-    constexpr PixelFormat(std::uint32_t inLayout, std::uint32_t inFlags) : layout(inLayout), flags(inFlags) {}
+    constexpr PixelFormat(std::uint32_t inLayout, std::uint32_t inFlags)
+        : layout(inLayout), flags(inFlags) {}
 
-    friend constexpr bool operator==(PixelFormat a, PixelFormat b) { return a.layout == b.layout && a.flags == b.flags; }
+    friend constexpr bool operator==(PixelFormat a, PixelFormat b) {
+        return a.layout == b.layout && a.flags == b.flags;
+    }
     friend constexpr bool operator!=(PixelFormat a, PixelFormat b) { return !(a == b); }
     // First word first, both unsigned.
-    friend constexpr bool operator<(PixelFormat a, PixelFormat b)
-    {
+    friend constexpr bool operator<(PixelFormat a, PixelFormat b) {
         return a.layout != b.layout ? a.layout < b.layout : a.flags < b.flags;
     }
 };
 
 // "ABCD" with 'A' in the lowest byte, so the code reads in memory order.
-constexpr std::uint32_t FourCC(const char (&code)[5])
-{
+constexpr std::uint32_t FourCC(const char (&code)[5]) {
     return static_cast<std::uint32_t>(static_cast<unsigned char>(code[0])) |
            static_cast<std::uint32_t>(static_cast<unsigned char>(code[1])) << 8 |
            static_cast<std::uint32_t>(static_cast<unsigned char>(code[2])) << 16 |

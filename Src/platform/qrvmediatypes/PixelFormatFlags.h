@@ -69,50 +69,77 @@ constexpr std::uint32_t kAlphaMask = 7u << kAlphaShift;
 constexpr std::uint32_t kSubsamplingMask = 3u << kSubsamplingShift;
 constexpr std::uint32_t kStorageMask = 3u << kStorageShift;
 
-constexpr std::uint32_t Component(ComponentType type) { return static_cast<std::uint32_t>(type) << kComponentShift; }
-constexpr std::uint32_t Alpha(AlphaCode code) { return static_cast<std::uint32_t>(code) << kAlphaShift; }
-constexpr std::uint32_t Subsampling(ChromaSubsampling s) { return static_cast<std::uint32_t>(s) << kSubsamplingShift; }
-constexpr std::uint32_t Planar(PlanarCode code) { return static_cast<std::uint32_t>(code) << kPlanarShift; }
-constexpr std::uint32_t Store(Storage storage) { return static_cast<std::uint32_t>(storage) << kStorageShift; }
+constexpr std::uint32_t Component(ComponentType type) {
+    return static_cast<std::uint32_t>(type) << kComponentShift;
+}
+constexpr std::uint32_t Alpha(AlphaCode code) {
+    return static_cast<std::uint32_t>(code) << kAlphaShift;
+}
+constexpr std::uint32_t Subsampling(ChromaSubsampling s) {
+    return static_cast<std::uint32_t>(s) << kSubsamplingShift;
+}
+constexpr std::uint32_t Planar(PlanarCode code) {
+    return static_cast<std::uint32_t>(code) << kPlanarShift;
+}
+constexpr std::uint32_t Store(Storage storage) {
+    return static_cast<std::uint32_t>(storage) << kStorageShift;
+}
 
 }  // namespace flagword
 
-constexpr bool IsYUV(PixelFormat pf) { return (pf.flags & flagword::kYUV) != 0; }
-constexpr bool IsBT709(PixelFormat pf) { return (pf.flags & flagword::kBT709) != 0; }
-constexpr bool IsVideoRange(PixelFormat pf) { return (pf.flags & flagword::kVideoRange) != 0; }
-
-constexpr std::uint32_t GetAlphaCode(PixelFormat pf) { return (pf.flags >> flagword::kAlphaShift) & 7u; }
-constexpr bool IsBlended(PixelFormat pf)
-{
-    const std::uint32_t code = GetAlphaCode(pf);
-    return code != static_cast<std::uint32_t>(AlphaCode::kNone) && code != static_cast<std::uint32_t>(AlphaCode::kIgnored);
+constexpr bool IsYUV(PixelFormat pf) {
+    return (pf.flags & flagword::kYUV) != 0;
+}
+constexpr bool IsBT709(PixelFormat pf) {
+    return (pf.flags & flagword::kBT709) != 0;
+}
+constexpr bool IsVideoRange(PixelFormat pf) {
+    return (pf.flags & flagword::kVideoRange) != 0;
 }
 
-constexpr std::uint32_t GetComponentType(PixelFormat pf) { return (pf.flags >> flagword::kComponentShift) & 15u; }
-constexpr std::uint32_t GetChromaSubsampling(PixelFormat pf) { return (pf.flags >> flagword::kSubsamplingShift) & 3u; }
-constexpr std::uint32_t GetPlanarCode(PixelFormat pf) { return (pf.flags >> flagword::kPlanarShift) & 15u; }
+constexpr std::uint32_t GetAlphaCode(PixelFormat pf) {
+    return (pf.flags >> flagword::kAlphaShift) & 7u;
+}
+constexpr bool IsBlended(PixelFormat pf) {
+    const std::uint32_t code = GetAlphaCode(pf);
+    return code != static_cast<std::uint32_t>(AlphaCode::kNone) &&
+           code != static_cast<std::uint32_t>(AlphaCode::kIgnored);
+}
 
-constexpr bool IsPackedHost(PixelFormat pf) { return (pf.flags & flagword::kStorageMask) == flagword::Store(Storage::kPackedHost); }
+constexpr std::uint32_t GetComponentType(PixelFormat pf) {
+    return (pf.flags >> flagword::kComponentShift) & 15u;
+}
+constexpr std::uint32_t GetChromaSubsampling(PixelFormat pf) {
+    return (pf.flags >> flagword::kSubsamplingShift) & 3u;
+}
+constexpr std::uint32_t GetPlanarCode(PixelFormat pf) {
+    return (pf.flags >> flagword::kPlanarShift) & 15u;
+}
 
-constexpr bool IsPacked444BottomUp(PixelFormat pf)
-{
-    return IsPackedHost(pf) && (pf.flags & flagword::kSubsamplingMask) == flagword::Subsampling(ChromaSubsampling::k444) &&
+constexpr bool IsPackedHost(PixelFormat pf) {
+    return (pf.flags & flagword::kStorageMask) == flagword::Store(Storage::kPackedHost);
+}
+
+constexpr bool IsPacked444BottomUp(PixelFormat pf) {
+    return IsPackedHost(pf) &&
+           (pf.flags & flagword::kSubsamplingMask) ==
+               flagword::Subsampling(ChromaSubsampling::k444) &&
            (pf.flags & flagword::kAlphaMask) != 0;
 }
 
-constexpr bool IsPacked422(PixelFormat pf)
-{
-    return IsPackedHost(pf) && (pf.flags & flagword::kSubsamplingMask) == flagword::Subsampling(ChromaSubsampling::k422);
+constexpr bool IsPacked422(PixelFormat pf) {
+    return IsPackedHost(pf) && (pf.flags & flagword::kSubsamplingMask) ==
+                                   flagword::Subsampling(ChromaSubsampling::k422);
 }
 
-constexpr bool IsPlanar420(PixelFormat pf)
-{
-    return IsYUV(pf) && GetPlanarCode(pf) - static_cast<std::uint32_t>(PlanarCode::kMPEG2FieldPicture) <= 3u &&
-           (pf.flags & flagword::kSubsamplingMask) == flagword::Subsampling(ChromaSubsampling::k420);
+constexpr bool IsPlanar420(PixelFormat pf) {
+    return IsYUV(pf) &&
+           GetPlanarCode(pf) - static_cast<std::uint32_t>(PlanarCode::kMPEG2FieldPicture) <= 3u &&
+           (pf.flags & flagword::kSubsamplingMask) ==
+               flagword::Subsampling(ChromaSubsampling::k420);
 }
 
-constexpr bool IsFieldPicture(PixelFormat pf)
-{
+constexpr bool IsFieldPicture(PixelFormat pf) {
     const std::uint32_t code = GetPlanarCode(pf);
     return IsPlanar420(pf) && (code == static_cast<std::uint32_t>(PlanarCode::kMPEG2FieldPicture) ||
                                code == static_cast<std::uint32_t>(PlanarCode::kMPEG4FieldPicture));

@@ -20,26 +20,28 @@ constexpr int kRepackCost = 1;
 constexpr int kGainPerStep = 1;
 constexpr int kAlphaGainCost = 1;
 
-bool Contains(const std::vector<PixelFormat>& formats, PixelFormat format)
-{
+bool Contains(const std::vector<PixelFormat>& formats, PixelFormat format) {
     return std::find(formats.begin(), formats.end(), format) != formats.end();
 }
 
 // Chroma samples per luma sample, as a rank: 4:4:4 2, 4:2:2 1, 4:2:0 0.
-int ChromaRank(PixelFormat pf)
-{
+int ChromaRank(PixelFormat pf) {
     switch (static_cast<ChromaSubsampling>(GetChromaSubsampling(pf))) {
-    case ChromaSubsampling::k444: return 2;
-    case ChromaSubsampling::k422: return 1;
-    default: return 0;
+        case ChromaSubsampling::k444:
+            return 2;
+        case ChromaSubsampling::k422:
+            return 1;
+        default:
+            return 0;
     }
 }
 
 // Component types are numbered from least to most precise.
-int PrecisionRank(PixelFormat pf) { return static_cast<int>(GetComponentType(pf)); }
+int PrecisionRank(PixelFormat pf) {
+    return static_cast<int>(GetComponentType(pf));
+}
 
-int Cost(PixelFormat from, PixelFormat to, RenderQuality quality)
-{
+int Cost(PixelFormat from, PixelFormat to, RenderQuality quality) {
     if (from == to) return 0;
     const int precision = PrecisionRank(to) - PrecisionRank(from);
     const int chroma = ChromaRank(to) - ChromaRank(from);
@@ -62,11 +64,8 @@ int Cost(PixelFormat from, PixelFormat to, RenderQuality quality)
 }  // namespace
 
 PixelFormat SelectNearestPixelFormat(const std::vector<PixelFormat>& sourceFormats,
-                                     PixelFormat format,
-                                     const std::vector<PixelFormat>& candidates,
-                                     RenderQuality quality,
-                                     bool useSourceFormats)
-{
+                                     PixelFormat format, const std::vector<PixelFormat>& candidates,
+                                     RenderQuality quality, bool useSourceFormats) {
     if (candidates.empty() || Contains(candidates, format)) return format;
     if (useSourceFormats) {
         for (PixelFormat source : sourceFormats)
@@ -84,8 +83,7 @@ PixelFormat SelectNearestPixelFormat(const std::vector<PixelFormat>& sourceForma
     return best;
 }
 
-PixelFormat Select4444PixelFormat(PixelFormat format, RenderQuality quality)
-{
+PixelFormat Select4444PixelFormat(PixelFormat format, RenderQuality quality) {
     if (IsPacked444BottomUp(format)) return format;
     return IsBlended(format) ? kPixelFormat_BGRA_4444_8u : kPixelFormat_BGRX_4444_8u;
 }

@@ -21,10 +21,8 @@ namespace qrvmediatypes {
 //     chroma resolution or blended alpha costs a little.
 // With no candidates the answer is format.
 PixelFormat SelectNearestPixelFormat(const std::vector<PixelFormat>& sourceFormats,
-                                     PixelFormat format,
-                                     const std::vector<PixelFormat>& candidates,
-                                     RenderQuality quality,
-                                     bool useSourceFormats);
+                                     PixelFormat format, const std::vector<PixelFormat>& candidates,
+                                     RenderQuality quality, bool useSourceFormats);
 
 // A packed 4:4:4 host format for a frame that is about to be scaled or
 // deinterlaced: a packed 4:4:4 format stays as it is; anything else becomes

@@ -21,47 +21,55 @@ namespace formatbits {
 
 namespace fw = flagword;
 
-constexpr std::uint32_t kPackedRGB = fw::Store(Storage::kPackedHost) | fw::Subsampling(ChromaSubsampling::k444);
+constexpr std::uint32_t kPackedRGB =
+    fw::Store(Storage::kPackedHost) | fw::Subsampling(ChromaSubsampling::k444);
 constexpr std::uint32_t kPackedYUV444 = kPackedRGB | fw::kYUV;
 constexpr std::uint32_t kPackedYUV422 =
     fw::Store(Storage::kPackedHost) | fw::Subsampling(ChromaSubsampling::k422) | fw::kYUV;
 constexpr std::uint32_t kWithAlpha = fw::Alpha(AlphaCode::kStraight);
 constexpr std::uint32_t kWithFiller = fw::Alpha(AlphaCode::kIgnored);
 
-constexpr std::uint32_t Planar420(PlanarCode code, bool bt709, bool videoRange)
-{
-    return fw::Store(Storage::kPlanarHost) | fw::Subsampling(ChromaSubsampling::k420) | fw::Planar(code) | fw::kYUV |
-           (bt709 ? fw::kBT709 : 0u) | (videoRange ? fw::kVideoRange : 0u);
+constexpr std::uint32_t Planar420(PlanarCode code, bool bt709, bool videoRange) {
+    return fw::Store(Storage::kPlanarHost) | fw::Subsampling(ChromaSubsampling::k420) |
+           fw::Planar(code) | fw::kYUV | (bt709 ? fw::kBT709 : 0u) |
+           (videoRange ? fw::kVideoRange : 0u);
 }
 
-constexpr std::uint32_t Device(ComponentType type, AlphaCode alpha)
-{
+constexpr std::uint32_t Device(ComponentType type, AlphaCode alpha) {
     return fw::Store(Storage::kDevice) | fw::Component(type) | fw::Alpha(alpha);
 }
 
 }  // namespace formatbits
 
 // Packed 4:4:4 RGB.
-constexpr PixelFormat kPixelFormat_BGRA_4444_8u{FourCC("BGRA"), formatbits::kPackedRGB | formatbits::kWithAlpha};
-constexpr PixelFormat kPixelFormat_BGRX_4444_8u{FourCC("BGRX"), formatbits::kPackedRGB | formatbits::kWithFiller};
-constexpr PixelFormat kPixelFormat_ARGB_4444_8u{FourCC("ARGB"), formatbits::kPackedRGB | formatbits::kWithAlpha};
-constexpr PixelFormat kPixelFormat_XRGB_4444_8u{FourCC("XRGB"), formatbits::kPackedRGB | formatbits::kWithFiller};
+constexpr PixelFormat kPixelFormat_BGRA_4444_8u{FourCC("BGRA"),
+                                                formatbits::kPackedRGB | formatbits::kWithAlpha};
+constexpr PixelFormat kPixelFormat_BGRX_4444_8u{FourCC("BGRX"),
+                                                formatbits::kPackedRGB | formatbits::kWithFiller};
+constexpr PixelFormat kPixelFormat_ARGB_4444_8u{FourCC("ARGB"),
+                                                formatbits::kPackedRGB | formatbits::kWithAlpha};
+constexpr PixelFormat kPixelFormat_XRGB_4444_8u{FourCC("XRGB"),
+                                                formatbits::kPackedRGB | formatbits::kWithFiller};
 
 // Packed 4:4:4 YUV (bytes V, U, Y, A).
 constexpr PixelFormat kPixelFormat_VUYA_4444_8u{
     FourCC("VUYA"), formatbits::kPackedYUV444 | formatbits::kWithAlpha | flagword::kVideoRange};
 constexpr PixelFormat kPixelFormat_VUYA_4444_8u_709{
-    FourCC("VUYA"), formatbits::kPackedYUV444 | formatbits::kWithAlpha | flagword::kVideoRange | flagword::kBT709};
+    FourCC("VUYA"),
+    formatbits::kPackedYUV444 | formatbits::kWithAlpha | flagword::kVideoRange | flagword::kBT709};
 constexpr PixelFormat kPixelFormat_VUYX_4444_8u{
     FourCC("VUYX"), formatbits::kPackedYUV444 | formatbits::kWithFiller | flagword::kVideoRange};
 constexpr PixelFormat kPixelFormat_VUYX_4444_8u_709{
-    FourCC("VUYX"), formatbits::kPackedYUV444 | formatbits::kWithFiller | flagword::kVideoRange | flagword::kBT709};
+    FourCC("VUYX"),
+    formatbits::kPackedYUV444 | formatbits::kWithFiller | flagword::kVideoRange | flagword::kBT709};
 
 // Packed 4:2:2 YUV.
-constexpr PixelFormat kPixelFormat_UYVY_422_8u{FourCC("UYVY"), formatbits::kPackedYUV422 | flagword::kVideoRange};
+constexpr PixelFormat kPixelFormat_UYVY_422_8u{FourCC("UYVY"),
+                                               formatbits::kPackedYUV422 | flagword::kVideoRange};
 constexpr PixelFormat kPixelFormat_UYVY_422_8u_709{
     FourCC("UYVY"), formatbits::kPackedYUV422 | flagword::kVideoRange | flagword::kBT709};
-constexpr PixelFormat kPixelFormat_YUYV_422_8u{FourCC("YUYV"), formatbits::kPackedYUV422 | flagword::kVideoRange};
+constexpr PixelFormat kPixelFormat_YUYV_422_8u{FourCC("YUYV"),
+                                               formatbits::kPackedYUV422 | flagword::kVideoRange};
 constexpr PixelFormat kPixelFormat_YUYV_422_8u_709{
     FourCC("YUYV"), formatbits::kPackedYUV422 | flagword::kVideoRange | flagword::kBT709};
 
@@ -100,17 +108,26 @@ constexpr PixelFormat kPixelFormat_YUV_420_MPEG4_FRAME_PICTURE_PLANAR_8u_709_Ful
     FourCC("Y420"), formatbits::Planar420(PlanarCode::kMPEG4FramePicture, true, false)};
 
 // Device-resident formats.
-constexpr PixelFormat kPixelFormat_GPU_BGRA_4444_16f{FourCC("BGAh"), formatbits::Device(ComponentType::k16f, AlphaCode::kStraight)};
-constexpr PixelFormat kPixelFormat_GPU_BGRX_4444_16f{FourCC("BGXh"), formatbits::Device(ComponentType::k16f, AlphaCode::kIgnored)};
-constexpr PixelFormat kPixelFormat_GPU_BGRA_4444_32f{FourCC("BGAf"), formatbits::Device(ComponentType::k32f, AlphaCode::kStraight)};
-constexpr PixelFormat kPixelFormat_GPU_BGRX_4444_32f{FourCC("BGXf"), formatbits::Device(ComponentType::k32f, AlphaCode::kIgnored)};
-constexpr PixelFormat kPixelFormat_GPU_UV_32f{FourCC("UV2f"), formatbits::Device(ComponentType::k32f, AlphaCode::kNone)};
+constexpr PixelFormat kPixelFormat_GPU_BGRA_4444_16f{
+    FourCC("BGAh"), formatbits::Device(ComponentType::k16f, AlphaCode::kStraight)};
+constexpr PixelFormat kPixelFormat_GPU_BGRX_4444_16f{
+    FourCC("BGXh"), formatbits::Device(ComponentType::k16f, AlphaCode::kIgnored)};
+constexpr PixelFormat kPixelFormat_GPU_BGRA_4444_32f{
+    FourCC("BGAf"), formatbits::Device(ComponentType::k32f, AlphaCode::kStraight)};
+constexpr PixelFormat kPixelFormat_GPU_BGRX_4444_32f{
+    FourCC("BGXf"), formatbits::Device(ComponentType::k32f, AlphaCode::kIgnored)};
+constexpr PixelFormat kPixelFormat_GPU_UV_32f{
+    FourCC("UV2f"), formatbits::Device(ComponentType::k32f, AlphaCode::kNone)};
 constexpr PixelFormat kPixelFormat_RGB_444_12u_PQ_709{
     FourCC("PQ79"), formatbits::Device(ComponentType::k12u, AlphaCode::kNone) | flagword::kBT709};
-constexpr PixelFormat kPixelFormat_RGB_444_12u_PQ_P3{FourCC("PQP3"), formatbits::Device(ComponentType::k12u, AlphaCode::kNone)};
-constexpr PixelFormat kPixelFormat_RGB_444_12u_PQ_2020{FourCC("PQ20"), formatbits::Device(ComponentType::k12u, AlphaCode::kNone)};
-constexpr PixelFormat kPixelFormat_RGB_444_10u_HLG{FourCC("HL10"), formatbits::Device(ComponentType::k10u, AlphaCode::kNone)};
-constexpr PixelFormat kPixelFormat_RGB_444_12u_HLG{FourCC("HL12"), formatbits::Device(ComponentType::k12u, AlphaCode::kNone)};
+constexpr PixelFormat kPixelFormat_RGB_444_12u_PQ_P3{
+    FourCC("PQP3"), formatbits::Device(ComponentType::k12u, AlphaCode::kNone)};
+constexpr PixelFormat kPixelFormat_RGB_444_12u_PQ_2020{
+    FourCC("PQ20"), formatbits::Device(ComponentType::k12u, AlphaCode::kNone)};
+constexpr PixelFormat kPixelFormat_RGB_444_10u_HLG{
+    FourCC("HL10"), formatbits::Device(ComponentType::k10u, AlphaCode::kNone)};
+constexpr PixelFormat kPixelFormat_RGB_444_12u_HLG{
+    FourCC("HL12"), formatbits::Device(ComponentType::k12u, AlphaCode::kNone)};
 
 constexpr PixelFormat kPixelFormat_Any{FourCC("ANY "), 0};
 

@@ -5,8 +5,8 @@
 #include <iterator>
 #include <thread>
 
-#include <boost/make_shared.hpp>
 #include <gtest/gtest.h>
+#include <boost/make_shared.hpp>
 
 #include "DK/DeviceKit.h"
 #include "PX/PixelKit.h"
@@ -27,8 +27,12 @@ struct SuiteStartCounts {
     int foundation, messaging, raster, pixels, sphere, devices;
 
     static SuiteStartCounts Now() {
-        return {ZL::Foundation::InitializeCount(), ZL::Messaging::InitializeCount(), RC_GetStartCount(),
-                PX::GetStartCount(), SV::GetStartCount(), DK::GetStartCount()};
+        return {ZL::Foundation::InitializeCount(),
+                ZL::Messaging::InitializeCount(),
+                RC_GetStartCount(),
+                PX::GetStartCount(),
+                SV::GetStartCount(),
+                DK::GetStartCount()};
     }
     bool AllEqual(int count) const {
         return foundation == count && messaging == count && raster == count && pixels == count &&
@@ -38,7 +42,8 @@ struct SuiteStartCounts {
 
 // Entries of a /proc/self folder: open files, or threads.
 size_t CountEntries(const char* folder) {
-    return std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator());
+    return std::distance(std::filesystem::directory_iterator(folder),
+                         std::filesystem::directory_iterator());
 }
 
 class LifecycleTest : public ::testing::Test {

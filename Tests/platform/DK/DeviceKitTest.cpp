@@ -9,8 +9,7 @@ namespace {
 
 using dktest::MakeDevice;
 
-TEST(DeviceKit, FirstStartFindsTheDevicesAndOnlyTheLastStopDropsThem)
-{
+TEST(DeviceKit, FirstStartFindsTheDevicesAndOnlyTheLastStopDropsThem) {
     const auto gpu = MakeDevice(dktest::OpenCLGPU());
     dktest::ScopedDeviceProvider scope({gpu});
 
@@ -41,8 +40,7 @@ TEST(DeviceKit, FirstStartFindsTheDevicesAndOnlyTheLastStopDropsThem)
     EXPECT_EQ(DK::GetDeviceCount(), 1);
 }
 
-TEST(DeviceKit, KeepsOnlyTheFrameworksAskedFor)
-{
+TEST(DeviceKit, KeepsOnlyTheFrameworksAskedFor) {
     const auto cuda = MakeDevice(dktest::CUDAGPU());
     const auto opencl = MakeDevice(dktest::OpenCLGPU());
     dktest::ScopedDeviceProvider scope({cuda, opencl, nullptr});
@@ -65,8 +63,7 @@ TEST(DeviceKit, KeepsOnlyTheFrameworksAskedFor)
     EXPECT_EQ(scope.Provider().Calls(), 2);  // nothing asked for, nothing looked for
 }
 
-TEST(DeviceKit, PrimaryDeviceIsTheFirstUsableGPUThenTheFirstUsableCPU)
-{
+TEST(DeviceKit, PrimaryDeviceIsTheFirstUsableGPUThenTheFirstUsableCPU) {
     auto uninitialised = dktest::OpenCLGPU(0);
     uninitialised.isInitialized = false;
     auto tooSmall = dktest::OpenCLGPU(1);
@@ -84,19 +81,18 @@ TEST(DeviceKit, PrimaryDeviceIsTheFirstUsableGPUThenTheFirstUsableCPU)
     EXPECT_FALSE(DK::GetPrimaryDevice(9));
 }
 
-TEST(DeviceKit, PrimaryDeviceFallsBackToACPUDevice)
-{
+TEST(DeviceKit, PrimaryDeviceFallsBackToACPUDevice) {
     const auto cpu = MakeDevice(dktest::OpenCLCPU());
     dktest::ScopedDeviceProvider scope({cpu});
     DK::Initialize(false, true, false, true, nullptr, nullptr);
     EXPECT_EQ(DK::GetPrimaryDevice(DK::kDeviceFramework_OpenCL), cpu);
 }
 
-TEST(DeviceKit, DeviceKeepsTheExecutorItWasGiven)
-{
+TEST(DeviceKit, DeviceKeepsTheExecutorItWasGiven) {
     const auto device = MakeDevice(dktest::OpenCLGPU());
     EXPECT_FALSE(device->GetExecutor());
-    const auto executor = qrvcore::threads::CreateAsyncThreadedExecutor("DK test", 1, 5, {}, {}, {});
+    const auto executor =
+        qrvcore::threads::CreateAsyncThreadedExecutor("DK test", 1, 5, {}, {}, {});
     device->SetExecutor(executor);
     EXPECT_EQ(device->GetExecutor(), executor);
     device->SetExecutor(nullptr);

@@ -10,8 +10,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-TEST(ExclusiveAccess, TheHolderTakesItAgainAndOthersWaitForTheLastRelease)
-{
+TEST(ExclusiveAccess, TheHolderTakesItAgainAndOthersWaitForTheLastRelease) {
     const auto device = dktest::MakeDevice(dktest::OpenCLGPU());
     device->AcquireExclusiveAccess();
     device->AcquireExclusiveAccess();  // a drawing pass holding it while a batch takes it
@@ -38,8 +37,7 @@ TEST(ExclusiveAccess, TheHolderTakesItAgainAndOthersWaitForTheLastRelease)
     EXPECT_FALSE(device->HoldsExclusiveAccess());
 }
 
-TEST(ExclusiveAccess, AReleaseByAThreadThatDoesNotHoldItChangesNothing)
-{
+TEST(ExclusiveAccess, AReleaseByAThreadThatDoesNotHoldItChangesNothing) {
     const auto device = dktest::MakeDevice(dktest::OpenCLGPU());
     device->AcquireExclusiveAccess();
     std::thread stranger([&] {

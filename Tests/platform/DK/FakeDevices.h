@@ -16,8 +16,7 @@
 namespace dktest {
 
 // A discrete OpenCL GPU that meets every requirement.
-inline DK::DeviceProperties OpenCLGPU(int indexInFramework = 0)
-{
+inline DK::DeviceProperties OpenCLGPU(int indexInFramework = 0) {
     DK::DeviceProperties p;
     p.framework = DK::kDeviceFramework_OpenCL;
     p.vendor = DK::kDeviceVendor_AMD;
@@ -37,8 +36,7 @@ inline DK::DeviceProperties OpenCLGPU(int indexInFramework = 0)
 }
 
 // A CUDA GPU that meets every requirement.
-inline DK::DeviceProperties CUDAGPU(int indexInFramework = 0)
-{
+inline DK::DeviceProperties CUDAGPU(int indexInFramework = 0) {
     DK::DeviceProperties p;
     p.framework = DK::kDeviceFramework_CUDA;
     p.vendor = DK::kDeviceVendor_NVIDIA;
@@ -55,8 +53,7 @@ inline DK::DeviceProperties CUDAGPU(int indexInFramework = 0)
 }
 
 // An OpenCL CPU device with the least that passes.
-inline DK::DeviceProperties OpenCLCPU(int indexInFramework = 0)
-{
+inline DK::DeviceProperties OpenCLCPU(int indexInFramework = 0) {
     DK::DeviceProperties p = OpenCLGPU(indexInFramework);
     p.isCPU = true;
     p.isIntegrated = true;
@@ -68,17 +65,17 @@ inline DK::DeviceProperties OpenCLCPU(int indexInFramework = 0)
     return p;
 }
 
-inline boost::shared_ptr<DK::Device> MakeDevice(DK::DeviceProperties properties)
-{
+inline boost::shared_ptr<DK::Device> MakeDevice(DK::DeviceProperties properties) {
     return boost::make_shared<DK::Device>(std::move(properties));
 }
 
 class FakeDeviceProvider : public DK::DeviceProvider {
 public:
-    explicit FakeDeviceProvider(std::vector<boost::shared_ptr<DK::Device>> devices) : mDevices(std::move(devices)) {}
+    explicit FakeDeviceProvider(std::vector<boost::shared_ptr<DK::Device>> devices)
+        : mDevices(std::move(devices)) {}
 
-    std::vector<boost::shared_ptr<DK::Device>> FindDevices(const DK::FrameworkSelection& frameworks) override
-    {
+    std::vector<boost::shared_ptr<DK::Device>> FindDevices(
+        const DK::FrameworkSelection& frameworks) override {
         ++mCalls;
         mLastSelection = frameworks;
         return mDevices;
@@ -98,12 +95,10 @@ private:
 class ScopedDeviceProvider {
 public:
     explicit ScopedDeviceProvider(std::vector<boost::shared_ptr<DK::Device>> devices)
-        : mProvider(boost::make_shared<FakeDeviceProvider>(std::move(devices)))
-    {
+        : mProvider(boost::make_shared<FakeDeviceProvider>(std::move(devices))) {
         DK::SetDeviceProvider(mProvider);
     }
-    ~ScopedDeviceProvider()
-    {
+    ~ScopedDeviceProvider() {
         while (DK::GetStartCount() > 0) DK::Terminate();
         DK::SetDeviceProvider(nullptr);
     }

@@ -9,8 +9,7 @@ namespace {
 
 using qrvcore::utility::ImmutableString;
 
-TEST(ParseVersionNumber, ReadsTheFirstMajorMinorNumber)
-{
+TEST(ParseVersionNumber, ReadsTheFirstMajorMinorNumber) {
     const struct {
         const char* text;
         double expected;
@@ -26,11 +25,11 @@ TEST(ParseVersionNumber, ReadsTheFirstMajorMinorNumber)
         {"", 0.0},
         {"no digits", 0.0},
     };
-    for (const auto& c : cases) EXPECT_DOUBLE_EQ(DK::ParseVersionNumber(c.text), c.expected) << '"' << c.text << '"';
+    for (const auto& c : cases)
+        EXPECT_DOUBLE_EQ(DK::ParseVersionNumber(c.text), c.expected) << '"' << c.text << '"';
 }
 
-TEST(VendorFromText, PrefersTheTextOverTheIdentifier)
-{
+TEST(VendorFromText, PrefersTheTextOverTheIdentifier) {
     const struct {
         const char* text;
         std::uint32_t id;
@@ -50,15 +49,17 @@ TEST(VendorFromText, PrefersTheTextOverTheIdentifier)
         {"", 0x1234, DK::kDeviceVendor_Unknown},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(DK::VendorFromText(c.text, c.id), c.expected) << '"' << c.text << "\" " << std::hex << c.id;
+        EXPECT_EQ(DK::VendorFromText(c.text, c.id), c.expected)
+            << '"' << c.text << "\" " << std::hex << c.id;
 }
 
-TEST(SplitExtensionNames, GivesTheSortedDistinctNames)
-{
-    const DK::ExtensionSet names = DK::SplitExtensionNames("  cl_khr_fp64 cl_khr_3d_image_writes   cl_khr_fp64\tcl_a ");
+TEST(SplitExtensionNames, GivesTheSortedDistinctNames) {
+    const DK::ExtensionSet names =
+        DK::SplitExtensionNames("  cl_khr_fp64 cl_khr_3d_image_writes   cl_khr_fp64\tcl_a ");
     std::vector<std::u16string> texts;
     for (const ImmutableString& name : names) texts.push_back(name.ToString());
-    EXPECT_EQ(texts, (std::vector<std::u16string>{u"cl_a", u"cl_khr_3d_image_writes", u"cl_khr_fp64"}));
+    EXPECT_EQ(texts,
+              (std::vector<std::u16string>{u"cl_a", u"cl_khr_3d_image_writes", u"cl_khr_fp64"}));
     EXPECT_TRUE(DK::SplitExtensionNames("   ").empty());
 }
 

@@ -11,14 +11,12 @@ using qrvcore::utility::ImmutableString;
 
 class SystemDevices : public testing::Test {
 protected:
-    void TearDown() override
-    {
+    void TearDown() override {
         while (DK::GetStartCount() > 0) DK::Terminate();
     }
 };
 
-boost::shared_ptr<DK::Device> FirstOpenCLCPUDevice()
-{
+boost::shared_ptr<DK::Device> FirstOpenCLCPUDevice() {
     for (int i = 0; i < DK::GetDeviceCount(); ++i) {
         const auto device = DK::GetDevice(i);
         if (device->GetFramework() == DK::kDeviceFramework_OpenCL && device->IsCPU()) return device;
@@ -26,8 +24,7 @@ boost::shared_ptr<DK::Device> FirstOpenCLCPUDevice()
     return {};
 }
 
-TEST_F(SystemDevices, FindsTheOpenCLCPUDeviceWithSensibleProperties)
-{
+TEST_F(SystemDevices, FindsTheOpenCLCPUDeviceWithSensibleProperties) {
     DK::Initialize(false, true, false, true, nullptr, nullptr);
     const auto device = FirstOpenCLCPUDevice();
     ASSERT_TRUE(device) << "no OpenCL CPU device (is pocl-opencl-icd installed?)";
@@ -62,8 +59,7 @@ TEST_F(SystemDevices, FindsTheOpenCLCPUDeviceWithSensibleProperties)
     EXPECT_FALSE(DK::GetPrimaryDevice(DK::kDeviceFramework_CUDA));
 }
 
-TEST_F(SystemDevices, FindsNothingWhenNoFrameworkOrOnlyCUDAIsAskedFor)
-{
+TEST_F(SystemDevices, FindsNothingWhenNoFrameworkOrOnlyCUDAIsAskedFor) {
     DK::Initialize(false, false, false, true, nullptr, nullptr);
     EXPECT_EQ(DK::GetDeviceCount(), 0);
     DK::Terminate();
@@ -73,8 +69,7 @@ TEST_F(SystemDevices, FindsNothingWhenNoFrameworkOrOnlyCUDAIsAskedFor)
     EXPECT_FALSE(DK::GetPrimaryDevice(DK::kDeviceFramework_CUDA));
 }
 
-TEST_F(SystemDevices, TheLastStopDropsTheDevicesAndTheNextStartFindsThemAgain)
-{
+TEST_F(SystemDevices, TheLastStopDropsTheDevicesAndTheNextStartFindsThemAgain) {
     DK::Initialize(false, true, false, true, nullptr, nullptr);
     const int found = DK::GetDeviceCount();
     ASSERT_GE(found, 1);

@@ -10,8 +10,7 @@ namespace {
 using FK::PlatformWindowManager;
 
 // Each test uses windows of its own: the registry is process-wide.
-TEST(PlatformWindowManager, RefusesWindowsNobodyRegistered)
-{
+TEST(PlatformWindowManager, RefusesWindowsNobodyRegistered) {
     EXPECT_FALSE(PlatformWindowManager::AddDependency(0x1001));
     EXPECT_FALSE(PlatformWindowManager::AddDependency(0));
     PlatformWindowManager::Register(0);
@@ -20,8 +19,7 @@ TEST(PlatformWindowManager, RefusesWindowsNobodyRegistered)
     EXPECT_EQ(PlatformWindowManager::GetDependencyCount(0x1001), 0);
 }
 
-TEST(PlatformWindowManager, CountsTheCreatorAndEveryUserAndForgetsTheWindowAtZero)
-{
+TEST(PlatformWindowManager, CountsTheCreatorAndEveryUserAndForgetsTheWindowAtZero) {
     const HWND window = 0x2001;
     PlatformWindowManager::Register(window);
     EXPECT_EQ(PlatformWindowManager::GetDependencyCount(window), 1);
@@ -50,8 +48,7 @@ TEST(PlatformWindowManager, CountsTheCreatorAndEveryUserAndForgetsTheWindowAtZer
     EXPECT_FALSE(PlatformWindowManager::AddDependency(window));
 }
 
-TEST(PlatformWindowManager, KeepsExactCountsUnderConcurrentUse)
-{
+TEST(PlatformWindowManager, KeepsExactCountsUnderConcurrentUse) {
     const HWND shared = 0x3001;
     PlatformWindowManager::Register(shared);
 
@@ -73,7 +70,8 @@ TEST(PlatformWindowManager, KeepsExactCountsUnderConcurrentUse)
 
     EXPECT_EQ(PlatformWindowManager::GetDependencyCount(shared), 1);
     for (int t = 0; t < kThreads; ++t)
-        EXPECT_EQ(PlatformWindowManager::GetDependencyCount(0x4000 + static_cast<HWND>(t)), kRounds + 1);
+        EXPECT_EQ(PlatformWindowManager::GetDependencyCount(0x4000 + static_cast<HWND>(t)),
+                  kRounds + 1);
 }
 
 }  // namespace

@@ -17,8 +17,7 @@ protected:
     void TearDown() override { HST::SetNoticeHandler({}); }
 };
 
-TEST_F(HostNotice, GoesToTheHandlerAndNotToStandardError)
-{
+TEST_F(HostNotice, GoesToTheHandlerAndNotToStandardError) {
     std::vector<Shown> shown;
     HST::SetNoticeHandler([&](const std::u16string& text, const std::u16string& caption) {
         shown.push_back({text, caption});
@@ -33,16 +32,14 @@ TEST_F(HostNotice, GoesToTheHandlerAndNotToStandardError)
     EXPECT_EQ(shown[0].caption, u"Graphics Driver");
 }
 
-TEST_F(HostNotice, WithoutAHandlerWritesCaptionAndTextAsUTF8ToStandardError)
-{
+TEST_F(HostNotice, WithoutAHandlerWritesCaptionAndTextAsUTF8ToStandardError) {
     testing::internal::CaptureStderr();
     HST::ShowNotice(u"Treiber \u00e4ndern \u2013 jetzt", u"Grafik \U0001F5A5");
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
               "Grafik \xF0\x9F\x96\xA5: Treiber \xC3\xA4ndern \xE2\x80\x93 jetzt\n");
 }
 
-TEST_F(HostNotice, AnEmptyHandlerRestoresStandardError)
-{
+TEST_F(HostNotice, AnEmptyHandlerRestoresStandardError) {
     int calls = 0;
     HST::SetNoticeHandler([&](const std::u16string&, const std::u16string&) { ++calls; });
     HST::SetNoticeHandler({});

@@ -7,8 +7,7 @@ namespace {
 
 using qrvui::ui::UI_NodeManager;
 
-TEST(HostApplication, StartsAsAnInteractiveHostOfTypeZeroUntilTheHostSaysOtherwise)
-{
+TEST(HostApplication, StartsAsAnInteractiveHostOfTypeZeroUntilTheHostSaysOtherwise) {
     EXPECT_EQ(HST::GetApplicationType(), 0);
     EXPECT_FALSE(HST::GetIsHeadless());
 
@@ -26,8 +25,7 @@ protected:
     void TearDown() override { UI_NodeManager::Uninstall(); }
 };
 
-TEST_F(NodeManager, IsAbsentUntilTheHostInstallsOne)
-{
+TEST_F(NodeManager, IsAbsentUntilTheHostInstallsOne) {
     EXPECT_FALSE(UI_NodeManager::Get(false));
 
     const auto manager = boost::shared_ptr<UI_NodeManager>(new UI_NodeManager);
@@ -42,8 +40,7 @@ TEST_F(NodeManager, IsAbsentUntilTheHostInstallsOne)
     EXPECT_FALSE(UI_NodeManager::Get(false));
 }
 
-TEST_F(NodeManager, GetWithCreateInstallsOneManagerOnce)
-{
+TEST_F(NodeManager, GetWithCreateInstallsOneManagerOnce) {
     const auto created = UI_NodeManager::Get(true);
     ASSERT_TRUE(created);
     EXPECT_EQ(UI_NodeManager::Get(false), created);

@@ -11,17 +11,20 @@
 namespace {
 
 struct IShape : ZLUnknown {
-    static constexpr ZL::ZLGUID kInterfaceID = {0xDEA26E8D, 0x5FA0, 0x471C, {0xA2, 0x4F, 0x0F, 0x70, 0xF4, 0x90, 0x9B, 0xBC}};
+    static constexpr ZL::ZLGUID kInterfaceID = {
+        0xDEA26E8D, 0x5FA0, 0x471C, {0xA2, 0x4F, 0x0F, 0x70, 0xF4, 0x90, 0x9B, 0xBC}};
     virtual int Corners() = 0;
 };
 
 struct IColoured : ZLUnknown {
-    static constexpr ZL::ZLGUID kInterfaceID = {0x8E8A0A7A, 0x6D3B, 0x4EBB, {0x97, 0xA0, 0x6B, 0x7E, 0xA8, 0x29, 0xB7, 0xA1}};
+    static constexpr ZL::ZLGUID kInterfaceID = {
+        0x8E8A0A7A, 0x6D3B, 0x4EBB, {0x97, 0xA0, 0x6B, 0x7E, 0xA8, 0x29, 0xB7, 0xA1}};
     virtual int Colour() = 0;
 };
 
 struct IMissing : ZLUnknown {
-    static constexpr ZL::ZLGUID kInterfaceID = {0x883541C6, 0x82E5, 0x4CF0, {0xB0, 0x9E, 0x62, 0x26, 0x34, 0x26, 0x18, 0xE1}};
+    static constexpr ZL::ZLGUID kInterfaceID = {
+        0x883541C6, 0x82E5, 0x4CF0, {0xB0, 0x9E, 0x62, 0x26, 0x34, 0x26, 0x18, 0xE1}};
 };
 
 // A data member ahead of the interfaces puts the primary interface at an
@@ -30,26 +33,28 @@ struct Padding {
     double padding[3] = {1, 2, 3};
 };
 
-class Square : public Padding, public ZL::CountedObject<IShape, IColoured>, public ZL::Allocated<Square> {
+class Square : public Padding,
+               public ZL::CountedObject<IShape, IColoured>,
+               public ZL::Allocated<Square> {
 public:
-    static constexpr ZL::ZLGUID kInterfaceID = {0xD564FA27, 0x6EA0, 0x4FB8, {0xA3, 0xF2, 0x62, 0xB9, 0x34, 0x1B, 0x4F, 0x87}};
+    static constexpr ZL::ZLGUID kInterfaceID = {
+        0xD564FA27, 0x6EA0, 0x4FB8, {0xA3, 0xF2, 0x62, 0xB9, 0x34, 0x1B, 0x4F, 0x87}};
     // The class identifier answers the primary interface.
     using QueryPointerType = IShape;
 
     explicit Square(bool* destroyed = nullptr) : mDestroyed(destroyed) {}
-    ~Square() override
-    {
+    ~Square() override {
         if (mDestroyed) *mDestroyed = true;
     }
 
     int Corners() override { return 4; }
     int Colour() override { return 0xFF; }
 
-    std::int32_t QueryInterface(const ZL::ZLGUID& id, void** out) override
-    {
+    std::int32_t QueryInterface(const ZL::ZLGUID& id, void** out) override {
         const std::int32_t countBefore = ReferenceCount();
-        const std::int32_t result =
-            id == kInterfaceID ? (*out = static_cast<IShape*>(this), ZL::kResultOK) : QueryListedInterface(id, out);
+        const std::int32_t result = id == kInterfaceID
+                                        ? (*out = static_cast<IShape*>(this), ZL::kResultOK)
+                                        : QueryListedInterface(id, out);
         countsChangedByQuery += ReferenceCount() - countBefore;
         ++queries;
         return result;
@@ -64,19 +69,18 @@ private:
 
 }  // namespace
 
-TEST(ZLGUID, HasTheStandardSixteenByteLayout)
-{
+TEST(ZLGUID, HasTheStandardSixteenByteLayout) {
     constexpr ZL::ZLGUID id = IShape::kInterfaceID;
     const unsigned char expected[16] = {0x8D, 0x6E, 0xA2, 0xDE, 0xA0, 0x5F, 0x1C, 0x47,
                                         0xA2, 0x4F, 0x0F, 0x70, 0xF4, 0x90, 0x9B, 0xBC};
     EXPECT_EQ(std::memcmp(&id, expected, 16), 0);
-    static_assert(IShape::kInterfaceID == IShape::kInterfaceID && IShape::kInterfaceID != IColoured::kInterfaceID);
+    static_assert(IShape::kInterfaceID == IShape::kInterfaceID &&
+                  IShape::kInterfaceID != IColoured::kInterfaceID);
     EXPECT_EQ(ZL::kResultNoInterface, static_cast<std::int32_t>(0xA00A0001u));
     EXPECT_LT(ZL::kResultNoInterface, 0);
 }
 
-TEST(CountedObject, QueryInterfaceAnswersListedInterfacesWithoutTouchingTheCount)
-{
+TEST(CountedObject, QueryInterfaceAnswersListedInterfacesWithoutTouchingTheCount) {
     ZL::InterfaceRef<IShape> shape(new Square);
     auto* square = static_cast<Square*>(shape.get());
     void* out = reinterpret_cast<void*>(1);
@@ -90,8 +94,7 @@ TEST(CountedObject, QueryInterfaceAnswersListedInterfacesWithoutTouchingTheCount
     EXPECT_EQ(square->countsChangedByQuery, 0);
 }
 
-TEST(InterfaceRef, CopyAddsDestructionDropsLastReleaseDestroys)
-{
+TEST(InterfaceRef, CopyAddsDestructionDropsLastReleaseDestroys) {
     bool destroyed = false;
     {
         ZL::InterfaceRef<IShape> first(new Square(&destroyed));
@@ -111,8 +114,7 @@ TEST(InterfaceRef, CopyAddsDestructionDropsLastReleaseDestroys)
     EXPECT_TRUE(destroyed);
 }
 
-TEST(InterfaceRef, ConversionHandsTheAddedReferenceToTheResultOrDropsIt)
-{
+TEST(InterfaceRef, ConversionHandsTheAddedReferenceToTheResultOrDropsIt) {
     ZL::InterfaceRef<IShape> shape(new Square);
     auto* square = static_cast<Square*>(shape.get());
 
@@ -132,8 +134,7 @@ TEST(InterfaceRef, ConversionHandsTheAddedReferenceToTheResultOrDropsIt)
     EXPECT_EQ(square->countsChangedByQuery, 0);
 }
 
-TEST(InterfaceRef, ClassIdentifierLeadsBackToTheImplementingObject)
-{
+TEST(InterfaceRef, ClassIdentifierLeadsBackToTheImplementingObject) {
     ZL::InterfaceRef<IShape> shape(new Square);
     Square* square = static_cast<Square*>(shape.get());
     ZL::InterfaceRef<IColoured> coloured(shape);
@@ -148,8 +149,7 @@ TEST(InterfaceRef, ClassIdentifierLeadsBackToTheImplementingObject)
     EXPECT_EQ(queriedRoot.get(), square->GetUnknown());
 }
 
-TEST(InterfaceRef, DereferencingNullRaisesNullInterfaceException)
-{
+TEST(InterfaceRef, DereferencingNullRaisesNullInterfaceException) {
     ZL::InterfaceRef<IShape> empty;
     try {
         empty->Corners();
@@ -161,8 +161,7 @@ TEST(InterfaceRef, DereferencingNullRaisesNullInterfaceException)
     EXPECT_THROW(*empty, ZL::NullInterfaceException);
 }
 
-TEST(InterfaceRef, AdoptAndDetachMoveAReferenceWithoutCounting)
-{
+TEST(InterfaceRef, AdoptAndDetachMoveAReferenceWithoutCounting) {
     ZL::InterfaceRef<IShape> shape(new Square);
     auto* square = static_cast<Square*>(shape.get());
     square->AddRef();
@@ -177,8 +176,7 @@ TEST(InterfaceRef, AdoptAndDetachMoveAReferenceWithoutCounting)
     raw->Release();
 }
 
-TEST(Allocated, ComponentObjectsGoThroughTheAllocator)
-{
+TEST(Allocated, ComponentObjectsGoThroughTheAllocator) {
     const std::size_t before = ZL::Allocator::OutstandingBlocks();
     {
         ZL::InterfaceRef<IShape> shape(new Square);
@@ -187,8 +185,7 @@ TEST(Allocated, ComponentObjectsGoThroughTheAllocator)
     EXPECT_EQ(ZL::Allocator::OutstandingBlocks(), before);
 }
 
-TEST(ParamColor, BytesInMemoryAreRedGreenBlueFourth)
-{
+TEST(ParamColor, BytesInMemoryAreRedGreenBlueFourth) {
     const ZL::ParamColor<unsigned long> colour(0x1122334455667788ul);  // bits above 32 ignored
     EXPECT_EQ(colour.Value(), 0x55667788u);
     unsigned char bytes[4];
@@ -202,8 +199,7 @@ TEST(ParamColor, BytesInMemoryAreRedGreenBlueFourth)
     EXPECT_EQ(ZL::ParamColor<unsigned long>::FromBytes(0x88, 0x77, 0x66, 0x55), colour);
 }
 
-TEST(ParamRect, DefaultsToZerosAndComparesAllFour)
-{
+TEST(ParamRect, DefaultsToZerosAndComparesAllFour) {
     EXPECT_EQ(ZL::ParamRect<CRect>(), ZL::ParamRect<CRect>(0, 0, 0, 0));
     EXPECT_NE(ZL::ParamRect<CRect>(0, 0, 400, 300), ZL::ParamRect<CRect>(0, 0, 400, 301));
     EXPECT_EQ(ZL::ParamRect<CRect>(100, 0, 300, 300).Width(), 200);
@@ -211,8 +207,7 @@ TEST(ParamRect, DefaultsToZerosAndComparesAllFour)
     EXPECT_NE(ZL::ParamPoint<CPoint>(1, 2), ZL::ParamPoint<CPoint>(2, 1));
 }
 
-TEST(Foundation, StartsAndStopsAreCountedInPairs)
-{
+TEST(Foundation, StartsAndStopsAreCountedInPairs) {
     const int foundation = ZL::Foundation::InitializeCount();
     ZL::Foundation::Initialize();
     ZL::Messaging::Initialize();

@@ -13,20 +13,23 @@ namespace {
 
 class FilesTest : public ::testing::Test {
 protected:
-    std::u16string PathOf(const std::string& name) const { return ZL::MakeString(mTemp.Path() + "/" + name); }
+    std::u16string PathOf(const std::string& name) const {
+        return ZL::MakeString(mTemp.Path() + "/" + name);
+    }
 
     lptest::TempConfigHome mTemp;  // any fresh folder will do
 };
 
 }  // namespace
 
-TEST_F(FilesTest, WrittenFileReadsBackWithItsSize)
-{
+TEST_F(FilesTest, WrittenFileReadsBackWithItsSize) {
     const auto path = PathOf("Bad Drivers \u00E9.txt");
     const std::string text = "vendor=1;driver=2\n";
     {
         ZL::File file;
-        ASSERT_EQ(file.Create(path, ZL::kFileAccessWrite, 0, ZL::kFileCreateAlways, ZL::kFileAttributeNormal, false), 0);
+        ASSERT_EQ(file.Create(path, ZL::kFileAccessWrite, 0, ZL::kFileCreateAlways,
+                              ZL::kFileAttributeNormal, false),
+                  0);
         EXPECT_EQ(file.Write(text.data(), text.size()), 0);
         EXPECT_EQ(file.Close(), 0);
     }
@@ -45,8 +48,7 @@ TEST_F(FilesTest, WrittenFileReadsBackWithItsSize)
     EXPECT_EQ(got, 0u);
 }
 
-TEST_F(FilesTest, ReplaceTruncatesAndCreateNewRefusesAnExistingFile)
-{
+TEST_F(FilesTest, ReplaceTruncatesAndCreateNewRefusesAnExistingFile) {
     const auto path = PathOf("file");
     ZL::File file;
     ASSERT_EQ(file.Create(path, 2, 0, 2, 1, false), 0);
@@ -59,8 +61,7 @@ TEST_F(FilesTest, ReplaceTruncatesAndCreateNewRefusesAnExistingFile)
     EXPECT_FALSE(file.IsOpen());
 }
 
-TEST_F(FilesTest, FailuresAreNegativeCodes)
-{
+TEST_F(FilesTest, FailuresAreNegativeCodes) {
     ZL::File file;
     EXPECT_LT(file.Open(PathOf("missing"), ZL::kFileAccessRead), 0);
     EXPECT_LT(file.SizeOnDisk(), 0);
@@ -72,8 +73,7 @@ TEST_F(FilesTest, FailuresAreNegativeCodes)
     EXPECT_LT(file.Create(PathOf("no/such/folder/x"), 2, 0, 2, 1, false), 0);
 }
 
-TEST_F(FilesTest, DirectoriesAreCreatedRecursivelyOnlyWhenAsked)
-{
+TEST_F(FilesTest, DirectoriesAreCreatedRecursivelyOnlyWhenAsked) {
     const auto nested = PathOf("a/b/c");
     EXPECT_LT(ZL::Directory::CreateOnDisk(nested, false), 0);
     EXPECT_EQ(ZL::Directory::CreateOnDisk(nested, true), 0);
@@ -82,16 +82,14 @@ TEST_F(FilesTest, DirectoriesAreCreatedRecursivelyOnlyWhenAsked)
     EXPECT_EQ(ZL::Directory::CreateOnDisk(PathOf("a/d"), false), 0);
 }
 
-TEST(PathUtils, AddTrailingSlashAddsExactlyOne)
-{
+TEST(PathUtils, AddTrailingSlashAddsExactlyOne) {
     EXPECT_EQ(ZL::PathUtils::AddTrailingSlash(u"/var/lib"), u"/var/lib/");
     EXPECT_EQ(ZL::PathUtils::AddTrailingSlash(u"/var/lib/"), u"/var/lib/");
     EXPECT_EQ(ZL::PathUtils::AddTrailingSlash(u""), u"");
     EXPECT_FALSE(ZL::PathUtils::ExistsOnDisk(u""));
 }
 
-TEST(Strings, ConvertBetweenUTF8AndUTF16)
-{
+TEST(Strings, ConvertBetweenUTF8AndUTF16) {
     const std::string utf8 = "NVIDIA GeForce \xE2\x84\xA2";
     EXPECT_EQ(ZL::MakeString(utf8), u"NVIDIA GeForce \u2122");
     EXPECT_EQ(ZL::MakeStdString(ZL::MakeString(utf8)), utf8);

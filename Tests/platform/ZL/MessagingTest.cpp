@@ -22,8 +22,7 @@ struct OtherMessage : ZL::MessageImpl<OtherMessage> {};
 using lpzltest::OtherMessage;
 using lpzltest::SampleMessage;
 
-TEST(MessageID, IsTheFnv1aHashOfTheQualifiedTypeName)
-{
+TEST(MessageID, IsTheFnv1aHashOfTheQualifiedTypeName) {
     EXPECT_EQ(ZL::HashMessageTypeNameToMessageID(""), 0x811C9DC5u);
     EXPECT_EQ(ZL::HashMessageTypeNameToMessageID("a"), 0xE40C292Cu);
     EXPECT_EQ(ZL::HashMessageTypeNameToMessageID("foobar"), 0xBF9CF968u);
@@ -31,8 +30,7 @@ TEST(MessageID, IsTheFnv1aHashOfTheQualifiedTypeName)
     EXPECT_NE(SampleMessage::StaticID(), OtherMessage::StaticID());
 }
 
-TEST(MessageID, CastSucceedsOnlyForTheMessagesOwnType)
-{
+TEST(MessageID, CastSucceedsOnlyForTheMessagesOwnType) {
     SampleMessage sample;
     sample.value = 7;
     const ZL::Message& message = sample;
@@ -41,8 +39,7 @@ TEST(MessageID, CastSucceedsOnlyForTheMessagesOwnType)
     EXPECT_EQ(ZL::MessageCast<OtherMessage>(message), nullptr);
 }
 
-TEST(Station, BroadcastReachesEachSubscriberOnceOnTheCallingThread)
-{
+TEST(Station, BroadcastReachesEachSubscriberOnceOnTheCallingThread) {
     ZL::StationUtils::ManagedStation station;
     ASSERT_TRUE(ZL::StationRegistry::IsRegistered(station.ID()));
     std::vector<int> first, second;
@@ -67,8 +64,7 @@ TEST(Station, BroadcastReachesEachSubscriberOnceOnTheCallingThread)
     EXPECT_EQ(first.size(), 2u);
 }
 
-TEST(Station, SubscriberMayUnsubscribeItselfAndOthersInsideTheHandler)
-{
+TEST(Station, SubscriberMayUnsubscribeItselfAndOthersInsideTheHandler) {
     ZL::StationUtils::ManagedStation station;
     int selfCalls = 0, otherCalls = 0;
     ZL::Subscription self, other;
@@ -84,8 +80,7 @@ TEST(Station, SubscriberMayUnsubscribeItselfAndOthersInsideTheHandler)
     EXPECT_EQ(otherCalls, 0) << "unsubscribed before its turn in the same broadcast";
 }
 
-TEST(Station, UnsubscribeWaitsForAHandlerRunningOnAnotherThread)
-{
+TEST(Station, UnsubscribeWaitsForAHandlerRunningOnAnotherThread) {
     ZL::StationUtils::ManagedStation station;
     qrvcore::threads::Gate entered(false), release(false);
     std::atomic<bool> handlerDone{false};
@@ -94,7 +89,8 @@ TEST(Station, UnsubscribeWaitsForAHandlerRunningOnAnotherThread)
         release.PassThrough(-1);
         handlerDone = true;
     });
-    std::thread broadcaster([&] { ZL::StationUtils::BroadcastMessage(station.ID(), OtherMessage()); });
+    std::thread broadcaster(
+        [&] { ZL::StationUtils::BroadcastMessage(station.ID(), OtherMessage()); });
     ASSERT_TRUE(entered.PassThrough(5000));
     std::atomic<bool> unsubscribed{false};
     std::thread unsubscriber([&] {
@@ -109,8 +105,7 @@ TEST(Station, UnsubscribeWaitsForAHandlerRunningOnAnotherThread)
     EXPECT_TRUE(handlerDone.load());
 }
 
-TEST(Station, DisposedAndUnknownStationsDeliverNothing)
-{
+TEST(Station, DisposedAndUnknownStationsDeliverNothing) {
     const auto id = ZL::StationRegistry::UniqueStationID();
     EXPECT_NE(id, ZL::StationRegistry::UniqueStationID());
     EXPECT_FALSE(ZL::StationRegistry::Subscribe(id, [](const ZL::Message&) {}).IsActive());
@@ -127,19 +122,19 @@ TEST(Station, DisposedAndUnknownStationsDeliverNothing)
     EXPECT_EQ(calls, 0);
 }
 
-TEST(Station, FailingHandlerDoesNotStopDeliveryToTheOthers)
-{
+TEST(Station, FailingHandlerDoesNotStopDeliveryToTheOthers) {
     ZL::StationUtils::ManagedStation station;
     int calls = 0;
-    auto failing = ZL::StationRegistry::Subscribe(
-        station.ID(), [](const ZL::Message&) { throw std::runtime_error("handler failure (expected by the test)"); });
-    auto counting = ZL::StationRegistry::Subscribe(station.ID(), [&](const ZL::Message&) { ++calls; });
+    auto failing = ZL::StationRegistry::Subscribe(station.ID(), [](const ZL::Message&) {
+        throw std::runtime_error("handler failure (expected by the test)");
+    });
+    auto counting =
+        ZL::StationRegistry::Subscribe(station.ID(), [&](const ZL::Message&) { ++calls; });
     EXPECT_EQ(ZL::StationUtils::BroadcastMessage(station.ID(), OtherMessage()), 2u);
     EXPECT_EQ(calls, 1);
 }
 
-TEST(MainThreadCalls, DrainRunsQueuedCallsInOrderOnTheDrainingThread)
-{
+TEST(MainThreadCalls, DrainRunsQueuedCallsInOrderOnTheDrainingThread) {
     ZL::DrainMainThreadCalls();
     std::atomic<int> wakeups{0};
     ZL::SetMainThreadWakeup([&] { ++wakeups; });
@@ -153,7 +148,8 @@ TEST(MainThreadCalls, DrainRunsQueuedCallsInOrderOnTheDrainingThread)
         for (int i = 0; i < 3; ++i) ZL::AsyncCallFromMainThread([&, i] { record(i); });
     });
     producer.join();
-    ZL::AsyncCallFromMainThread([] { throw std::runtime_error("main-thread call failure (expected by the test)"); });
+    ZL::AsyncCallFromMainThread(
+        [] { throw std::runtime_error("main-thread call failure (expected by the test)"); });
     ZL::AsyncCallFromMainThread([&] {
         record(3);
         ZL::AsyncCallFromMainThread([&] { record(4); });  // waits for the next drain
@@ -175,16 +171,14 @@ namespace {
 
 // A host's long-lived subscription, made before the messaging library was
 // first used, so it is destroyed after the library's own statics.
-ZL::Subscription& HostSubscription()
-{
+ZL::Subscription& HostSubscription() {
     static ZL::Subscription subscription;
     return subscription;
 }
 
 // A host object that hands a last call to the main thread as it goes.
 struct PostsAtExit {
-    ~PostsAtExit()
-    {
+    ~PostsAtExit() {
         ZL::AsyncCallFromMainThread([] {});
         ZL::DrainMainThreadCalls();
     }
@@ -195,8 +189,7 @@ struct PostsAtExit {
 // Freed memory is filled with a pattern in the child (no per-thread cache,
 // perturbed frees), so a use of the destroyed station table crashes there
 // instead of passing unnoticed.
-TEST(Station, SubscriptionsAndMainThreadCallsAtProcessExitAreSafe)
-{
+TEST(Station, SubscriptionsAndMainThreadCallsAtProcessExitAreSafe) {
     ::setenv("GLIBC_TUNABLES", "glibc.malloc.tcache_count=0", 1);
     ::setenv("MALLOC_PERTURB_", "165", 1);
     const auto outcome = lptest::RunChildRole("EndSubscriptionAtExit", "");
@@ -208,13 +201,13 @@ TEST(Station, SubscriptionsAndMainThreadCallsAtProcessExitAreSafe)
 
 // Child: subscribes a static subscription to a station that lives until
 // exit, and leaves calls for the main thread to the end.
-TEST(DISABLED_ChildRole, EndSubscriptionAtExit)
-{
+TEST(DISABLED_ChildRole, EndSubscriptionAtExit) {
     lptest::SilenceChildOutput();
     HostSubscription();
     static PostsAtExit poster;
     static ZL::StationUtils::ManagedStation station;
-    for (int i = 0; i < 8; ++i) ZL::StationRegistry::RegisterStation(ZL::StationRegistry::UniqueStationID(), nullptr);
+    for (int i = 0; i < 8; ++i)
+        ZL::StationRegistry::RegisterStation(ZL::StationRegistry::UniqueStationID(), nullptr);
     HostSubscription() = ZL::StationRegistry::Subscribe(station.ID(), [](const ZL::Message&) {});
     ASSERT_EQ(ZL::StationUtils::BroadcastMessage(station.ID(), OtherMessage()), 1u);
     ZL::AsyncCallFromMainThread([] {});  // left queued at exit

@@ -5,8 +5,8 @@
 #include <thread>
 #include <vector>
 
-#include <boost/weak_ptr.hpp>
 #include <gtest/gtest.h>
+#include <boost/weak_ptr.hpp>
 
 #include "ZL/ReferenceBroker.h"
 #include "qrvcore/debug/Contract.h"
@@ -22,22 +22,21 @@ constexpr int kDeadMark = 0x0DEAD0;
 // marks instead of being undefined behaviour.
 class Brokered : public ZLUnknown {
 public:
-    static constexpr ZL::ZLGUID kInterfaceID = {0xF30494F3, 0xAFD0, 0x4490, {0x94, 0xB8, 0x0E, 0xD6, 0x67, 0x05, 0x26, 0xFF}};
+    static constexpr ZL::ZLGUID kInterfaceID = {
+        0xF30494F3, 0xAFD0, 0x4490, {0x94, 0xB8, 0x0E, 0xD6, 0x67, 0x05, 0x26, 0xFF}};
 
     static void* operator new(std::size_t bytes) { return ::operator new(bytes); }
     static void operator delete(void*) {}  // kept for inspection; see Arena
 
     explicit Brokered(const ZL::ReferenceBrokerHandle& broker) : mBroker(broker) {}
-    ~Brokered() override
-    {
+    ~Brokered() override {
         ++destructions;
         mark = kDeadMark;
     }
 
     std::int32_t AddRef() override { return mBroker->AddRef(); }
     std::int32_t Release() override { return mBroker->Release(); }
-    std::int32_t QueryInterface(const ZL::ZLGUID& id, void** out) override
-    {
+    std::int32_t QueryInterface(const ZL::ZLGUID& id, void** out) override {
         *out = id == kInterfaceID || id == ZLUnknown::kInterfaceID ? this : nullptr;
         return *out ? ZL::kResultOK : ZL::kResultNoInterface;
     }
@@ -53,13 +52,11 @@ private:
 // Owns the storage of every Brokered made by a test.
 class Arena {
 public:
-    ~Arena()
-    {
+    ~Arena() {
         for (void* block : mBlocks) ::operator delete(block);
     }
     // A new object bound to a new broker, with its first strong reference.
-    Brokered* Make(ZL::ReferenceBrokerHandle& outBroker)
-    {
+    Brokered* Make(ZL::ReferenceBrokerHandle& outBroker) {
         outBroker = ZL::ReferenceBroker::Create();
         auto* object = new Brokered(outBroker);
         mBlocks.push_back(object);
@@ -74,8 +71,7 @@ private:
 
 }  // namespace
 
-TEST(ReferenceBroker, LockGivesAStrongReferenceWhileTheObjectLives)
-{
+TEST(ReferenceBroker, LockGivesAStrongReferenceWhileTheObjectLives) {
     Arena arena;
     ZL::ReferenceBrokerHandle broker;
     Brokered* object = arena.Make(broker);
@@ -92,8 +88,7 @@ TEST(ReferenceBroker, LockGivesAStrongReferenceWhileTheObjectLives)
     EXPECT_FALSE(broker->IsBound());
 }
 
-TEST(ReferenceBroker, LockNeverRevivesADeadObject)
-{
+TEST(ReferenceBroker, LockNeverRevivesADeadObject) {
     Arena arena;
     ZL::ReferenceBrokerHandle broker;
     Brokered* object = arena.Make(broker);
@@ -103,15 +98,16 @@ TEST(ReferenceBroker, LockNeverRevivesADeadObject)
     ASSERT_EQ(object->destructions.load(), 1);
 
     EXPECT_EQ(kept->Lock(), nullptr);
-    EXPECT_EQ(kept->StrongCount(), ZL::ReferenceBroker::kDeadCount + 1) << "a failed lock is not corrected";
+    EXPECT_EQ(kept->StrongCount(), ZL::ReferenceBroker::kDeadCount + 1)
+        << "a failed lock is not corrected";
     // Even once failed locks have pushed the count past zero, nothing comes back.
-    for (int i = 0; i < 2 * -ZL::ReferenceBroker::kDeadCount; ++i) ASSERT_EQ(kept->Lock(), nullptr) << i;
+    for (int i = 0; i < 2 * -ZL::ReferenceBroker::kDeadCount; ++i)
+        ASSERT_EQ(kept->Lock(), nullptr) << i;
     EXPECT_GT(kept->StrongCount(), 0);
     EXPECT_EQ(object->destructions.load(), 1);
 }
 
-TEST(ReferenceBroker, SetObjectChecksItsContract)
-{
+TEST(ReferenceBroker, SetObjectChecksItsContract) {
     Arena arena;
     ZL::ReferenceBrokerHandle broker;
     Brokered* object = arena.Make(broker);
@@ -131,8 +127,7 @@ TEST(ReferenceBroker, SetObjectChecksItsContract)
 
 namespace {
 
-void SpinFor(int rounds)
-{
+void SpinFor(int rounds) {
     for (volatile int i = 0; i < rounds; ++i) {
     }
 }
@@ -143,8 +138,7 @@ void SpinFor(int rounds)
 // reference. Which side waits, and how long, follows the outcome of the
 // previous round (the lock later after a revive, earlier after a miss), so
 // the lock keeps landing around the moment of the final release.
-TEST(ReferenceBroker, ReviveRacingTheFinalReleaseIsSafe)
-{
+TEST(ReferenceBroker, ReviveRacingTheFinalReleaseIsSafe) {
     constexpr int kIterations = 20000;
     Arena arena;
     std::atomic<int> round{-1};
@@ -185,7 +179,8 @@ TEST(ReferenceBroker, ReviveRacingTheFinalReleaseIsSafe)
             locked->Release();
         }
         if (object->destructions.load() != 1)
-            failures.push_back(std::to_string(object->destructions.load()) + " destructions" + where);
+            failures.push_back(std::to_string(object->destructions.load()) + " destructions" +
+                               where);
         if (current->Lock() != nullptr) failures.push_back("a dead object was revived" + where);
     }
     reviver.join();
@@ -198,7 +193,8 @@ TEST(ReferenceBroker, ReviveRacingTheFinalReleaseIsSafe)
 namespace {
 
 struct IWeakThing : ZLUnknown {
-    static constexpr ZL::ZLGUID kInterfaceID = {0x13E1FF4A, 0x84BA, 0x4B45, {0x9C, 0xB7, 0x4F, 0x65, 0x80, 0x44, 0xED, 0x8A}};
+    static constexpr ZL::ZLGUID kInterfaceID = {
+        0x13E1FF4A, 0x84BA, 0x4B45, {0x9C, 0xB7, 0x4F, 0x65, 0x80, 0x44, 0xED, 0x8A}};
     virtual int Value() = 0;
 };
 
@@ -214,8 +210,7 @@ private:
 
 }  // namespace
 
-TEST(BrokeredObject, CountsInItsBrokerWhichOutlivesIt)
-{
+TEST(BrokeredObject, CountsInItsBrokerWhichOutlivesIt) {
     bool destroyed = false;
     ZL::ReferenceBrokerHandle handle;
     {
@@ -238,7 +233,8 @@ namespace {
 // Notes, when it is destroyed, how many handles keep its broker block.
 class HandleWatcher : public ZL::BrokeredObject<IWeakThing> {
 public:
-    explicit HandleWatcher(long& handlesAtDestruction) : mHandles(handlesAtDestruction), mBlock(BrokerHandle()) {}
+    explicit HandleWatcher(long& handlesAtDestruction)
+        : mHandles(handlesAtDestruction), mBlock(BrokerHandle()) {}
     ~HandleWatcher() override { mHandles = mBlock.use_count(); }
     int Value() override { return 0; }
 
@@ -255,8 +251,7 @@ private:
 // final release must not depend on the object's handle for the block: here
 // the object holds the only other handle, and the block must have another
 // one while the object is destroyed inside Release.
-TEST(BrokeredObject, FinalReleaseKeepsItsBrokerAliveBeyondTheObjectsHandle)
-{
+TEST(BrokeredObject, FinalReleaseKeepsItsBrokerAliveBeyondTheObjectsHandle) {
     long handles = -1;
     ZL::InterfaceRef<IWeakThing>(new HandleWatcher(handles)).reset();
     EXPECT_GE(handles, 2);

@@ -1,10 +1,10 @@
+#include <sys/resource.h>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
-#include <sys/resource.h>
 
 #include <gtest/gtest.h>
 
@@ -15,50 +15,48 @@
 
 namespace {
 
-std::string ReadFile(const std::string& path)
-{
+std::string ReadFile(const std::string& path) {
     std::ifstream file(path, std::ios::binary);
     std::ostringstream text;
     text << file.rdbuf();
     return text.str();
 }
 
-void WriteFile(const std::string& path, const std::string& text)
-{
+void WriteFile(const std::string& path, const std::string& text) {
     std::filesystem::create_directories(std::filesystem::path(path).parent_path());
     std::ofstream(path, std::ios::binary) << text;
 }
 
-int OpenBase(ZL::RegistryKey& key, int access = ZL::kRegistryAccessAll)
-{
+int OpenBase(ZL::RegistryKey& key, int access = ZL::kRegistryAccessAll) {
     return key.Open(ZL::kRegistryRootCurrentUser, ZL::GetRegistryBaseKey(), access);
 }
 
 // Writes count values named <prefix>0, <prefix>1, ... with value i * 3.
-void WriteValues(const std::string& prefix, int count)
-{
+void WriteValues(const std::string& prefix, int count) {
     ZL::RegistryKey key;
     ASSERT_EQ(OpenBase(key), 0);
     for (int i = 0; i < count; ++i)
-        ASSERT_EQ(key.SetUInt32Value(ZL::MakeString(prefix + std::to_string(i)), static_cast<std::uint32_t>(i * 3)), 0);
+        ASSERT_EQ(key.SetUInt32Value(ZL::MakeString(prefix + std::to_string(i)),
+                                     static_cast<std::uint32_t>(i * 3)),
+                  0);
 }
 
-void ExpectValues(const std::string& prefix, int count)
-{
+void ExpectValues(const std::string& prefix, int count) {
     ZL::RegistryKey key;
     ASSERT_EQ(OpenBase(key, ZL::kRegistryAccessRead), 0);
     for (int i = 0; i < count; ++i) {
         std::uint32_t value = 0;
-        ASSERT_EQ(key.GetUInt32Value(ZL::MakeString(prefix + std::to_string(i)), value), 0) << prefix << i;
+        ASSERT_EQ(key.GetUInt32Value(ZL::MakeString(prefix + std::to_string(i)), value), 0)
+            << prefix << i;
         EXPECT_EQ(value, static_cast<std::uint32_t>(i * 3)) << prefix << i;
     }
 }
 
-std::size_t TemporaryFilesBeside(const std::string& path)
-{
+std::size_t TemporaryFilesBeside(const std::string& path) {
     std::size_t found = 0;
     const auto name = std::filesystem::path(path).filename().string() + ".tmp.";
-    for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(path).parent_path()))
+    for (const auto& entry :
+         std::filesystem::directory_iterator(std::filesystem::path(path).parent_path()))
         if (entry.path().filename().string().compare(0, name.size(), name) == 0) ++found;
     return found;
 }
@@ -70,8 +68,7 @@ protected:
 
 }  // namespace
 
-TEST_F(RegistryKeyTest, ValuesPersistInTheSuiteSettingsFolder)
-{
+TEST_F(RegistryKeyTest, ValuesPersistInTheSuiteSettingsFolder) {
     EXPECT_EQ(ZL::RegistryFilePath(), mHome.SettingsFolder() + "/registry");
     {
         ZL::RegistryKey key;
@@ -80,7 +77,8 @@ TEST_F(RegistryKeyTest, ValuesPersistInTheSuiteSettingsFolder)
         EXPECT_EQ(key.SetUInt32Value(u"DriverUpdateMsgCount", 4294967295u), 0);
         EXPECT_EQ(key.SetUInt32Value(u"ShowDriverUpdateMsg", 0), 0);
     }
-    EXPECT_EQ(ReadFile(ZL::RegistryFilePath()), "DriverUpdateMsgCount=4294967295\nShowDriverUpdateMsg=0\n");
+    EXPECT_EQ(ReadFile(ZL::RegistryFilePath()),
+              "DriverUpdateMsgCount=4294967295\nShowDriverUpdateMsg=0\n");
     ZL::RegistryKey reader;
     ASSERT_EQ(OpenBase(reader, ZL::kRegistryAccessRead), 0);
     std::uint32_t value = 7;
@@ -90,15 +88,16 @@ TEST_F(RegistryKeyTest, ValuesPersistInTheSuiteSettingsFolder)
     EXPECT_EQ(value, 4294967295u) << "a failed read leaves the output alone";
 }
 
-TEST_F(RegistryKeyTest, MalformedLinesAndValuesAreSkipped)
-{
+TEST_F(RegistryKeyTest, MalformedLinesAndValuesAreSkipped) {
     WriteFile(ZL::RegistryFilePath(),
-              "garbage line\n=5\nGood=12\nWord=abc\nNegative=-1\nTooBig=4294967296\nTrailing=12x\nEmpty=\n"
+              "garbage "
+              "line\n=5\nGood=12\nWord=abc\nNegative=-1\nTooBig=4294967296\nTrailing=12x\nEmpty=\n"
               "\x01\x02\xFF\nAlsoGood = 0042 \n");
     ZL::RegistryKey key;
     ASSERT_EQ(OpenBase(key), 0);
     std::uint32_t value = 99;
-    for (const char16_t* bad : {u"Word", u"Negative", u"TooBig", u"Trailing", u"Empty", u"garbage line"}) {
+    for (const char16_t* bad :
+         {u"Word", u"Negative", u"TooBig", u"Trailing", u"Empty", u"garbage line"}) {
         EXPECT_NE(key.GetUInt32Value(bad, value), 0) << ZL::MakeStdString(std::u16string(bad));
         EXPECT_EQ(value, 99u);
     }
@@ -112,15 +111,19 @@ TEST_F(RegistryKeyTest, MalformedLinesAndValuesAreSkipped)
     EXPECT_EQ(value, 12u);
 }
 
-TEST_F(RegistryKeyTest, OpenAcceptsOnlyTheBaseKeyAndKeysBelowIt)
-{
+TEST_F(RegistryKeyTest, OpenAcceptsOnlyTheBaseKeyAndKeysBelowIt) {
     ZL::RegistryKey key;
     EXPECT_NE(key.Open(0, ZL::GetRegistryBaseKey(), ZL::kRegistryAccessAll), 0);
-    EXPECT_NE(key.Open(ZL::kRegistryRootCurrentUser, u"Software/Elsewhere", ZL::kRegistryAccessAll), 0);
-    EXPECT_NE(key.Open(ZL::kRegistryRootCurrentUser, ZL::GetRegistryBaseKey() + u"Suffix", ZL::kRegistryAccessAll), 0);
+    EXPECT_NE(key.Open(ZL::kRegistryRootCurrentUser, u"Software/Elsewhere", ZL::kRegistryAccessAll),
+              0);
+    EXPECT_NE(key.Open(ZL::kRegistryRootCurrentUser, ZL::GetRegistryBaseKey() + u"Suffix",
+                       ZL::kRegistryAccessAll),
+              0);
     EXPECT_FALSE(key.IsOpen());
 
-    ASSERT_EQ(key.Open(ZL::kRegistryRootCurrentUser, ZL::GetRegistryBaseKey() + u"\\Lumenpane\\", ZL::kRegistryAccessAll), 0);
+    ASSERT_EQ(key.Open(ZL::kRegistryRootCurrentUser, ZL::GetRegistryBaseKey() + u"\\Lumenpane\\",
+                       ZL::kRegistryAccessAll),
+              0);
     EXPECT_EQ(key.SetUInt32Value(u"Count", 5), 0);
     EXPECT_EQ(ReadFile(ZL::RegistryFilePath()), "Lumenpane/Count=5\n");
     ZL::RegistryKey base;
@@ -129,8 +132,7 @@ TEST_F(RegistryKeyTest, OpenAcceptsOnlyTheBaseKeyAndKeysBelowIt)
     EXPECT_NE(base.GetUInt32Value(u"Count", value), 0) << "sub-key values stay in their key";
 }
 
-TEST_F(RegistryKeyTest, ReadAccessCannotWriteAndAClosedKeyDoesNothing)
-{
+TEST_F(RegistryKeyTest, ReadAccessCannotWriteAndAClosedKeyDoesNothing) {
     ZL::RegistryKey key;
     ASSERT_EQ(OpenBase(key, ZL::kRegistryAccessRead), 0);
     EXPECT_NE(key.SetUInt32Value(u"Value", 1), 0);
@@ -140,21 +142,22 @@ TEST_F(RegistryKeyTest, ReadAccessCannotWriteAndAClosedKeyDoesNothing)
     EXPECT_NE(key.GetUInt32Value(u"Value", value), 0);
 }
 
-TEST_F(RegistryKeyTest, ConcurrentWritersOnThreadsLoseNoValue)
-{
+TEST_F(RegistryKeyTest, ConcurrentWritersOnThreadsLoseNoValue) {
     std::vector<std::thread> writers;
-    for (int t = 0; t < 6; ++t) writers.emplace_back([t] { WriteValues("Thread" + std::to_string(t) + "_", 25); });
+    for (int t = 0; t < 6; ++t)
+        writers.emplace_back([t] { WriteValues("Thread" + std::to_string(t) + "_", 25); });
     for (auto& writer : writers) writer.join();
     for (int t = 0; t < 6; ++t) ExpectValues("Thread" + std::to_string(t) + "_", 25);
 }
 
-TEST_F(RegistryKeyTest, ConcurrentWritersInSeveralProcessesLoseNoValue)
-{
+TEST_F(RegistryKeyTest, ConcurrentWritersInSeveralProcessesLoseNoValue) {
     std::vector<lpsys::ChildOutcome> outcomes(2);
     std::vector<std::thread> children;
     for (int c = 0; c < 2; ++c)
-        children.emplace_back(
-            [c, &outcomes] { outcomes[c] = lptest::RunChildRole("WriteRegistryValues", "Child" + std::to_string(c) + "_"); });
+        children.emplace_back([c, &outcomes] {
+            outcomes[c] =
+                lptest::RunChildRole("WriteRegistryValues", "Child" + std::to_string(c) + "_");
+        });
     WriteValues("Parent_", 40);
     for (auto& child : children) child.join();
     for (const auto& outcome : outcomes) {
@@ -166,8 +169,7 @@ TEST_F(RegistryKeyTest, ConcurrentWritersInSeveralProcessesLoseNoValue)
     ExpectValues("Child1_", 40);
 }
 
-TEST_F(RegistryKeyTest, WriterKilledMidWriteLeavesTheOldFile)
-{
+TEST_F(RegistryKeyTest, WriterKilledMidWriteLeavesTheOldFile) {
     WriteValues("Old_", 60);
     const std::string before = ReadFile(ZL::RegistryFilePath());
     ASSERT_GT(before.size(), 512u);
@@ -175,7 +177,8 @@ TEST_F(RegistryKeyTest, WriterKilledMidWriteLeavesTheOldFile)
     const auto outcome = lptest::RunChildRole("DieWhileWritingRegistry", "");
     ASSERT_EQ(outcome.state, lpsys::ChildState::kSignalled);
     EXPECT_EQ(ReadFile(ZL::RegistryFilePath()), before);
-    EXPECT_EQ(TemporaryFilesBeside(ZL::RegistryFilePath()), 1u) << "the child should have died mid-write";
+    EXPECT_EQ(TemporaryFilesBeside(ZL::RegistryFilePath()), 1u)
+        << "the child should have died mid-write";
 
     ExpectValues("Old_", 60);
     WriteValues("After_", 2);
@@ -184,16 +187,14 @@ TEST_F(RegistryKeyTest, WriterKilledMidWriteLeavesTheOldFile)
 }
 
 // Child: writes 40 values under the prefix it is given.
-TEST(DISABLED_ChildRole, WriteRegistryValues)
-{
+TEST(DISABLED_ChildRole, WriteRegistryValues) {
     lptest::SilenceChildOutput();
     WriteValues(lptest::ChildArgument(), 40);
 }
 
 // Child: sets a file-size limit below the registry's size, so the kernel
 // kills it (SIGXFSZ) while it writes the replacement file.
-TEST(DISABLED_ChildRole, DieWhileWritingRegistry)
-{
+TEST(DISABLED_ChildRole, DieWhileWritingRegistry) {
     lptest::SilenceChildOutput();
     struct rlimit limit = {256, 256};
     ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);

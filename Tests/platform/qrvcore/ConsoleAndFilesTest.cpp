@@ -1,6 +1,6 @@
+#include <unistd.h>
 #include <algorithm>
 #include <memory>
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -14,12 +14,10 @@ namespace {
 
 class EchoCommand : public console::Command {
 public:
-    EchoCommand(const std::u16string& name, const std::u16string& description, const char16_t* prefix)
-        : Command(name, description), mPrefix(prefix)
-    {
-    }
-    void Execute(const std::u16string& argument, utility::UTF16OutputStream& out) override
-    {
+    EchoCommand(const std::u16string& name, const std::u16string& description,
+                const char16_t* prefix)
+        : Command(name, description), mPrefix(prefix) {}
+    void Execute(const std::u16string& argument, utility::UTF16OutputStream& out) override {
         out << mPrefix << Name() << u":" << argument << utility::endl;
     }
 
@@ -27,8 +25,7 @@ private:
     const char16_t* mPrefix;
 };
 
-console::CommandFactory EchoFactory(const char16_t* prefix)
-{
+console::CommandFactory EchoFactory(const char16_t* prefix) {
     return [prefix](const std::u16string& name, const std::u16string& description) {
         return std::unique_ptr<console::Command>(new EchoCommand(name, description, prefix));
     };
@@ -36,8 +33,7 @@ console::CommandFactory EchoFactory(const char16_t* prefix)
 
 }  // namespace
 
-TEST(CommandRegistry, RunsRegisteredCommandsAndReplacesOnReRegistration)
-{
+TEST(CommandRegistry, RunsRegisteredCommandsAndReplacesOnReRegistration) {
     using console::CommandRegistry;
     CommandRegistry::RegisterCommand(u"TestEcho", u"first", EchoFactory(u"1 "));
     CommandRegistry::RegisterCommand(u"TestEcho", u"second", EchoFactory(u"2 "));
@@ -52,15 +48,15 @@ TEST(CommandRegistry, RunsRegisteredCommandsAndReplacesOnReRegistration)
 
     CommandRegistry::Unregister(u"TestEcho");
     EXPECT_FALSE(CommandRegistry::Execute(u"TestEcho", u"", out));
-    CommandRegistry::RegisterCommand(u"TestNone", u"", [](const std::u16string&, const std::u16string&) {
-        return std::unique_ptr<console::Command>();
-    });
+    CommandRegistry::RegisterCommand(u"TestNone", u"",
+                                     [](const std::u16string&, const std::u16string&) {
+                                         return std::unique_ptr<console::Command>();
+                                     });
     EXPECT_FALSE(CommandRegistry::Execute(u"TestNone", u"", out));
     CommandRegistry::Unregister(u"TestNone");
 }
 
-TEST(Dir, AppDirIsTheFolderOfTheRunningProgram)
-{
+TEST(Dir, AppDirIsTheFolderOfTheRunningProgram) {
     char path[4096] = {};
     ASSERT_GT(::readlink("/proc/self/exe", path, sizeof path - 1), 0);
     std::string expected(path);

@@ -1,53 +1,50 @@
+#include <sys/resource.h>
+#include <unistd.h>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <sys/resource.h>
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include "qrvcore/debug/DebugDatabase.h"
 #include "support/ChildRole.h"
 #include "support/TempConfigHome.h"
-#include "qrvcore/debug/DebugDatabase.h"
 
 using qrvcore::debug::DebugDatabase;
 
 namespace {
 
-void WriteFile(const std::string& path, const std::string& text)
-{
+void WriteFile(const std::string& path, const std::string& text) {
     std::filesystem::create_directories(std::filesystem::path(path).parent_path());
     std::ofstream(path, std::ios::binary) << text;
 }
 
-std::string ReadFile(const std::string& path)
-{
+std::string ReadFile(const std::string& path) {
     std::ifstream file(path, std::ios::binary);
     std::ostringstream text;
     text << file.rdbuf();
     return text.str();
 }
 
-std::vector<std::string> TemporaryFilesBeside(const std::string& path)
-{
+std::vector<std::string> TemporaryFilesBeside(const std::string& path) {
     std::vector<std::string> found;
     const auto name = std::filesystem::path(path).filename().string() + ".tmp.";
-    for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(path).parent_path()))
-        if (entry.path().filename().string().compare(0, name.size(), name) == 0) found.push_back(entry.path());
+    for (const auto& entry :
+         std::filesystem::directory_iterator(std::filesystem::path(path).parent_path()))
+        if (entry.path().filename().string().compare(0, name.size(), name) == 0)
+            found.push_back(entry.path());
     return found;
 }
 
 // Every test starts from a fresh settings folder and no environment entries.
 class DebugDatabaseTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         ::unsetenv("LUMENPANE_DEBUG");
         DebugDatabase::Instance().Reload();
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         ::unsetenv("LUMENPANE_DEBUG");
         DebugDatabase::Instance().Reload();
     }
@@ -58,13 +55,11 @@ protected:
 
 }  // namespace
 
-TEST_F(DebugDatabaseTest, FileLivesInTheSuiteSettingsFolder)
-{
+TEST_F(DebugDatabaseTest, FileLivesInTheSuiteSettingsFolder) {
     EXPECT_EQ(DebugDatabase::FilePath(), mHome.SettingsFolder() + "/debug-database");
 }
 
-TEST_F(DebugDatabaseTest, ReadsTheFileSkippingMalformedLines)
-{
+TEST_F(DebugDatabaseTest, ReadsTheFileSkippingMalformedLines) {
     WriteFile(DebugDatabase::FilePath(),
               "LP.ForceCPUOnly=true\n"
               "no equals sign here\n"
@@ -77,15 +72,15 @@ TEST_F(DebugDatabaseTest, ReadsTheFileSkippingMalformedLines)
               "LP.Twice=second");
     mDatabase.Reload();
     EXPECT_EQ(mDatabase.GetEntry("LP.ForceCPUOnly", "d"), "true");
-    EXPECT_EQ(mDatabase.GetEntry("LP.Spaced", "d"), "  some text  ") << "keys are trimmed, values kept";
+    EXPECT_EQ(mDatabase.GetEntry("LP.Spaced", "d"), "  some text  ")
+        << "keys are trimmed, values kept";
     EXPECT_EQ(mDatabase.GetEntry("LP.Empty", "d"), "");
     EXPECT_EQ(mDatabase.GetEntry("LP.Twice", "d"), "second");
     EXPECT_EQ(mDatabase.GetEntry("# LP.Commented", "d"), "d");
     EXPECT_EQ(mDatabase.GetEntry("LP.Missing", "fallback"), "fallback");
 }
 
-TEST_F(DebugDatabaseTest, EnvironmentWinsOverFileAndProcessEntriesWinOverBoth)
-{
+TEST_F(DebugDatabaseTest, EnvironmentWinsOverFileAndProcessEntriesWinOverBoth) {
     WriteFile(DebugDatabase::FilePath(), "A=file\nB=file\nC=file\n");
     ::setenv("LUMENPANE_DEBUG", "B=env;C=env;;junk;D=env", 1);
     mDatabase.Reload();
@@ -98,13 +93,12 @@ TEST_F(DebugDatabaseTest, EnvironmentWinsOverFileAndProcessEntriesWinOverBoth)
     EXPECT_EQ(mDatabase.GetEntry("C", ""), "env");
 }
 
-TEST_F(DebugDatabaseTest, SwitchIsOnOnlyWhenItsTextIsExactlyTrue)
-{
+TEST_F(DebugDatabaseTest, SwitchIsOnOnlyWhenItsTextIsExactlyTrue) {
     struct Case {
         const char* text;
         bool on;
     };
-    const Case cases[] = {{"true", true},   {"TRUE", false}, {"True", false}, {"1", false},
+    const Case cases[] = {{"true", true},   {"TRUE", false}, {"True", false},  {"1", false},
                           {"yes", false},   {"", false},     {"true ", false}, {"truex", false},
                           {" true", false}, {"false", false}};
     for (const auto& c : cases) {
@@ -115,8 +109,7 @@ TEST_F(DebugDatabaseTest, SwitchIsOnOnlyWhenItsTextIsExactlyTrue)
     EXPECT_FALSE(mDatabase.IsSet("LP.Switch"));
 }
 
-TEST_F(DebugDatabaseTest, SwitchesFromTheFileAndTheEnvironmentAreOnOnlyWhenExactlyTrue)
-{
+TEST_F(DebugDatabaseTest, SwitchesFromTheFileAndTheEnvironmentAreOnOnlyWhenExactlyTrue) {
     WriteFile(DebugDatabase::FilePath(),
               "LP.FileExact=true\r\n"
               "LP.FileLeading= true\n"
@@ -127,8 +120,8 @@ TEST_F(DebugDatabaseTest, SwitchesFromTheFileAndTheEnvironmentAreOnOnlyWhenExact
     mDatabase.Reload();
     EXPECT_TRUE(mDatabase.IsSet("LP.FileExact"));
     EXPECT_TRUE(mDatabase.IsSet("LP.EnvExact"));
-    for (const char* key : {"LP.FileLeading", "LP.FileTrailing", "LP.FileTab", "LP.FileSpacedKey", "LP.EnvTrailing",
-                            "LP.EnvLeading"})
+    for (const char* key : {"LP.FileLeading", "LP.FileTrailing", "LP.FileTab", "LP.FileSpacedKey",
+                            "LP.EnvTrailing", "LP.EnvLeading"})
         EXPECT_FALSE(mDatabase.IsSet(key)) << key << " = \"" << mDatabase.GetEntry(key, "") << '"';
     EXPECT_EQ(mDatabase.GetEntry("LP.FileSpacedKey", ""), " true");
 
@@ -139,8 +132,7 @@ TEST_F(DebugDatabaseTest, SwitchesFromTheFileAndTheEnvironmentAreOnOnlyWhenExact
     EXPECT_EQ(mDatabase.GetEntry("LP.Padded", ""), " padded ");
 }
 
-TEST_F(DebugDatabaseTest, SaveMergesIntoTheFileAndReloadReadsItBack)
-{
+TEST_F(DebugDatabaseTest, SaveMergesIntoTheFileAndReloadReadsItBack) {
     WriteFile(DebugDatabase::FilePath(), "Kept=1\nChanged=old\n");
     mDatabase.Reload();
     mDatabase.SetEntry("Changed", "new");
@@ -154,8 +146,7 @@ TEST_F(DebugDatabaseTest, SaveMergesIntoTheFileAndReloadReadsItBack)
     EXPECT_EQ(mDatabase.GetEntry("Changed", ""), "new");
 }
 
-TEST_F(DebugDatabaseTest, SaveRefusesEntriesThatCannotBeReadBackAndKeepsTheFile)
-{
+TEST_F(DebugDatabaseTest, SaveRefusesEntriesThatCannotBeReadBackAndKeepsTheFile) {
     WriteFile(DebugDatabase::FilePath(), "Kept=1\n");
     mDatabase.Reload();
     mDatabase.SetEntry("Broken", "two\nlines");
@@ -163,8 +154,7 @@ TEST_F(DebugDatabaseTest, SaveRefusesEntriesThatCannotBeReadBackAndKeepsTheFile)
     EXPECT_EQ(ReadFile(DebugDatabase::FilePath()), "Kept=1\n");
 }
 
-TEST_F(DebugDatabaseTest, WriterKilledMidWriteLeavesTheOldFile)
-{
+TEST_F(DebugDatabaseTest, WriterKilledMidWriteLeavesTheOldFile) {
     const std::string before = "LP.ForceCPUOnly=true\n";
     WriteFile(DebugDatabase::FilePath(), before);
 
@@ -173,7 +163,8 @@ TEST_F(DebugDatabaseTest, WriterKilledMidWriteLeavesTheOldFile)
 
     EXPECT_EQ(ReadFile(DebugDatabase::FilePath()), before);
     const auto leftovers = TemporaryFilesBeside(DebugDatabase::FilePath());
-    ASSERT_EQ(leftovers.size(), 1u) << "the child should have died with its temporary file half written";
+    ASSERT_EQ(leftovers.size(), 1u)
+        << "the child should have died with its temporary file half written";
     EXPECT_GT(std::filesystem::file_size(leftovers[0]), 0u);
 
     mDatabase.Reload();
@@ -190,8 +181,7 @@ namespace {
 // A host object (or a worker thread the process never joins) that reads a
 // switch while the process exits, after the database's own statics.
 struct ReadsSwitchAtExit {
-    ~ReadsSwitchAtExit()
-    {
+    ~ReadsSwitchAtExit() {
         if (!DebugDatabase::Instance().IsSet("LP.AtExit")) ::_exit(3);
     }
 };
@@ -200,8 +190,7 @@ struct ReadsSwitchAtExit {
 
 // Freed memory is filled with a pattern in the child (no per-thread cache,
 // perturbed frees), so a read of a destroyed database fails there.
-TEST_F(DebugDatabaseTest, SwitchesCanBeReadWhileTheProcessExits)
-{
+TEST_F(DebugDatabaseTest, SwitchesCanBeReadWhileTheProcessExits) {
     ::setenv("GLIBC_TUNABLES", "glibc.malloc.tcache_count=0", 1);
     ::setenv("MALLOC_PERTURB_", "165", 1);
     const auto outcome = lptest::RunChildRole("ReadSwitchAtExit", "");
@@ -211,18 +200,17 @@ TEST_F(DebugDatabaseTest, SwitchesCanBeReadWhileTheProcessExits)
     EXPECT_EQ(outcome.exitCode, 0u);
 }
 
-TEST(DISABLED_ChildRole, ReadSwitchAtExit)
-{
+TEST(DISABLED_ChildRole, ReadSwitchAtExit) {
     lptest::SilenceChildOutput();
     static ReadsSwitchAtExit reader;
     DebugDatabase::Instance().SetEntry("LP.AtExit", "true");
-    for (int i = 0; i < 8; ++i) DebugDatabase::Instance().SetEntry("LP.Filler" + std::to_string(i), "x");
+    for (int i = 0; i < 8; ++i)
+        DebugDatabase::Instance().SetEntry("LP.Filler" + std::to_string(i), "x");
 }
 
 // Child: saves an entry larger than the file-size limit it sets itself, so
 // the kernel kills it (SIGXFSZ) in the middle of writing.
-TEST(DISABLED_ChildRole, DieWhileSavingDebugDatabase)
-{
+TEST(DISABLED_ChildRole, DieWhileSavingDebugDatabase) {
     lptest::SilenceChildOutput();
     struct rlimit limit = {64, 64};
     ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);

@@ -8,8 +8,7 @@
 
 using qrvcore::utility::SmallBlockAllocator;
 
-TEST(SmallBlockAllocator, DisposedSmallBlocksAreReusedForTheirSizeClass)
-{
+TEST(SmallBlockAllocator, DisposedSmallBlocksAreReusedForTheirSizeClass) {
     const std::size_t before = SmallBlockAllocator::OutstandingBlocks();
     void* first = SmallBlockAllocator::Allocate(40);
     std::memset(first, 0xAB, 40);
@@ -22,8 +21,7 @@ TEST(SmallBlockAllocator, DisposedSmallBlocksAreReusedForTheirSizeClass)
     EXPECT_EQ(SmallBlockAllocator::OutstandingBlocks(), before);
 }
 
-TEST(SmallBlockAllocator, LiveBlocksNeverOverlap)
-{
+TEST(SmallBlockAllocator, LiveBlocksNeverOverlap) {
     std::vector<std::pair<unsigned char*, std::size_t>> blocks;
     for (std::size_t bytes : {1, 16, 17, 255, 256, 257, 4096, 0}) {
         for (int i = 0; i < 3; ++i) {
@@ -34,7 +32,8 @@ TEST(SmallBlockAllocator, LiveBlocksNeverOverlap)
     }
     for (std::size_t i = 0; i < blocks.size(); ++i)
         for (std::size_t k = 0; k < blocks[i].second; ++k)
-            ASSERT_EQ(blocks[i].first[k], static_cast<unsigned char>(i)) << "block " << i << " was overwritten";
+            ASSERT_EQ(blocks[i].first[k], static_cast<unsigned char>(i))
+                << "block " << i << " was overwritten";
     std::set<unsigned char*> distinct;
     for (const auto& [block, bytes] : blocks) {
         distinct.insert(block);

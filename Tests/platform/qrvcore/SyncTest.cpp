@@ -9,8 +9,7 @@
 
 using namespace qrvcore::threads;
 
-TEST(Gate, ClosedGateTimesOutAndOpenGatePassesAtOnce)
-{
+TEST(Gate, ClosedGateTimesOutAndOpenGatePassesAtOnce) {
     Gate gate(false);
     const auto start = std::chrono::steady_clock::now();
     EXPECT_FALSE(gate.PassThrough(30));
@@ -21,8 +20,7 @@ TEST(Gate, ClosedGateTimesOutAndOpenGatePassesAtOnce)
     EXPECT_TRUE(Gate(true).PassThrough(0));
 }
 
-TEST(Gate, OpeningReleasesEveryWaiter)
-{
+TEST(Gate, OpeningReleasesEveryWaiter) {
     Gate gate(false);
     std::atomic<int> passed{0};
     std::vector<std::thread> waiters;
@@ -37,8 +35,7 @@ TEST(Gate, OpeningReleasesEveryWaiter)
     EXPECT_EQ(passed.load(), 4);
 }
 
-TEST(RecursiveMutex, HolderLocksAgainAndOthersWaitForTheLastUnlock)
-{
+TEST(RecursiveMutex, HolderLocksAgainAndOthersWaitForTheLastUnlock) {
     RecursiveMutex mutex;
     std::atomic<bool> otherHasIt{false};
     mutex.Lock("first");

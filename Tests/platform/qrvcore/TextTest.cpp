@@ -9,33 +9,38 @@
 
 using namespace qrvcore::utility;
 
-TEST(UTF, AsciiToUTF16CopiesEachByteAndHonoursTheLength)
-{
+TEST(UTF, AsciiToUTF16CopiesEachByteAndHonoursTheLength) {
     const char text[] = {'G', 'L', '\0', 'x', static_cast<char>(0xE9)};
     EXPECT_EQ(AsciiToUTF16(text, 5), std::u16string(u"GL\0x\u00E9", 5));
     EXPECT_EQ(AsciiToUTF16(text, 2), u"GL");
     EXPECT_EQ(AsciiToUTF16(nullptr, 3), u"");
 }
 
-TEST(UTF, ValidTextRoundTrips)
-{
+TEST(UTF, ValidTextRoundTrips) {
     const std::u16string text = u"Gr\u00FC\u00DFe \u20AC \U0001D11E end";
     const std::string utf8 = UTF16to8(text);
-    EXPECT_EQ(utf8, "Gr\xC3\xBC\xC3\x9F" "e \xE2\x82\xAC \xF0\x9D\x84\x9E end");
+    EXPECT_EQ(utf8,
+              "Gr\xC3\xBC\xC3\x9F"
+              "e \xE2\x82\xAC \xF0\x9D\x84\x9E end");
     EXPECT_EQ(UTF8to16(utf8), text);
 }
 
-TEST(UTF, MalformedUTF8BecomesReplacementCharacters)
-{
+TEST(UTF, MalformedUTF8BecomesReplacementCharacters) {
     struct Case {
         const char* name;
         std::string input;
         std::u16string expected;
     };
     const Case cases[] = {
-        {"lone continuation", "a\x80" "b", u"a\uFFFDb"},
+        {"lone continuation",
+         "a\x80"
+         "b",
+         u"a\uFFFDb"},
         {"truncated at end", "a\xE2\x82", u"a\uFFFD\uFFFD"},
-        {"lead then ascii", "\xC3" "A", u"\uFFFDA"},
+        {"lead then ascii",
+         "\xC3"
+         "A",
+         u"\uFFFDA"},
         {"overlong slash", "\xC0\xAF", u"\uFFFD\uFFFD"},
         {"encoded surrogate", "\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD"},
         {"above U+10FFFF", "\xF4\x90\x80\x80", u"\uFFFD\uFFFD\uFFFD\uFFFD"},
@@ -44,23 +49,22 @@ TEST(UTF, MalformedUTF8BecomesReplacementCharacters)
     for (const auto& c : cases) EXPECT_EQ(UTF8to16(c.input), c.expected) << c.name;
 }
 
-TEST(UTF, UnpairedSurrogatesBecomeReplacementCharacters)
-{
+TEST(UTF, UnpairedSurrogatesBecomeReplacementCharacters) {
     EXPECT_EQ(UTF16to8(std::u16string(1, char16_t(0xD800)) + u"x"), "\xEF\xBF\xBDx");
     EXPECT_EQ(UTF16to8(u"x" + std::u16string(1, char16_t(0xDC00))), "x\xEF\xBF\xBD");
 }
 
-TEST(UTF16OutputStream, WritesTextAndDecimalNumbers)
-{
+TEST(UTF16OutputStream, WritesTextAndDecimalNumbers) {
     UTF16OutputStream out;
     out << u"GPU " << std::string("m\xC3\xA9moire") << ' ' << 0 << ' ' << -42 << ' '
-        << std::numeric_limits<std::int64_t>::min() << ' ' << std::numeric_limits<std::uint64_t>::max() << ' '
-        << static_cast<unsigned char>(7) << endl << "done";
-    EXPECT_EQ(out.str(), u"GPU m\u00E9moire 0 -42 -9223372036854775808 18446744073709551615 7\ndone");
+        << std::numeric_limits<std::int64_t>::min() << ' '
+        << std::numeric_limits<std::uint64_t>::max() << ' ' << static_cast<unsigned char>(7) << endl
+        << "done";
+    EXPECT_EQ(out.str(),
+              u"GPU m\u00E9moire 0 -42 -9223372036854775808 18446744073709551615 7\ndone");
 }
 
-TEST(ImmutableString, ComparesByTextAndCopiesShareIt)
-{
+TEST(ImmutableString, ComparesByTextAndCopiesShareIt) {
     const auto a = ImmutableString::CreateStatic(u"ZL.Station.1");
     const ImmutableString b(std::u16string(u"ZL.Station.1"));
     const ImmutableString c = a;

@@ -5,15 +5,14 @@
 
 #include <gtest/gtest.h>
 
-#include "support/CapturingUsageLogger.h"
 #include "qrvcore/config/UsageLogger.h"
+#include "support/CapturingUsageLogger.h"
 
 using namespace qrvcore::config;
 
 namespace {
 
-std::vector<std::string> ReadLines(const std::string& path)
-{
+std::vector<std::string> ReadLines(const std::string& path) {
     std::ifstream file(path);
     std::vector<std::string> lines;
     for (std::string line; std::getline(file, line);) lines.push_back(line);
@@ -22,8 +21,7 @@ std::vector<std::string> ReadLines(const std::string& path)
 
 }  // namespace
 
-TEST(UsageLogger, NothingIsInstalledUnlessAHostInstallsALogger)
-{
+TEST(UsageLogger, NothingIsInstalledUnlessAHostInstallsALogger) {
     UsageLogger::Uninstall();
     EXPECT_FALSE(UsageLogger::Get());
     {
@@ -33,8 +31,7 @@ TEST(UsageLogger, NothingIsInstalledUnlessAHostInstallsALogger)
     EXPECT_FALSE(UsageLogger::Get());
 }
 
-TEST(UsageLogger, RecordReachesTheLoggerWhenItsLastHandleGoesInCompletionOrder)
-{
+TEST(UsageLogger, RecordReachesTheLoggerWhenItsLastHandleGoesInCompletionOrder) {
     lptest::ScopedCapturingUsageLogger logger;
     auto first = UsageLogger::Get()->CreateRecord("GPU", "first");
     auto second = UsageLogger::Get()->CreateRecord("GPU", "second");
@@ -57,8 +54,7 @@ TEST(UsageLogger, RecordReachesTheLoggerWhenItsLastHandleGoesInCompletionOrder)
     EXPECT_EQ(logger->Values()[0].extra, "extra text");
 }
 
-TEST(UsageLogger, RecordOutlivingUninstallStillReachesItsLogger)
-{
+TEST(UsageLogger, RecordOutlivingUninstallStillReachesItsLogger) {
     auto logger = boost::make_shared<lptest::CapturingUsageLogger>();
     UsageLogger::Install(logger);
     auto record = UsageLogger::Get()->CreateRecord("GPU", "late");
@@ -67,9 +63,10 @@ TEST(UsageLogger, RecordOutlivingUninstallStillReachesItsLogger)
     EXPECT_EQ(logger->Records().size(), 1u);
 }
 
-TEST(FileUsageLogger, WritesOneEscapedJsonObjectPerLine)
-{
-    const auto path = (std::filesystem::temp_directory_path() / ("usage-" + std::to_string(::getpid()) + ".log")).string();
+TEST(FileUsageLogger, WritesOneEscapedJsonObjectPerLine) {
+    const auto path =
+        (std::filesystem::temp_directory_path() / ("usage-" + std::to_string(::getpid()) + ".log"))
+            .string();
     std::filesystem::remove(path);
     {
         auto logger = CreateFileUsageLogger(path);
@@ -82,8 +79,9 @@ TEST(FileUsageLogger, WritesOneEscapedJsonObjectPerLine)
     const auto lines = ReadLines(path);
     std::filesystem::remove(path);
     ASSERT_EQ(lines.size(), 2u);
-    EXPECT_EQ(lines[0],
-              R"({"category":"GPU","name":"card \"one\"","values":[["name","back\\slash\nnew\tline\u0001"],)"
-              "[\"bad\",\"\xEF\xBF\xBD\"]]}");
+    EXPECT_EQ(
+        lines[0],
+        R"({"category":"GPU","name":"card \"one\"","values":[["name","back\\slash\nnew\tline\u0001"],)"
+        "[\"bad\",\"\xEF\xBF\xBD\"]]}");
     EXPECT_EQ(lines[1], R"({"category":"Probe","name":"mask","value":"15","extra":""})");
 }

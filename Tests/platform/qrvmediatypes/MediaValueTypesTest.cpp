@@ -9,8 +9,7 @@ namespace {
 
 using namespace qrvmediatypes;
 
-TEST(FrameRate, HoldsTheFrameDurationInTicksOf254016000000PerSecond)
-{
+TEST(FrameRate, HoldsTheFrameDurationInTicksOf254016000000PerSecond) {
     EXPECT_EQ(FrameRate(4233600000).ToDouble(), 60.0);
     EXPECT_NEAR(FrameRate(4305355932).ToDouble(), 59.0, 1e-8);
     EXPECT_EQ(FrameRate(4233600000).FrameDuration(), 4233600000);
@@ -23,16 +22,14 @@ TEST(FrameRate, HoldsTheFrameDurationInTicksOf254016000000PerSecond)
     EXPECT_NE(unknownRefresh, kFrameRate_Zero);
 }
 
-TEST(FrameRate, ZeroRateHasNoDuration)
-{
+TEST(FrameRate, ZeroRateHasNoDuration) {
     EXPECT_EQ(FrameRate(), kFrameRate_Zero);
     EXPECT_TRUE(kFrameRate_Zero.IsZero());
     EXPECT_EQ(kFrameRate_Zero.ToDouble(), 0.0);
     EXPECT_EQ(FrameRate(-5).ToDouble(), 0.0);
 }
 
-TEST(PixelAspectRatio, ConvertsToDoubleAndReadsSquareWhenUndefined)
-{
+TEST(PixelAspectRatio, ConvertsToDoubleAndReadsSquareWhenUndefined) {
     EXPECT_EQ(kPixelAspectRatio_Square.ToDouble(), 1.0);
     EXPECT_EQ(PixelAspectRatio(), kPixelAspectRatio_Square);
     EXPECT_DOUBLE_EQ(PixelAspectRatio(10, 11).ToDouble(), 10.0 / 11.0);

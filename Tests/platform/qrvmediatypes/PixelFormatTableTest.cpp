@@ -22,59 +22,83 @@ struct Row {
     bool packed444, packed422, planar420, fieldPicture;
 };
 
-#define ROW(name, ...) Row{#name, name, __VA_ARGS__}
+#define ROW(name, ...)           \
+    Row {                        \
+#name, name, __VA_ARGS__ \
+    }
 
-const std::vector<Row>& Table()
-{
+const std::vector<Row>& Table() {
     static const std::vector<Row> rows = {
-        //                                    yuv    709    video  alpha     444    422    420    field
-        ROW(kPixelFormat_BGRA_4444_8u,        false, false, false, kBlended, true,  false, false, false),
-        ROW(kPixelFormat_BGRX_4444_8u,        false, false, false, kFiller,  true,  false, false, false),
-        ROW(kPixelFormat_ARGB_4444_8u,        false, false, false, kBlended, true,  false, false, false),
-        ROW(kPixelFormat_XRGB_4444_8u,        false, false, false, kFiller,  true,  false, false, false),
-        ROW(kPixelFormat_VUYA_4444_8u,        true,  false, true,  kBlended, true,  false, false, false),
-        ROW(kPixelFormat_VUYA_4444_8u_709,    true,  true,  true,  kBlended, true,  false, false, false),
-        ROW(kPixelFormat_VUYX_4444_8u,        true,  false, true,  kFiller,  true,  false, false, false),
-        ROW(kPixelFormat_VUYX_4444_8u_709,    true,  true,  true,  kFiller,  true,  false, false, false),
-        ROW(kPixelFormat_UYVY_422_8u,         true,  false, true,  kOpaque,  false, true,  false, false),
-        ROW(kPixelFormat_UYVY_422_8u_709,     true,  true,  true,  kOpaque,  false, true,  false, false),
-        ROW(kPixelFormat_YUYV_422_8u,         true,  false, true,  kOpaque,  false, true,  false, false),
-        ROW(kPixelFormat_YUYV_422_8u_709,     true,  true,  true,  kOpaque,  false, true,  false, false),
-        ROW(kPixelFormat_YUV_420_MPEG2_FIELD_PICTURE_PLANAR_8u_601,           true, false, true,  kOpaque, false, false, true, true),
-        ROW(kPixelFormat_YUV_420_MPEG2_FIELD_PICTURE_PLANAR_8u_601_FullRange, true, false, false, kOpaque, false, false, true, true),
-        ROW(kPixelFormat_YUV_420_MPEG2_FIELD_PICTURE_PLANAR_8u_709,           true, true,  true,  kOpaque, false, false, true, true),
-        ROW(kPixelFormat_YUV_420_MPEG2_FIELD_PICTURE_PLANAR_8u_709_FullRange, true, true,  false, kOpaque, false, false, true, true),
-        ROW(kPixelFormat_YUV_420_MPEG2_FRAME_PICTURE_PLANAR_8u_601,           true, false, true,  kOpaque, false, false, true, false),
-        ROW(kPixelFormat_YUV_420_MPEG2_FRAME_PICTURE_PLANAR_8u_601_FullRange, true, false, false, kOpaque, false, false, true, false),
-        ROW(kPixelFormat_YUV_420_MPEG2_FRAME_PICTURE_PLANAR_8u_709,           true, true,  true,  kOpaque, false, false, true, false),
-        ROW(kPixelFormat_YUV_420_MPEG2_FRAME_PICTURE_PLANAR_8u_709_FullRange, true, true,  false, kOpaque, false, false, true, false),
-        ROW(kPixelFormat_YUV_420_MPEG4_FIELD_PICTURE_PLANAR_8u_601,           true, false, true,  kOpaque, false, false, true, true),
-        ROW(kPixelFormat_YUV_420_MPEG4_FIELD_PICTURE_PLANAR_8u_601_FullRange, true, false, false, kOpaque, false, false, true, true),
-        ROW(kPixelFormat_YUV_420_MPEG4_FIELD_PICTURE_PLANAR_8u_709,           true, true,  true,  kOpaque, false, false, true, true),
-        ROW(kPixelFormat_YUV_420_MPEG4_FIELD_PICTURE_PLANAR_8u_709_FullRange, true, true,  false, kOpaque, false, false, true, true),
-        ROW(kPixelFormat_YUV_420_MPEG4_FRAME_PICTURE_PLANAR_8u_601,           true, false, true,  kOpaque, false, false, true, false),
-        ROW(kPixelFormat_YUV_420_MPEG4_FRAME_PICTURE_PLANAR_8u_601_FullRange, true, false, false, kOpaque, false, false, true, false),
-        ROW(kPixelFormat_YUV_420_MPEG4_FRAME_PICTURE_PLANAR_8u_709,           true, true,  true,  kOpaque, false, false, true, false),
-        ROW(kPixelFormat_YUV_420_MPEG4_FRAME_PICTURE_PLANAR_8u_709_FullRange, true, true,  false, kOpaque, false, false, true, false),
-        ROW(kPixelFormat_GPU_BGRA_4444_16f,   false, false, false, kBlended, false, false, false, false),
-        ROW(kPixelFormat_GPU_BGRX_4444_16f,   false, false, false, kFiller,  false, false, false, false),
-        ROW(kPixelFormat_GPU_BGRA_4444_32f,   false, false, false, kBlended, false, false, false, false),
-        ROW(kPixelFormat_GPU_BGRX_4444_32f,   false, false, false, kFiller,  false, false, false, false),
-        ROW(kPixelFormat_GPU_UV_32f,          false, false, false, kOpaque,  false, false, false, false),
-        ROW(kPixelFormat_RGB_444_12u_PQ_709,  false, true,  false, kOpaque,  false, false, false, false),
-        ROW(kPixelFormat_RGB_444_12u_PQ_P3,   false, false, false, kOpaque,  false, false, false, false),
-        ROW(kPixelFormat_RGB_444_12u_PQ_2020, false, false, false, kOpaque,  false, false, false, false),
-        ROW(kPixelFormat_RGB_444_10u_HLG,     false, false, false, kOpaque,  false, false, false, false),
-        ROW(kPixelFormat_RGB_444_12u_HLG,     false, false, false, kOpaque,  false, false, false, false),
-        ROW(kPixelFormat_Any,                 false, false, false, kOpaque,  false, false, false, false),
+        //                                    yuv    709    video  alpha     444    422    420 field
+        ROW(kPixelFormat_BGRA_4444_8u, false, false, false, kBlended, true, false, false, false),
+        ROW(kPixelFormat_BGRX_4444_8u, false, false, false, kFiller, true, false, false, false),
+        ROW(kPixelFormat_ARGB_4444_8u, false, false, false, kBlended, true, false, false, false),
+        ROW(kPixelFormat_XRGB_4444_8u, false, false, false, kFiller, true, false, false, false),
+        ROW(kPixelFormat_VUYA_4444_8u, true, false, true, kBlended, true, false, false, false),
+        ROW(kPixelFormat_VUYA_4444_8u_709, true, true, true, kBlended, true, false, false, false),
+        ROW(kPixelFormat_VUYX_4444_8u, true, false, true, kFiller, true, false, false, false),
+        ROW(kPixelFormat_VUYX_4444_8u_709, true, true, true, kFiller, true, false, false, false),
+        ROW(kPixelFormat_UYVY_422_8u, true, false, true, kOpaque, false, true, false, false),
+        ROW(kPixelFormat_UYVY_422_8u_709, true, true, true, kOpaque, false, true, false, false),
+        ROW(kPixelFormat_YUYV_422_8u, true, false, true, kOpaque, false, true, false, false),
+        ROW(kPixelFormat_YUYV_422_8u_709, true, true, true, kOpaque, false, true, false, false),
+        ROW(kPixelFormat_YUV_420_MPEG2_FIELD_PICTURE_PLANAR_8u_601, true, false, true, kOpaque,
+            false, false, true, true),
+        ROW(kPixelFormat_YUV_420_MPEG2_FIELD_PICTURE_PLANAR_8u_601_FullRange, true, false, false,
+            kOpaque, false, false, true, true),
+        ROW(kPixelFormat_YUV_420_MPEG2_FIELD_PICTURE_PLANAR_8u_709, true, true, true, kOpaque,
+            false, false, true, true),
+        ROW(kPixelFormat_YUV_420_MPEG2_FIELD_PICTURE_PLANAR_8u_709_FullRange, true, true, false,
+            kOpaque, false, false, true, true),
+        ROW(kPixelFormat_YUV_420_MPEG2_FRAME_PICTURE_PLANAR_8u_601, true, false, true, kOpaque,
+            false, false, true, false),
+        ROW(kPixelFormat_YUV_420_MPEG2_FRAME_PICTURE_PLANAR_8u_601_FullRange, true, false, false,
+            kOpaque, false, false, true, false),
+        ROW(kPixelFormat_YUV_420_MPEG2_FRAME_PICTURE_PLANAR_8u_709, true, true, true, kOpaque,
+            false, false, true, false),
+        ROW(kPixelFormat_YUV_420_MPEG2_FRAME_PICTURE_PLANAR_8u_709_FullRange, true, true, false,
+            kOpaque, false, false, true, false),
+        ROW(kPixelFormat_YUV_420_MPEG4_FIELD_PICTURE_PLANAR_8u_601, true, false, true, kOpaque,
+            false, false, true, true),
+        ROW(kPixelFormat_YUV_420_MPEG4_FIELD_PICTURE_PLANAR_8u_601_FullRange, true, false, false,
+            kOpaque, false, false, true, true),
+        ROW(kPixelFormat_YUV_420_MPEG4_FIELD_PICTURE_PLANAR_8u_709, true, true, true, kOpaque,
+            false, false, true, true),
+        ROW(kPixelFormat_YUV_420_MPEG4_FIELD_PICTURE_PLANAR_8u_709_FullRange, true, true, false,
+            kOpaque, false, false, true, true),
+        ROW(kPixelFormat_YUV_420_MPEG4_FRAME_PICTURE_PLANAR_8u_601, true, false, true, kOpaque,
+            false, false, true, false),
+        ROW(kPixelFormat_YUV_420_MPEG4_FRAME_PICTURE_PLANAR_8u_601_FullRange, true, false, false,
+            kOpaque, false, false, true, false),
+        ROW(kPixelFormat_YUV_420_MPEG4_FRAME_PICTURE_PLANAR_8u_709, true, true, true, kOpaque,
+            false, false, true, false),
+        ROW(kPixelFormat_YUV_420_MPEG4_FRAME_PICTURE_PLANAR_8u_709_FullRange, true, true, false,
+            kOpaque, false, false, true, false),
+        ROW(kPixelFormat_GPU_BGRA_4444_16f, false, false, false, kBlended, false, false, false,
+            false),
+        ROW(kPixelFormat_GPU_BGRX_4444_16f, false, false, false, kFiller, false, false, false,
+            false),
+        ROW(kPixelFormat_GPU_BGRA_4444_32f, false, false, false, kBlended, false, false, false,
+            false),
+        ROW(kPixelFormat_GPU_BGRX_4444_32f, false, false, false, kFiller, false, false, false,
+            false),
+        ROW(kPixelFormat_GPU_UV_32f, false, false, false, kOpaque, false, false, false, false),
+        ROW(kPixelFormat_RGB_444_12u_PQ_709, false, true, false, kOpaque, false, false, false,
+            false),
+        ROW(kPixelFormat_RGB_444_12u_PQ_P3, false, false, false, kOpaque, false, false, false,
+            false),
+        ROW(kPixelFormat_RGB_444_12u_PQ_2020, false, false, false, kOpaque, false, false, false,
+            false),
+        ROW(kPixelFormat_RGB_444_10u_HLG, false, false, false, kOpaque, false, false, false, false),
+        ROW(kPixelFormat_RGB_444_12u_HLG, false, false, false, kOpaque, false, false, false, false),
+        ROW(kPixelFormat_Any, false, false, false, kOpaque, false, false, false, false),
     };
     return rows;
 }
 
 #undef ROW
 
-TEST(PixelFormatTable, EveryConstantHasExactlyItsTabledProperties)
-{
+TEST(PixelFormatTable, EveryConstantHasExactlyItsTabledProperties) {
     for (const Row& row : Table()) {
         SCOPED_TRACE(row.name);
         const PixelFormat pf = row.format;
@@ -95,8 +119,7 @@ TEST(PixelFormatTable, EveryConstantHasExactlyItsTabledProperties)
     }
 }
 
-TEST(PixelFormatTable, ConstantsAreDistinctAndEqualityNeedsBothWords)
-{
+TEST(PixelFormatTable, ConstantsAreDistinctAndEqualityNeedsBothWords) {
     const std::vector<Row>& rows = Table();
     for (std::size_t i = 0; i < rows.size(); ++i)
         for (std::size_t j = i + 1; j < rows.size(); ++j)
@@ -108,8 +131,7 @@ TEST(PixelFormatTable, ConstantsAreDistinctAndEqualityNeedsBothWords)
     EXPECT_NE(pf, PixelFormat(pf.layout ^ 1u, pf.flags));
 }
 
-TEST(PixelFormatTable, OrderComparesFirstWordThenSecondUnsigned)
-{
+TEST(PixelFormatTable, OrderComparesFirstWordThenSecondUnsigned) {
     EXPECT_LT(PixelFormat(1, 0xFFFFFFFFu), PixelFormat(2, 0));
     EXPECT_LT(PixelFormat(7, 1), PixelFormat(7, 0x80000000u));
     EXPECT_LT(PixelFormat(0x7FFFFFFFu, 0), PixelFormat(0x80000000u, 0));
@@ -118,10 +140,11 @@ TEST(PixelFormatTable, OrderComparesFirstWordThenSecondUnsigned)
 
 // Flag words built bit by bit from the property rules, not from the
 // constants, so that each rule's boundaries are checked on their own.
-PixelFormat Word(std::uint32_t flags) { return PixelFormat(0, flags); }
+PixelFormat Word(std::uint32_t flags) {
+    return PixelFormat(0, flags);
+}
 
-TEST(PixelFormatFlagWord, ColourBitsAreBitZeroFiveAndSix)
-{
+TEST(PixelFormatFlagWord, ColourBitsAreBitZeroFiveAndSix) {
     for (std::uint32_t bit = 0; bit < 32; ++bit) {
         SCOPED_TRACE(bit);
         const PixelFormat pf = Word(1u << bit);
@@ -131,8 +154,7 @@ TEST(PixelFormatFlagWord, ColourBitsAreBitZeroFiveAndSix)
     }
 }
 
-TEST(PixelFormatFlagWord, AlphaCodesOtherThanNoneAndThreeAreBlended)
-{
+TEST(PixelFormatFlagWord, AlphaCodesOtherThanNoneAndThreeAreBlended) {
     for (std::uint32_t code = 0; code < 8; ++code) {
         SCOPED_TRACE(code);
         const PixelFormat pf = Word(code << 7);
@@ -141,10 +163,9 @@ TEST(PixelFormatFlagWord, AlphaCodesOtherThanNoneAndThreeAreBlended)
     }
 }
 
-TEST(PixelFormatFlagWord, PackedTestsNeedTheHostPackedStorageCode)
-{
+TEST(PixelFormatFlagWord, PackedTestsNeedTheHostPackedStorageCode) {
     EXPECT_TRUE(IsPacked444BottomUp(Word(0x40000 | 0x80)));
-    EXPECT_FALSE(IsPacked444BottomUp(Word(0x40000)));          // no fourth channel
+    EXPECT_FALSE(IsPacked444BottomUp(Word(0x40000)));  // no fourth channel
     EXPECT_FALSE(IsPacked444BottomUp(Word(0x80000 | 0x80)));
     EXPECT_FALSE(IsPacked444BottomUp(Word(0xC0000 | 0x80)));
     EXPECT_FALSE(IsPacked444BottomUp(Word(0x40000 | 0x80 | 0x400)));
@@ -155,8 +176,7 @@ TEST(PixelFormatFlagWord, PackedTestsNeedTheHostPackedStorageCode)
     EXPECT_FALSE(IsPacked422(Word(0x40000 | 0xC00)));
 }
 
-TEST(PixelFormatFlagWord, PlanarNeedsYUVCodeNineToTwelveAndFullSubsamplingBits)
-{
+TEST(PixelFormatFlagWord, PlanarNeedsYUVCodeNineToTwelveAndFullSubsamplingBits) {
     for (std::uint32_t code = 0; code < 16; ++code) {
         SCOPED_TRACE(code);
         const bool inRange = code >= 9 && code <= 12;

@@ -22,7 +22,9 @@ namespace {
 
 using qrvcore::console::CommandRegistry;
 
-std::u16string Wide(const std::string& text) { return qrvcore::utility::AsciiToUTF16(text.data(), text.size()); }
+std::u16string Wide(const std::string& text) {
+    return qrvcore::utility::AsciiToUTF16(text.data(), text.size());
+}
 
 class ConsoleCommandsTest : public ::testing::Test {
 protected:
@@ -59,7 +61,8 @@ protected:
 };
 
 TEST_F(ConsoleCommandsTest, BothCommandsAreRegisteredWithTheirDescriptions) {
-    EXPECT_EQ(CommandRegistry::Description(u"CardProbe"), u"CardProbe - Information about the system's GPUs");
+    EXPECT_EQ(CommandRegistry::Description(u"CardProbe"),
+              u"CardProbe - Information about the system's GPUs");
     EXPECT_EQ(CommandRegistry::Description(u"GPUExtensions"),
               u"GPUExtensions - Information about available extensions");
 }
@@ -84,12 +87,14 @@ TEST_F(ConsoleCommandsTest, GPUExtensionsListsGLAndInitialisedOpenCLDevicesByInd
                                qrvcore::utility::ImmutableString(u"cl_khr_fp64")};
     DK::DeviceProperties notStarted = openCL;
     notStarted.isInitialized = false;
-    dktest::ScopedDeviceProvider provider({dktest::MakeDevice(dktest::CUDAGPU()), dktest::MakeDevice(openCL),
+    dktest::ScopedDeviceProvider provider({dktest::MakeDevice(dktest::CUDAGPU()),
+                                           dktest::MakeDevice(openCL),
                                            dktest::MakeDevice(notStarted)});
     DK::Initialize(true, true, false, false, nullptr, nullptr);
-    EXPECT_EQ(Execute(u"GPUExtensions"),
-              u"OpenGL Extensions: " + Wide(GLExtensions()) + u"\n" +
-                  u"\nOpenCL Extensions 1: cl_khr_byte_addressable_store cl_khr_fp64 cl_khr_icd \n");
+    EXPECT_EQ(
+        Execute(u"GPUExtensions"),
+        u"OpenGL Extensions: " + Wide(GLExtensions()) + u"\n" +
+            u"\nOpenCL Extensions 1: cl_khr_byte_addressable_store cl_khr_fp64 cl_khr_icd \n");
 }
 
 TEST_F(ConsoleCommandsTest, GPUExtensionsWithoutDevicesOrContext) {

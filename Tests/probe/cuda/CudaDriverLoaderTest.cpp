@@ -43,14 +43,15 @@ protected:
             void* wanted = expected.symbol ? library.FindSymbol(expected.symbol) : nullptr;
             ASSERT_TRUE(!expected.symbol || wanted) << "the fake lacks " << expected.symbol;
             EXPECT_EQ(expected.address(table), wanted)
-                << expected.slot << " should hold " << (expected.symbol ? expected.symbol : "nothing");
+                << expected.slot << " should hold "
+                << (expected.symbol ? expected.symbol : "nothing");
         }
     }
 
     CudaDriverTable table;
 };
 
-#define SLOT(name) #name, &SlotAddress<&T::name>
+#define SLOT(name) #name, &SlotAddress < &T::name>
 
 TEST_F(CudaDriverLoaderTest, MissingLibraryAnswersUnknownErrorAndLeavesTableEmpty) {
     EXPECT_EQ(LoadCudaDriverFrom("libno-such-cuda-driver.so.1", 0, 8000, table), kCudaErrorUnknown);
@@ -60,7 +61,8 @@ TEST_F(CudaDriverLoaderTest, MissingLibraryAnswersUnknownErrorAndLeavesTableEmpt
 }
 
 TEST_F(CudaDriverLoaderTest, ProcessLoaderAnswersUnknownErrorWithoutInstalledDriver) {
-    if (lpsys::DynamicLibrary(kCudaDriverLibraryName).IsLoaded()) GTEST_SKIP() << "a CUDA driver is installed";
+    if (lpsys::DynamicLibrary(kCudaDriverLibraryName).IsLoaded())
+        GTEST_SKIP() << "a CUDA driver is installed";
     EXPECT_EQ(LoadCudaDriver(0, 8000), kCudaErrorUnknown);
     EXPECT_EQ(GetCudaDriverTable().cuInit, nullptr);
     EXPECT_EQ(GetCudaDriverTable().cuGraphicsMapResources, nullptr);
@@ -114,36 +116,37 @@ TEST_F(CudaDriverLoaderTest, DriverWithoutVersionQueryGetsOnlyBaseAndApiGroups) 
 
 TEST_F(CudaDriverLoaderTest, CurrentApiGetsTheNewestVersionedNames) {
     EXPECT_EQ(LoadCudaDriverFrom(FAKE_CUDA_DRIVER, 0, 8000, table), kCudaSuccess);
-    ExpectSlots(FAKE_CUDA_DRIVER, table,
-                {{SLOT(cuInit), "cuInit"},
-                 {SLOT(cuDriverGetVersion), "cuDriverGetVersion"},
-                 {SLOT(cuDeviceGet), "cuDeviceGet"},
-                 {SLOT(cuStreamDestroy), "cuStreamDestroy_v2"},
-                 {SLOT(cuCtxDestroy), "cuCtxDestroy_v2"},
-                 {SLOT(cuCtxPopCurrent), "cuCtxPopCurrent_v2"},
-                 {SLOT(cuCtxPushCurrent), "cuCtxPushCurrent_v2"},
-                 {SLOT(cuEventDestroy), "cuEventDestroy_v2"},
-                 {SLOT(cuMipmappedArrayGetLevel), "cuMipmappedArrayGetLevel"},
-                 {SLOT(cuCtxSetSharedMemConfig), "cuCtxSetSharedMemConfig"},
-                 {SLOT(cuIpcCloseMemHandle), "cuIpcCloseMemHandle"},
-                 {SLOT(cuDeviceTotalMem), "cuDeviceTotalMem_v2"},
-                 {SLOT(cuCtxCreate), "cuCtxCreate_v2"},
-                 {SLOT(cuMemAlloc), "cuMemAlloc_v2"},
-                 {SLOT(cuArray3DGetDescriptor), "cuArray3DGetDescriptor_v2"},
-                 {SLOT(cuTexRefSetAddress), "cuTexRefSetAddress_v2"},
-                 {SLOT(cuTexRefGetAddress), "cuTexRefGetAddress_v2"},
-                 {SLOT(cuTexRefSetAddress2D), "cuTexRefSetAddress2D_v3"},
-                 {SLOT(cuLaunchKernel), "cuLaunchKernel"},
-                 {SLOT(cuCtxGetLimit), "cuCtxGetLimit"},
-                 {SLOT(cuMemcpyDtoDAsync), "cuMemcpyDtoDAsync"},
-                 {SLOT(cuGraphicsResourceGetMappedPointer), "cuGraphicsResourceGetMappedPointer_v2"},
-                 {SLOT(cuGraphicsMapResources), "cuGraphicsMapResources"},
-                 {SLOT(cuGraphicsUnmapResources), "cuGraphicsUnmapResources"},
-                 {SLOT(cuGraphicsUnregisterResource), "cuGraphicsUnregisterResource"},
-                 {SLOT(cuGraphicsGLRegisterBuffer), "cuGraphicsGLRegisterBuffer"},
-                 {SLOT(cuGraphicsGLRegisterImage), "cuGraphicsGLRegisterImage"},
-                 {SLOT(cuModuleLoadFatBinary), "cuModuleLoadFatBinary"},
-                 {SLOT(cuGLCtxCreate), "cuGLCtxCreate_v2"}});
+    ExpectSlots(
+        FAKE_CUDA_DRIVER, table,
+        {{SLOT(cuInit), "cuInit"},
+         {SLOT(cuDriverGetVersion), "cuDriverGetVersion"},
+         {SLOT(cuDeviceGet), "cuDeviceGet"},
+         {SLOT(cuStreamDestroy), "cuStreamDestroy_v2"},
+         {SLOT(cuCtxDestroy), "cuCtxDestroy_v2"},
+         {SLOT(cuCtxPopCurrent), "cuCtxPopCurrent_v2"},
+         {SLOT(cuCtxPushCurrent), "cuCtxPushCurrent_v2"},
+         {SLOT(cuEventDestroy), "cuEventDestroy_v2"},
+         {SLOT(cuMipmappedArrayGetLevel), "cuMipmappedArrayGetLevel"},
+         {SLOT(cuCtxSetSharedMemConfig), "cuCtxSetSharedMemConfig"},
+         {SLOT(cuIpcCloseMemHandle), "cuIpcCloseMemHandle"},
+         {SLOT(cuDeviceTotalMem), "cuDeviceTotalMem_v2"},
+         {SLOT(cuCtxCreate), "cuCtxCreate_v2"},
+         {SLOT(cuMemAlloc), "cuMemAlloc_v2"},
+         {SLOT(cuArray3DGetDescriptor), "cuArray3DGetDescriptor_v2"},
+         {SLOT(cuTexRefSetAddress), "cuTexRefSetAddress_v2"},
+         {SLOT(cuTexRefGetAddress), "cuTexRefGetAddress_v2"},
+         {SLOT(cuTexRefSetAddress2D), "cuTexRefSetAddress2D_v3"},
+         {SLOT(cuLaunchKernel), "cuLaunchKernel"},
+         {SLOT(cuCtxGetLimit), "cuCtxGetLimit"},
+         {SLOT(cuMemcpyDtoDAsync), "cuMemcpyDtoDAsync"},
+         {SLOT(cuGraphicsResourceGetMappedPointer), "cuGraphicsResourceGetMappedPointer_v2"},
+         {SLOT(cuGraphicsMapResources), "cuGraphicsMapResources"},
+         {SLOT(cuGraphicsUnmapResources), "cuGraphicsUnmapResources"},
+         {SLOT(cuGraphicsUnregisterResource), "cuGraphicsUnregisterResource"},
+         {SLOT(cuGraphicsGLRegisterBuffer), "cuGraphicsGLRegisterBuffer"},
+         {SLOT(cuGraphicsGLRegisterImage), "cuGraphicsGLRegisterImage"},
+         {SLOT(cuModuleLoadFatBinary), "cuModuleLoadFatBinary"},
+         {SLOT(cuGLCtxCreate), "cuGLCtxCreate_v2"}});
 }
 
 TEST_F(CudaDriverLoaderTest, OlderApiVersionsGetTheirOwnNames) {
@@ -185,7 +188,8 @@ TEST_F(CudaDriverLoaderTest, OlderApiVersionsGetTheirOwnNames) {
 }
 
 TEST_F(CudaDriverLoaderTest, MissingRequiredNameStopsLoadingThere) {
-    EXPECT_EQ(LoadCudaDriverFrom(FAKE_CUDA_DRIVER_NO_LAUNCH_KERNEL, 0, 8000, table), kCudaErrorUnknown);
+    EXPECT_EQ(LoadCudaDriverFrom(FAKE_CUDA_DRIVER_NO_LAUNCH_KERNEL, 0, 8000, table),
+              kCudaErrorUnknown);
     ExpectSlots(FAKE_CUDA_DRIVER_NO_LAUNCH_KERNEL, table,
                 {{SLOT(cuMemAlloc), "cuMemAlloc_v2"},
                  {SLOT(cuMemcpyPeer), "cuMemcpyPeer"},
@@ -220,7 +224,9 @@ TEST_F(CudaDriverLoaderTest, DriverVersionDecidesWhichGroupsAreResolved) {
         {"3010",
          kCudaSuccess,
          {{SLOT(cuCtxGetLimit), "cuCtxGetLimit"}, {SLOT(cuCtxSetCurrent), nullptr}}},
-        {"4000", kCudaErrorUnknown, {{SLOT(cuCtxSetCurrent), "cuCtxSetCurrent"}, {SLOT(cuCtxGetLimit), nullptr}}},
+        {"4000",
+         kCudaErrorUnknown,
+         {{SLOT(cuCtxSetCurrent), "cuCtxSetCurrent"}, {SLOT(cuCtxGetLimit), nullptr}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string("driver version ") + c.driverVersion);
@@ -238,7 +244,9 @@ TEST_F(CudaDriverLoaderTest, DriverVersionThresholdsAreInclusive) {
     };
     const std::vector<Case> cases = {
         {"4019", {{SLOT(cuCtxSetSharedMemConfig), nullptr}}},
-        {"4020", {{SLOT(cuCtxSetSharedMemConfig), "cuCtxSetSharedMemConfig"}, {SLOT(cuMipmappedArrayCreate), nullptr}}},
+        {"4020",
+         {{SLOT(cuCtxSetSharedMemConfig), "cuCtxSetSharedMemConfig"},
+          {SLOT(cuMipmappedArrayCreate), nullptr}}},
         {"5000", {{SLOT(cuMipmappedArrayCreate), "cuMipmappedArrayCreate"}}},
     };
     for (const Case& c : cases) {

@@ -20,7 +20,9 @@ unsigned int gLastInitFlags = 0xFFFFFFFFu;
 
 }  // namespace
 
-FAKE_EXPORT unsigned int fakeCudaLastInitFlags() { return gLastInitFlags; }
+FAKE_EXPORT unsigned int fakeCudaLastInitFlags() {
+    return gLastInitFlags;
+}
 
 FAKE_EXPORT unsigned int cuInit(unsigned int flags) {
     gLastInitFlags = flags;
@@ -35,12 +37,16 @@ FAKE_EXPORT unsigned int cuDriverGetVersion(int* driverVersion) {
 #endif
 
 #ifndef FAKE_CUDA_WITHOUT_LAUNCH_KERNEL
-FAKE_EXPORT unsigned int cuLaunchKernel() { return 0; }
+FAKE_EXPORT unsigned int cuLaunchKernel() {
+    return 0;
+}
 #endif
 
 // Entry points the loader only resolves; the tests never call them.
-#define FAKE_ENTRY(name) \
-    FAKE_EXPORT unsigned int name() { return 0; }
+#define FAKE_ENTRY(name)              \
+    FAKE_EXPORT unsigned int name() { \
+        return 0;                     \
+    }
 #define FAKE_ENTRY_WITH_V2(name) FAKE_ENTRY(name) FAKE_ENTRY(name##_v2)
 
 FAKE_ENTRY(cuDeviceGet)

@@ -41,7 +41,8 @@ protected:
     }
 
     // One library start on the generic driver; true when it showed a notice.
-    bool Start(const std::string& renderer = "GDI Generic", const std::string& vendor = "Microsoft Corporation") {
+    bool Start(const std::string& renderer = "GDI Generic",
+               const std::string& vendor = "Microsoft Corporation") {
         const size_t before = mNotices.size();
         LP::CheckForDefaultDriver(vendor, renderer, "1.1.0", "");
         return mNotices.size() > before;
@@ -50,7 +51,8 @@ protected:
     std::optional<std::uint32_t> Stored(const char16_t* name) const {
         ZL::RegistryKey key;
         std::uint32_t value = 0;
-        if (key.Open(ZL::kRegistryRootCurrentUser, ZL::GetRegistryBaseKey(), ZL::kRegistryAccessRead) != 0 ||
+        if (key.Open(ZL::kRegistryRootCurrentUser, ZL::GetRegistryBaseKey(),
+                     ZL::kRegistryAccessRead) != 0 ||
             key.GetUInt32Value(name, value) != 0) {
             return std::nullopt;
         }
@@ -58,7 +60,9 @@ protected:
     }
     void Store(const char16_t* name, std::uint32_t value) {
         ZL::RegistryKey key;
-        ASSERT_EQ(key.Open(ZL::kRegistryRootCurrentUser, ZL::GetRegistryBaseKey(), ZL::kRegistryAccessAll), 0);
+        ASSERT_EQ(key.Open(ZL::kRegistryRootCurrentUser, ZL::GetRegistryBaseKey(),
+                           ZL::kRegistryAccessAll),
+                  0);
         ASSERT_EQ(key.SetUInt32Value(name, value), 0);
     }
     void SetModal(bool modal) {
@@ -74,7 +78,8 @@ protected:
 TEST_F(DefaultDriverCheckTest, FreshRegistryShowsAtTheFirstStartThenEveryFifth) {
     std::vector<bool> shown;
     for (int start = 1; start <= 11; ++start) shown.push_back(Start());
-    EXPECT_EQ(shown, (std::vector<bool>{true, false, false, false, false, true, false, false, false, false, true}));
+    EXPECT_EQ(shown, (std::vector<bool>{true, false, false, false, false, true, false, false, false,
+                                        false, true}));
     EXPECT_EQ(Stored(kShow), 1u);
     EXPECT_EQ(Stored(kCount), 10u);
 }
@@ -122,7 +127,8 @@ TEST_F(DefaultDriverCheckTest, NoticeNamesTheDriver) {
     ASSERT_TRUE(Start());
     EXPECT_EQ(mNotices.back().caption, u"Halvard Clip Shelf");
     EXPECT_EQ(mNotices.back().text,
-              u"We have detected generic Microsoft's display driver on this machine. To get a better and faster "
+              u"We have detected generic Microsoft's display driver on this machine. To get a "
+              u"better and faster "
               u"playback performance, please update your display driver.\n\n"
               u"Display driver details :Microsoft Corporation - GDI Generic 1.1.0");
 
@@ -133,7 +139,8 @@ TEST_F(DefaultDriverCheckTest, NoticeNamesTheDriver) {
     ASSERT_TRUE(Start());
     localizer.RemoveText("$$$/QX/DisplayDrivers/MSDefaultDriverFoundMsg");
     localizer.RemoveText("$$$/QX/DisplayDrivers/GraphicsDriverTitle");
-    EXPECT_EQ(mNotices.back().text, u"Treiber!\n\nDetails: Microsoft Corporation - GDI Generic 1.1.0");
+    EXPECT_EQ(mNotices.back().text,
+              u"Treiber!\n\nDetails: Microsoft Corporation - GDI Generic 1.1.0");
 }
 
 TEST_F(DefaultDriverCheckTest, UnwritableRegistryShowsAtEveryStart) {

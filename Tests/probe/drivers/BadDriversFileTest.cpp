@@ -30,9 +30,14 @@ CardDescription Card(std::u16string vendor, std::u16string renderer, std::u16str
     return card;
 }
 
-CardDescription MesaCard() { return Card(u"Mesa", u"llvmpipe (LLVM 15.0.6, 256 bits)", u"4.5 (Compatibility Profile) Mesa 22.3.6", u"4.50"); }
+CardDescription MesaCard() {
+    return Card(u"Mesa", u"llvmpipe (LLVM 15.0.6, 256 bits)",
+                u"4.5 (Compatibility Profile) Mesa 22.3.6", u"4.50");
+}
 
-const char* const kMesaLine = "Mesa#llvmpipe (LLVM 15.0.6, 256 bits)#TRUE#4.5 (Compatibility Profile) Mesa 22.3.6#4.50#FALSE#0";
+const char* const kMesaLine =
+    "Mesa#llvmpipe (LLVM 15.0.6, 256 bits)#TRUE#4.5 (Compatibility Profile) Mesa "
+    "22.3.6#4.50#FALSE#0";
 
 void ExpectSameEntry(const CardDescription& actual, const CardDescription& expected) {
     EXPECT_EQ(actual.vendor, expected.vendor);
@@ -65,7 +70,9 @@ protected:
         fs::remove_all(mRoot);
     }
 
-    static void UseAppData(const fs::path& folder) { setenv("LUMENPANE_COMMON_APPDATA", folder.c_str(), 1); }
+    static void UseAppData(const fs::path& folder) {
+        setenv("LUMENPANE_COMMON_APPDATA", folder.c_str(), 1);
+    }
 
     fs::path Folder() const { return mRoot / "Halvard" / "Reelwright Home"; }
     fs::path FilePath() const { return Folder() / "BadDrivers.txt"; }
@@ -142,24 +149,37 @@ TEST_F(BadDriversFileTest, OnlyAnExactEnabledEntryMatches) {
     };
     const std::vector<Case> cases = {
         {"exact", std::string(kMesaLine) + "\n", MesaCard(), true},
-        {"disabled", "Mesa#llvmpipe (LLVM 15.0.6, 256 bits)#FALSE#4.5 (Compatibility Profile) Mesa 22.3.6#4.50#FALSE#0\n",
+        {"disabled",
+         "Mesa#llvmpipe (LLVM 15.0.6, 256 bits)#FALSE#4.5 (Compatibility Profile) Mesa "
+         "22.3.6#4.50#FALSE#0\n",
          MesaCard(), false},
-        {"enabled in lower case", "Mesa#llvmpipe (LLVM 15.0.6, 256 bits)#true#4.5 (Compatibility Profile) Mesa 22.3.6#4.50#FALSE#0\n",
+        {"enabled in lower case",
+         "Mesa#llvmpipe (LLVM 15.0.6, 256 bits)#true#4.5 (Compatibility Profile) Mesa "
+         "22.3.6#4.50#FALSE#0\n",
          MesaCard(), false},
-        {"one letter's case", "mesa#llvmpipe (LLVM 15.0.6, 256 bits)#TRUE#4.5 (Compatibility Profile) Mesa 22.3.6#4.50#FALSE#0\n",
+        {"one letter's case",
+         "mesa#llvmpipe (LLVM 15.0.6, 256 bits)#TRUE#4.5 (Compatibility Profile) Mesa "
+         "22.3.6#4.50#FALSE#0\n",
          MesaCard(), false},
-        {"renderer prefix only", "Mesa#llvmpipe#TRUE#4.5 (Compatibility Profile) Mesa 22.3.6#4.50#FALSE#0\n", MesaCard(),
+        {"renderer prefix only",
+         "Mesa#llvmpipe#TRUE#4.5 (Compatibility Profile) Mesa 22.3.6#4.50#FALSE#0\n", MesaCard(),
          false},
-        {"other GLSL version", "Mesa#llvmpipe (LLVM 15.0.6, 256 bits)#TRUE#4.5 (Compatibility Profile) Mesa 22.3.6#4.60#FALSE#0\n",
+        {"other GLSL version",
+         "Mesa#llvmpipe (LLVM 15.0.6, 256 bits)#TRUE#4.5 (Compatibility Profile) Mesa "
+         "22.3.6#4.60#FALSE#0\n",
          MesaCard(), false},
-        {"three fields, versioned card", "Mesa#llvmpipe#TRUE\n", Card(u"Mesa", u"llvmpipe", u"4.5", u""), false},
+        {"three fields, versioned card", "Mesa#llvmpipe#TRUE\n",
+         Card(u"Mesa", u"llvmpipe", u"4.5", u""), false},
         {"three fields, unversioned card", "Mesa#llvmpipe#TRUE\n", unversioned, true},
         {"no line end", "Mesa#llvmpipe#TRUE", unversioned, true},
         {"fields past the seventh", std::string(kMesaLine) + "#extra#more\n", MesaCard(), true},
         {"carriage return in the number field", std::string(kMesaLine) + "\r\n", MesaCard(), true},
         {"carriage return in the GLSL field", "Mesa#llvmpipe#TRUE##\r\n", unversioned, false},
-        {"later entry after empty lines", "A#B#TRUE#1#2#FALSE#0\n\n\n" + std::string(kMesaLine) + "\n", MesaCard(), true},
-        {"number on a card that has one", "Mesa#llvmpipe (LLVM 15.0.6, 256 bits)#TRUE#4.5 (Compatibility Profile) Mesa 22.3.6#4.50#FALSE#7\n",
+        {"later entry after empty lines",
+         "A#B#TRUE#1#2#FALSE#0\n\n\n" + std::string(kMesaLine) + "\n", MesaCard(), true},
+        {"number on a card that has one",
+         "Mesa#llvmpipe (LLVM 15.0.6, 256 bits)#TRUE#4.5 (Compatibility Profile) Mesa "
+         "22.3.6#4.50#FALSE#7\n",
          numbered, true},
         {"other number on a card that has one", std::string(kMesaLine) + "\n", numbered, false},
         {"empty vendor", "#llvmpipe#TRUE\n", Card(u"", u"llvmpipe", u"", u""), false},
@@ -282,7 +302,8 @@ TEST(BadDriversLineTest, FormattedLinesReadBack) {
     CardDescription card = MesaCard();
     card.hasNumber = true;
     card.number = 42;
-    const std::vector<CardDescription> entries = ParseBadDriversText(FormatBadDriversLine(card) + u"\n");
+    const std::vector<CardDescription> entries =
+        ParseBadDriversText(FormatBadDriversLine(card) + u"\n");
     ASSERT_EQ(entries.size(), 1u);
     ExpectSameEntry(entries[0], card);
 

@@ -68,7 +68,9 @@ protected:
         SetCardProbeRunner([&probe](std::uint16_t flags) { return probe.Run(flags); });
     }
 
-    std::vector<lptest::CapturedRecord> FallbackRecords() const { return mLogger->RecordsOf("GPUInfo"); }
+    std::vector<lptest::CapturedRecord> FallbackRecords() const {
+        return mLogger->RecordsOf("GPUInfo");
+    }
 
     lptest::ScopedCapturingUsageLogger mLogger;
 };
@@ -118,8 +120,8 @@ TEST_F(CapabilityMaskTest, TotalFailureIsLoggedBeforeTheSoftwareRendererRun) {
     const auto records = FallbackRecords();
     ASSERT_EQ(records.size(), 1u);
     EXPECT_EQ(records[0].name, "CardProbeResult");
-    const qrvcore::config::UsageRecord::Values expected = {{"CardProbeResult", "TotalFailure"},
-                                                          {"CardProbeFallback", "FallingBackToMSSoftOnly"}};
+    const qrvcore::config::UsageRecord::Values expected = {
+        {"CardProbeResult", "TotalFailure"}, {"CardProbeFallback", "FallingBackToMSSoftOnly"}};
     EXPECT_EQ(records[0].values, expected);
 }
 
@@ -181,7 +183,9 @@ TEST_F(CapabilityMaskTest, DisabledShadersClearOnlyTheShaderBits) {
 
 TEST_F(CapabilityMaskTest, ConcurrentFirstCallsRunTheLadderOnce) {
     ScriptedProbe probe(Answers{{126, 34}});
-    probe.mBeforeAnswer = [](std::uint16_t) { std::this_thread::sleep_for(std::chrono::milliseconds(100)); };
+    probe.mBeforeAnswer = [](std::uint16_t) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    };
     Use(probe);
     std::atomic<std::uint32_t> first{99};
     std::atomic<std::uint32_t> second{99};

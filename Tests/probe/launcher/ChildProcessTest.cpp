@@ -72,13 +72,16 @@ TEST_F(ChildProcessTest, DeathBySignalGivesCodeAbove126) {
 }
 
 TEST_F(ChildProcessTest, ProgramThatCannotStartIsReportedAsNotStarted) {
-    const std::filesystem::path folder = std::filesystem::path(::testing::TempDir()) / "child-process-not-started";
+    const std::filesystem::path folder =
+        std::filesystem::path(::testing::TempDir()) / "child-process-not-started";
     std::filesystem::create_directories(folder);
     const std::filesystem::path notExecutable = folder / "plain-file";
     std::ofstream(notExecutable) << "#!/bin/sh\nexit 1\n";
-    std::filesystem::permissions(notExecutable, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    std::filesystem::permissions(
+        notExecutable, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
 
-    for (const std::string& path : {(folder / "missing").string(), notExecutable.string(), folder.string()}) {
+    for (const std::string& path :
+         {(folder / "missing").string(), notExecutable.string(), folder.string()}) {
         const ChildOutcome outcome = RunChildProcess(path, {"x"}, 10s);
         EXPECT_EQ(outcome.state, ChildState::kNotStarted) << path;
         EXPECT_EQ(outcome.exitCode, 0u);

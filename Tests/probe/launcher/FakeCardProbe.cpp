@@ -33,7 +33,8 @@ int EchoArgument(int argc, char** argv) {
 
 int SleepThenMark(const std::string& milliseconds) {
     std::this_thread::sleep_for(std::chrono::milliseconds(std::atoi(milliseconds.c_str())));
-    if (const char* marker = std::getenv("FAKE_CARD_PROBE_MARKER")) std::ofstream(marker) << "done\n";
+    if (const char* marker = std::getenv("FAKE_CARD_PROBE_MARKER"))
+        std::ofstream(marker) << "done\n";
     return 2;
 }
 

@@ -23,7 +23,8 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
 const qrvcore::config::UsageRecord::Values kMoreThanSoftwareValues = {
-    {"CardProbeResult", "ResultIncludedMoreThanMSSOft"}, {"CardProbeFallback", "FallingBackToMSSoftOnly"}};
+    {"CardProbeResult", "ResultIncludedMoreThanMSSOft"},
+    {"CardProbeFallback", "FallingBackToMSSoftOnly"}};
 
 TEST(SanitizeCardProbeExitCodeTest, OnlyConsistentMasksPass) {
     struct Case {
@@ -32,10 +33,10 @@ TEST(SanitizeCardProbeExitCodeTest, OnlyConsistentMasksPass) {
         bool logged;
     };
     const std::vector<Case> cases = {
-        {0, 0, false},     {1, 1, false},      {14, 14, false},   {62, 62, false},    {48, 48, false},
-        {3, 0, false},     {9, 0, false},      {15, 0, false},    {127, 0, false},    {255, 0, false},
-        {134, 0, false},   {0xC0000005, 0, false},
-        {64, 64, false},   {65, 64, true},     {126, 64, true},   {96, 64, true},     {67, 0, false},
+        {0, 0, false},   {1, 1, false},          {14, 14, false}, {62, 62, false}, {48, 48, false},
+        {3, 0, false},   {9, 0, false},          {15, 0, false},  {127, 0, false}, {255, 0, false},
+        {134, 0, false}, {0xC0000005, 0, false}, {64, 64, false}, {65, 64, true},  {126, 64, true},
+        {96, 64, true},  {67, 0, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.code);
@@ -93,8 +94,9 @@ TEST_F(ProbeFolderTest, ProbeAnswersTheRequestedFlags) {
         std::uint32_t mask;
         bool logged;
     };
-    const std::vector<Case> cases = {{126, 64, true}, {16, 16, false}, {32, 32, false}, {14, 14, false},
-                                     {2, 2, false},   {1, 1, false},   {64, 64, false}};
+    const std::vector<Case> cases = {{126, 64, true}, {16, 16, false}, {32, 32, false},
+                                     {14, 14, false}, {2, 2, false},   {1, 1, false},
+                                     {64, 64, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.flags);
         const std::size_t recordsBefore = mLogger->Records().size();
@@ -108,7 +110,8 @@ TEST_F(ProbeFolderTest, ExitCodesAreSanitised) {
         std::uint32_t exitCode;
         std::uint32_t mask;
     };
-    const std::vector<Case> cases = {{127, 0}, {255, 0}, {62, 62}, {3, 0}, {1, 1}, {65, 64}, {0, 0}};
+    const std::vector<Case> cases = {{127, 0}, {255, 0}, {62, 62}, {3, 0},
+                                     {1, 1},   {65, 64}, {0, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.exitCode);
         setenv("FAKE_CARD_PROBE", ("exit:" + std::to_string(c.exitCode)).c_str(), 1);
@@ -153,7 +156,8 @@ TEST_F(ProbeFolderTest, HungProbeAnswersZeroAtTheLimitAndKeepsRunning) {
 
     // The probe was not ended: it finishes its sleep and leaves its marker.
     const auto deadline = std::chrono::steady_clock::now() + 10s;
-    while (!fs::exists(marker) && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(20ms);
+    while (!fs::exists(marker) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(20ms);
     EXPECT_TRUE(fs::exists(marker));
 }
 
@@ -223,7 +227,9 @@ TEST_F(ExecuteCardProbeAsyncTest, SecondCallReplacesTheExecutorAndProbesNoMore) 
     EXPECT_EQ(mRequests, std::vector<std::uint16_t>{126});
 }
 
-TEST_F(ExecuteCardProbeAsyncTest, NoPendingExecutorWithoutTheEarlyProbe) { EXPECT_FALSE(TakePendingProbeExecutor()); }
+TEST_F(ExecuteCardProbeAsyncTest, NoPendingExecutorWithoutTheEarlyProbe) {
+    EXPECT_FALSE(TakePendingProbeExecutor());
+}
 
 }  // namespace
 }  // namespace LP

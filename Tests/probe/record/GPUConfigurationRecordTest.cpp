@@ -1,8 +1,8 @@
 #include <string>
 #include <vector>
 
-#include <boost/make_shared.hpp>
 #include <gtest/gtest.h>
+#include <boost/make_shared.hpp>
 
 #include "DK/DeviceKit.h"
 #include "DK/DeviceProvider.h"
@@ -28,16 +28,19 @@ public:
 
 class ListedDevices : public DK::DeviceProvider {
 public:
-    explicit ListedDevices(std::vector<boost::shared_ptr<DK::Device>> devices) : mDevices(std::move(devices)) {}
-    std::vector<boost::shared_ptr<DK::Device>> FindDevices(const DK::FrameworkSelection&) override { return mDevices; }
+    explicit ListedDevices(std::vector<boost::shared_ptr<DK::Device>> devices)
+        : mDevices(std::move(devices)) {}
+    std::vector<boost::shared_ptr<DK::Device>> FindDevices(const DK::FrameworkSelection&) override {
+        return mDevices;
+    }
 
 private:
     std::vector<boost::shared_ptr<DK::Device>> mDevices;
 };
 
-boost::shared_ptr<DK::Device> MakeDevice(DK::DeviceFramework framework, DK::DeviceVendor vendor, const char* name,
-                                         std::uint64_t memory, bool cpu, bool integrated, double capability,
-                                         std::int32_t width) {
+boost::shared_ptr<DK::Device> MakeDevice(DK::DeviceFramework framework, DK::DeviceVendor vendor,
+                                         const char* name, std::uint64_t memory, bool cpu,
+                                         bool integrated, double capability, std::int32_t width) {
     DK::DeviceProperties properties;
     properties.framework = framework;
     properties.vendor = vendor;
@@ -50,10 +53,11 @@ boost::shared_ptr<DK::Device> MakeDevice(DK::DeviceFramework framework, DK::Devi
     return boost::make_shared<DK::Device>(properties);
 }
 
-Values ResultValues(const char* totalFailure, const char* cpu, const char* s444, const char* s422, const char* s420,
-                    const char* cuda, const char* opencl, const char* metal) {
-    return {{"total_failure", totalFailure}, {"cpu_only", cpu},  {"shaders_444", s444},  {"shaders_422", s422},
-            {"shaders_420", s420},           {"has_cuda", cuda}, {"has_opencl", opencl}, {"has_metal", metal}};
+Values ResultValues(const char* totalFailure, const char* cpu, const char* s444, const char* s422,
+                    const char* s420, const char* cuda, const char* opencl, const char* metal) {
+    return {{"total_failure", totalFailure}, {"cpu_only", cpu},     {"shaders_444", s444},
+            {"shaders_422", s422},           {"shaders_420", s420}, {"has_cuda", cuda},
+            {"has_opencl", opencl},          {"has_metal", metal}};
 }
 
 class GPUConfigurationRecordTest : public ::testing::Test {
@@ -72,10 +76,10 @@ protected:
     }
 
     static std::vector<boost::shared_ptr<DK::Device>> TwoDevices() {
-        return {MakeDevice(DK::kDeviceFramework_CUDA, DK::kDeviceVendor_NVIDIA, "Fake GeForce", 8589934592ull, false,
-                           false, 5.2, 1),
-                MakeDevice(DK::kDeviceFramework_OpenCL, DK::kDeviceVendor_Intel, "Fake CPU", 17179869184ull, true,
-                           true, 3.0, -2)};
+        return {MakeDevice(DK::kDeviceFramework_CUDA, DK::kDeviceVendor_NVIDIA, "Fake GeForce",
+                           8589934592ull, false, false, 5.2, 1),
+                MakeDevice(DK::kDeviceFramework_OpenCL, DK::kDeviceVendor_Intel, "Fake CPU",
+                           17179869184ull, true, true, 3.0, -2)};
     }
 
     boost::shared_ptr<OrderNotingLogger> mLogger = boost::make_shared<OrderNotingLogger>();
@@ -150,11 +154,14 @@ TEST_F(GPUConfigurationRecordTest, DevicesFollowTheCountAndTheResultRecordComesL
 }
 
 TEST_F(GPUConfigurationRecordTest, TableNamesCoverEveryValue) {
-    StartDevices({MakeDevice(DK::kDeviceFramework_Metal, DK::kDeviceVendor_Apple, "a", 0, false, false, 1.2, 4),
-                  MakeDevice(DK::kDeviceFramework_OpenCL, DK::kDeviceVendor_AMD, "b", 0, false, false, 0, 4),
-                  MakeDevice(DK::kDeviceFramework_OpenCL, DK::kDeviceVendor_Unknown, "c", 0, false, false, 0, 4),
-                  MakeDevice(DK::kDeviceFramework_OpenCL, static_cast<DK::DeviceVendor>(9), "d", 0, false, false, 0,
-                             4)});
+    StartDevices(
+        {MakeDevice(DK::kDeviceFramework_Metal, DK::kDeviceVendor_Apple, "a", 0, false, false, 1.2,
+                    4),
+         MakeDevice(DK::kDeviceFramework_OpenCL, DK::kDeviceVendor_AMD, "b", 0, false, false, 0, 4),
+         MakeDevice(DK::kDeviceFramework_OpenCL, DK::kDeviceVendor_Unknown, "c", 0, false, false, 0,
+                    4),
+         MakeDevice(DK::kDeviceFramework_OpenCL, static_cast<DK::DeviceVendor>(9), "d", 0, false,
+                    false, 0, 4)});
     WriteGPUConfigurationRecord(32);
     const auto devices = mLogger->Records();
     ASSERT_EQ(devices.size(), 5u);

@@ -47,8 +47,11 @@ struct DriverStrings {
 
 DriverStrings ReadDriverStrings() {
     LP::OpenGLContext context(0, 0, nullptr, 14);
-    const auto text = [](GLenum name) { return std::string(reinterpret_cast<const char*>(glGetString(name))); };
-    return {text(GL_VENDOR), text(GL_RENDERER), text(GL_VERSION), text(GL_SHADING_LANGUAGE_VERSION)};
+    const auto text = [](GLenum name) {
+        return std::string(reinterpret_cast<const char*>(glGetString(name)));
+    };
+    return {text(GL_VENDOR), text(GL_RENDERER), text(GL_VERSION),
+            text(GL_SHADING_LANGUAGE_VERSION)};
 }
 
 class CardProbeReportTest : public ::testing::Test {
@@ -75,8 +78,8 @@ protected:
         fs::create_directories(folder);
         std::ofstream(folder + "/BadDrivers.txt")
             << "Other#Card#TRUE#1.0#1.0#FALSE#0\n"
-            << driver.vendor << "#" << driver.renderer << "#TRUE#" << driver.version << "#" << driver.glsl
-            << "#FALSE#7\n";
+            << driver.vendor << "#" << driver.renderer << "#TRUE#" << driver.version << "#"
+            << driver.glsl << "#FALSE#7\n";
     }
 
     lptest::TempConfigHome mConfig;
@@ -94,7 +97,8 @@ TEST_F(CardProbeReportTest, HeadlessProbeFindsEveryShaderAndTheOpenCLDevice) {
     EXPECT_EQ(mask & LP::kCapabilityShaders, LP::kCapabilityShaders);
     EXPECT_EQ(mask & LP::kCapabilityCpuOnly, 0u);
     EXPECT_NE(mask & LP::kCapabilityHasOpenCL, 0u) << "the OpenCL device passes its kernel test";
-    EXPECT_NE(mask & LP::kCapabilityHasMetal, 0u) << "no Metal device fails, so the asked bit stays";
+    EXPECT_NE(mask & LP::kCapabilityHasMetal, 0u)
+        << "no Metal device fails, so the asked bit stays";
 
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines[0], "--- OpenGL Info ---");
@@ -110,8 +114,11 @@ TEST_F(CardProbeReportTest, HeadlessProbeFindsEveryShaderAndTheOpenCLDevice) {
         EXPECT_TRUE(HasLine(lines, "Monitor " + std::to_string(index) + " properties -")) << index;
     }
     EXPECT_EQ(lines[6], "Monitor 0 properties -");
-    EXPECT_TRUE(std::regex_match(lines[7], std::regex(R"(   Size: \(0, 0, [1-9][0-9]*, [1-9][0-9]*\))"))) << lines[7];
-    EXPECT_TRUE(std::regex_match(lines[8], std::regex(R"(   Max texture size: [1-9][0-9]*)"))) << lines[8];
+    EXPECT_TRUE(
+        std::regex_match(lines[7], std::regex(R"(   Size: \(0, 0, [1-9][0-9]*, [1-9][0-9]*\))")))
+        << lines[7];
+    EXPECT_TRUE(std::regex_match(lines[8], std::regex(R"(   Max texture size: [1-9][0-9]*)")))
+        << lines[8];
     EXPECT_EQ(lines[9], "   Supports non-power of two: 1");
     EXPECT_EQ(lines[10], "   Shaders 444: 1");
     EXPECT_EQ(lines[11], "   Shaders 422: 1");
@@ -120,8 +127,9 @@ TEST_F(CardProbeReportTest, HeadlessProbeFindsEveryShaderAndTheOpenCLDevice) {
     ASSERT_EQ(compute, 15u + 7u * static_cast<size_t>(monitors - 1));
     EXPECT_EQ(lines[compute - 2], "");
     EXPECT_EQ(lines[compute - 1], "");
-    EXPECT_TRUE(std::regex_match(lines[compute + 1],
-                                 std::regex(R"(Found [1-9][0-9]* devices supporting GPU computation\.)")))
+    EXPECT_TRUE(
+        std::regex_match(lines[compute + 1],
+                         std::regex(R"(Found [1-9][0-9]* devices supporting GPU computation\.)")))
         << lines[compute + 1];
     EXPECT_TRUE(HasLine(lines, "OpenCL Device 0 - "));
     EXPECT_FALSE(HasLine(lines, "   * Not chosen because of kernel failure."));
@@ -146,7 +154,8 @@ TEST_F(CardProbeReportTest, EmptyMonitorTableStillProbesMonitorZero) {
     EXPECT_TRUE(HasLine(lines, "Monitors: 0"));
     const size_t properties = IndexOf(lines, "Monitor 0 properties -");
     ASSERT_LT(properties + 1, lines.size());
-    EXPECT_EQ(lines[properties + 1].rfind("   Max texture size: ", 0), 0u) << "no size line without a monitor";
+    EXPECT_EQ(lines[properties + 1].rfind("   Max texture size: ", 0), 0u)
+        << "no size line without a monitor";
 }
 
 TEST_F(CardProbeReportTest, NoFlagsGivesTheOpenGLSectionOnly) {
@@ -177,17 +186,16 @@ TEST_F(CardProbeReportTest, BlackListedDriverEndsTheProbe) {
         EXPECT_EQ(testing::internal::GetCapturedStdout(), "Black-Listed Driver present\n");
         EXPECT_EQ(mask, c.mask);
         EXPECT_EQ(lines.back(), "Monitor 0 properties -");
-        EXPECT_FALSE(HasLine(lines, "Black-Listed Driver present")) << "the line goes to standard output";
+        EXPECT_FALSE(HasLine(lines, "Black-Listed Driver present"))
+            << "the line goes to standard output";
 
         const auto records = logger->RecordsOf("GPUInfo");
         ASSERT_EQ(records.size(), 2u);
         EXPECT_EQ(records[1].name, "CardProbeResult");
-        const qrvcore::config::UsageRecord::Values expected = {{"CardProbeResult", c.result},
-                                                               {"CardProbeFallback", "FallingBackToMSSoftOnly"},
-                                                               {"Vendor", driver.vendor},
-                                                               {"Renderer", driver.renderer},
-                                                               {"OpenGL Version", driver.version},
-                                                               {"GLSL Version", driver.glsl}};
+        const qrvcore::config::UsageRecord::Values expected = {
+            {"CardProbeResult", c.result},      {"CardProbeFallback", "FallingBackToMSSoftOnly"},
+            {"Vendor", driver.vendor},          {"Renderer", driver.renderer},
+            {"OpenGL Version", driver.version}, {"GLSL Version", driver.glsl}};
         EXPECT_EQ(records[1].values, expected);
     }
 }

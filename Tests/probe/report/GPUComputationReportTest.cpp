@@ -38,10 +38,12 @@ struct FrameScript {
 class ScriptedFactory {
 public:
     ScriptedFactory() {
-        LP::SetProbeFrameFactory([this](const boost::shared_ptr<DK::Device>& device, PixelFormat format,
+        LP::SetProbeFrameFactory([this](const boost::shared_ptr<DK::Device>& device,
+                                        PixelFormat format,
                                         std::int32_t& status) -> std::unique_ptr<LP::IProbeFrame> {
             requests.push_back({device->GetName(), format, device->HoldsExclusiveAccess()});
-            const FrameScript script = scripts.count(device->GetName()) ? scripts[device->GetName()] : FrameScript{};
+            const FrameScript script =
+                scripts.count(device->GetName()) ? scripts[device->GetName()] : FrameScript{};
             status = script.allocation;
             if (status < 0) return nullptr;
             return std::make_unique<ScriptedFrame>(script.kernelA, script.kernelB);
@@ -91,8 +93,8 @@ TEST(GPUComputationReportTest, DevicesAreListedWithTheirProperties) {
     cpu.platformVendor = DK::kDeviceVendor_Intel;
     cpu.driverVersion = 3.1;
     cpu.totalMemoryBytes = (2048ull << 20) + 12345;
-    const Section section =
-        Report({dktest::MakeDevice(Named(dktest::CUDAGPU(), "Card A")), dktest::MakeDevice(cpu)}, 48);
+    const Section section = Report(
+        {dktest::MakeDevice(Named(dktest::CUDAGPU(), "Card A")), dktest::MakeDevice(cpu)}, 48);
     EXPECT_EQ(section.text,
               "\n\n--- GPU Computation Info ---\n"
               "Metal test failed\n"
@@ -119,8 +121,11 @@ TEST(GPUComputationReportTest, FirstFrameworkLeftOutIsNamed) {
     const struct {
         std::uint32_t mask;
         const char* line;
-    } cases[] = {{0, "CUDA test failed\n"},       {96, "CUDA test failed\n"}, {80, "OpenCL test failed\n"},
-                 {48, "Metal test failed\n"},     {112, ""}};
+    } cases[] = {{0, "CUDA test failed\n"},
+                 {96, "CUDA test failed\n"},
+                 {80, "OpenCL test failed\n"},
+                 {48, "Metal test failed\n"},
+                 {112, ""}};
     for (const auto& c : cases) {
         ScriptedFactory factory;
         const Section section = Report({dktest::MakeDevice(dktest::OpenCLGPU())}, c.mask);
@@ -136,19 +141,31 @@ TEST(GPUComputationReportTest, FirstMissedRequirementIsReportedAndSkipsTheTest) 
         void (*spoil)(DK::DeviceProperties&);
     };
     const Case cases[] = {
-        {"   * Not chosen because of old driver.\n", [](DK::DeviceProperties& p) { p.driverVersion = 0; }},
+        {"   * Not chosen because of old driver.\n",
+         [](DK::DeviceProperties& p) {
+             p.driverVersion = 0;
+         }},
         {"   * Not chosen because of unsupported device capability.\n",
          [](DK::DeviceProperties& p) {
              p.computeCapability = 1.1;
              p.totalMemoryBytes = 0;
          }},
         {"   * Not chosen because of insufficient video memory.\n",
-         [](DK::DeviceProperties& p) { p.totalMemoryBytes = 100 << 20; }},
+         [](DK::DeviceProperties& p) {
+             p.totalMemoryBytes = 100 << 20;
+         }},
         {"   * Not chosen because of insufficient compute unit count.\n",
-         [](DK::DeviceProperties& p) { p.computeUnitCount = 0; }},
+         [](DK::DeviceProperties& p) {
+             p.computeUnitCount = 0;
+         }},
         {"   * Not chosen because it exceeds the maximum device count.\n",
-         [](DK::DeviceProperties& p) { p.indexInFramework = 4; }},
-        {"   * Not chosen for other reason?\n", [](DK::DeviceProperties& p) { p.supportsImages = false; }},
+         [](DK::DeviceProperties& p) {
+             p.indexInFramework = 4;
+         }},
+        {"   * Not chosen for other reason?\n",
+         [](DK::DeviceProperties& p) {
+             p.supportsImages = false;
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.reason);
@@ -158,7 +175,8 @@ TEST(GPUComputationReportTest, FirstMissedRequirementIsReportedAndSkipsTheTest) 
         c.spoil(properties);
         const Section section = Report({dktest::MakeDevice(properties)}, 112);
         const std::string& reasons = section.text;
-        EXPECT_EQ(reasons.substr(reasons.find("MB\n") + 3), c.reason) << "only the first missed requirement";
+        EXPECT_EQ(reasons.substr(reasons.find("MB\n") + 3), c.reason)
+            << "only the first missed requirement";
         EXPECT_TRUE(factory.requests.empty());
         EXPECT_EQ(section.mask, 112u);
     }
@@ -173,12 +191,22 @@ TEST(GPUComputationReportTest, FailedKernelTestsClearTheirFrameworkBit) {
         std::uint32_t mask;
     } cases[] = {
         {"passes", dktest::OpenCLGPU(), {}, {}, 112},
-        {"allocation fails", dktest::OpenCLGPU(), {kFailure, 0, 0},
-         {"   * Not chosen because of allocation failure.\n"}, 80},
-        {"kernel A fails", dktest::OpenCLGPU(), {0, kFailure, 0},
-         {"   * Not chosen because of kernel failure.\n"}, 80},
-        {"both kernels fail", dktest::CUDAGPU(), {0, kFailure, kFailure},
-         {"   * Not chosen because of kernel failure.\n", "   * Not chosen because of kernel failure.\n"}, 96},
+        {"allocation fails",
+         dktest::OpenCLGPU(),
+         {kFailure, 0, 0},
+         {"   * Not chosen because of allocation failure.\n"},
+         80},
+        {"kernel A fails",
+         dktest::OpenCLGPU(),
+         {0, kFailure, 0},
+         {"   * Not chosen because of kernel failure.\n"},
+         80},
+        {"both kernels fail",
+         dktest::CUDAGPU(),
+         {0, kFailure, kFailure},
+         {"   * Not chosen because of kernel failure.\n",
+          "   * Not chosen because of kernel failure.\n"},
+         96},
         {"metal kernel B fails",
          [] {
              DK::DeviceProperties p = dktest::OpenCLGPU();
@@ -210,7 +238,8 @@ TEST(GPUComputationReportTest, UninitialisedDeviceFailsWithoutAFrame) {
     DK::DeviceProperties properties = dktest::OpenCLGPU();
     properties.isInitialized = false;
     const Section section = Report({dktest::MakeDevice(properties)}, 112);
-    EXPECT_NE(section.text.find("MB\n   * Not chosen because of initialization failure.\n"), std::string::npos);
+    EXPECT_NE(section.text.find("MB\n   * Not chosen because of initialization failure.\n"),
+              std::string::npos);
     EXPECT_TRUE(factory.requests.empty());
     EXPECT_EQ(section.mask, 80u);
 }
@@ -259,11 +288,12 @@ TEST(OpenCLProbeFrameTest, KernelsRunOnThisMachinesDeviceInBothFormats) {
     DK::Initialize(false, true, false, false, nullptr, nullptr);
     boost::shared_ptr<DK::Device> device;
     for (int i = 0; i < DK::GetDeviceCount() && !device; ++i) {
-        if (DK::GetDevice(i)->GetFramework() == DK::kDeviceFramework_OpenCL) device = DK::GetDevice(i);
+        if (DK::GetDevice(i)->GetFramework() == DK::kDeviceFramework_OpenCL)
+            device = DK::GetDevice(i);
     }
     ASSERT_TRUE(device) << "no OpenCL device";
-    for (PixelFormat format :
-         {qrvmediatypes::kPixelFormat_GPU_BGRA_4444_16f, qrvmediatypes::kPixelFormat_GPU_BGRA_4444_32f}) {
+    for (PixelFormat format : {qrvmediatypes::kPixelFormat_GPU_BGRA_4444_16f,
+                               qrvmediatypes::kPixelFormat_GPU_BGRA_4444_32f}) {
         std::int32_t status = -1;
         auto frame = LP::CreateOpenCLProbeFrame(device, format, status);
         ASSERT_EQ(status, 0);

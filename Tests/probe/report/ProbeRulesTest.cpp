@@ -42,7 +42,8 @@ struct ScriptedCompiler {
         return [this](const std::vector<const char*>& sources) {
             built.push_back(sources);
             if (sources == std::vector<const char*>{LP::kVUYAProgram}) return vuya;
-            if (sources == std::vector<const char*>{LP::kYUYVChromaLumaProgram, LP::k422ConversionProgram}) {
+            if (sources ==
+                std::vector<const char*>{LP::kYUYVChromaLumaProgram, LP::k422ConversionProgram}) {
                 return packed;
             }
             if (sources == std::vector<const char*>{LP::kPlanarProgram}) return planar;
@@ -52,7 +53,8 @@ struct ScriptedCompiler {
     }
 };
 
-constexpr const char* kBothExtensions = "GL_ARB_multitexture GL_ARB_shader_objects GL_ARB_shading_language_100";
+constexpr const char* kBothExtensions =
+    "GL_ARB_multitexture GL_ARB_shader_objects GL_ARB_shading_language_100";
 
 TEST(PixelFormatShaderCheckTest, MaskFollowsGLSLSupportAndCompileResults) {
     const struct {

@@ -15,12 +15,13 @@ struct NonPowerOfTwoCase {
     bool expected;
 };
 
-constexpr char kNpotExtensions[] = "GL_ARB_multitexture GL_ARB_texture_non_power_of_two GL_EXT_bgra";
+constexpr char kNpotExtensions[] =
+    "GL_ARB_multitexture GL_ARB_texture_non_power_of_two GL_EXT_bgra";
 constexpr char kPlainExtensions[] = "GL_ARB_multitexture GL_EXT_bgra";
 
 void PrintTo(const NonPowerOfTwoCase& c, std::ostream* out) {
     *out << (c.vendor ? c.vendor : "(no vendor)") << " " << (c.version ? c.version : "(no version)")
-         << (!c.extensions                            ? ", no extension string"
+         << (!c.extensions                                  ? ", no extension string"
              : std::string(c.extensions) == kNpotExtensions ? ", extension listed"
                                                             : ", extension not listed");
 }
@@ -45,7 +46,8 @@ INSTANTIATE_TEST_SUITE_P(
         NonPowerOfTwoCase{kPlainExtensions, "ATI Technologies Inc.", "2.1.8787", true},
         NonPowerOfTwoCase{kPlainExtensions, "Intel", "2.0 Build 8.15", false},
         NonPowerOfTwoCase{kPlainExtensions, "Intel", "2.01", true},
-        NonPowerOfTwoCase{kPlainExtensions, "Mesa", "4.5 (Compatibility Profile) Mesa 22.3.6", true},
+        NonPowerOfTwoCase{kPlainExtensions, "Mesa", "4.5 (Compatibility Profile) Mesa 22.3.6",
+                          true},
         NonPowerOfTwoCase{kPlainExtensions, "Microsoft Corporation", "1.1.0", false},
         // Missing strings contain nothing; a missing or odd version is not above 2.0.
         NonPowerOfTwoCase{nullptr, nullptr, "3.0", true},
@@ -70,21 +72,26 @@ TEST_P(TextureSizeLimit, RoundsDownOnlyWithoutNonPowerOfTwo) {
     EXPECT_EQ(LP::UsableMaxTextureSize(c.queried, c.nonPowerOfTwo), c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Sizes, TextureSizeLimit,
-                         ::testing::Values(TextureSizeCase{3000, false, 2048},
-                                           TextureSizeCase{3000, true, 3000},
-                                           TextureSizeCase{4096, false, 4096},
-                                           TextureSizeCase{4096, true, 4096},
-                                           TextureSizeCase{4097, false, 4096},
-                                           TextureSizeCase{8191, false, 4096},
-                                           TextureSizeCase{16384, false, 16384},
-                                           TextureSizeCase{1, false, 1},
-                                           TextureSizeCase{0, false, 0}));
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, TextureSizeLimit,
+    ::testing::Values(TextureSizeCase{3000, false, 2048}, TextureSizeCase{3000, true, 3000},
+                      TextureSizeCase{4096, false, 4096}, TextureSizeCase{4096, true, 4096},
+                      TextureSizeCase{4097, false, 4096}, TextureSizeCase{8191, false, 4096},
+                      TextureSizeCase{16384, false, 16384}, TextureSizeCase{1, false, 1},
+                      TextureSizeCase{0, false, 0}));
 
 TEST(RoundUpToPowerOfTwo, GivesTheSmallestPowerNotBelow) {
-    const std::pair<std::int32_t, std::int32_t> cases[] = {
-        {0, 0}, {1, 1}, {2, 2}, {3, 4}, {720, 1024}, {1024, 1024}, {1025, 2048},
-        {1920, 2048}, {1 << 30, 1 << 30}, {-5, -5}, {(1 << 30) + 1, (1 << 30) + 1}};
+    const std::pair<std::int32_t, std::int32_t> cases[] = {{0, 0},
+                                                           {1, 1},
+                                                           {2, 2},
+                                                           {3, 4},
+                                                           {720, 1024},
+                                                           {1024, 1024},
+                                                           {1025, 2048},
+                                                           {1920, 2048},
+                                                           {1 << 30, 1 << 30},
+                                                           {-5, -5},
+                                                           {(1 << 30) + 1, (1 << 30) + 1}};
     for (const auto& [value, expected] : cases) {
         EXPECT_EQ(LP::RoundUpToPowerOfTwo(value), expected) << "for " << value;
     }

@@ -129,8 +129,9 @@ TEST_F(OpenGLContextTest, WithoutAWindowItMakesAnUnmappedOneAndReportsTheRendere
         ASSERT_NE(extensions, nullptr);
         GLint maxTextureSize = 0;
         glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTextureSize);
-        EXPECT_EQ(context.SupportsNonPowerOfTwo(),
-                  std::string(extensions).find("GL_ARB_texture_non_power_of_two") != std::string::npos);
+        EXPECT_EQ(
+            context.SupportsNonPowerOfTwo(),
+            std::string(extensions).find("GL_ARB_texture_non_power_of_two") != std::string::npos);
         if (context.SupportsNonPowerOfTwo()) {
             EXPECT_EQ(context.GetMaxTextureSize(), static_cast<unsigned>(maxTextureSize));
             const ZL::ParamRect<CRect> rect(0, 0, 720, 480);
@@ -252,7 +253,8 @@ TEST_F(OpenGLContextTest, TenBitIsNotTriedForCpuOnlyTheSwitchOrAnOwnWindow) {
     qrvcore::debug::DebugDatabase::Instance().SetEntry("LP.Disable10BitSupport", "TRUE");
     {
         LP::OpenGLContext notExactlyTrue(window, 0, nullptr, kShaderAndOpenCLMask);
-        EXPECT_EQ(notExactlyTrue.GetUploadType(), static_cast<unsigned>(GL_UNSIGNED_INT_10_10_10_2));
+        EXPECT_EQ(notExactlyTrue.GetUploadType(),
+                  static_cast<unsigned>(GL_UNSIGNED_INT_10_10_10_2));
     }
     qrvcore::debug::DebugDatabase::Instance().SetEntry("LP.Disable10BitSupport", "true");
     {

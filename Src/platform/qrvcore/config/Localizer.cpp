@@ -5,14 +5,12 @@
 namespace qrvcore {
 namespace config {
 
-Localizer& Localizer::Get()
-{
+Localizer& Localizer::Get() {
     static Localizer localizer;
     return localizer;
 }
 
-std::u16string Localizer::Localize(const std::string& keyWithDefault)
-{
+std::u16string Localizer::Localize(const std::string& keyWithDefault) {
     const auto equals = keyWithDefault.find('=');
     const std::string key = keyWithDefault.substr(0, equals);
     {
@@ -24,14 +22,12 @@ std::u16string Localizer::Localize(const std::string& keyWithDefault)
     return utility::UTF8to16(keyWithDefault.substr(equals + 1));
 }
 
-void Localizer::SetText(const std::string& key, const std::u16string& text)
-{
+void Localizer::SetText(const std::string& key, const std::u16string& text) {
     std::lock_guard<std::mutex> guard(mMutex);
     mTable[key] = text;
 }
 
-void Localizer::RemoveText(const std::string& key)
-{
+void Localizer::RemoveText(const std::string& key) {
     std::lock_guard<std::mutex> guard(mMutex);
     mTable.erase(key);
 }

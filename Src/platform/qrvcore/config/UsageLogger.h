@@ -1,11 +1,11 @@
 // The suite's usage log: records of text values, and single values.
 #pragma once
 
+#include <boost/enable_shared_from_this.hpp>
+#include <boost/shared_ptr.hpp>
 #include <string>
 #include <utility>
 #include <vector>
-#include <boost/enable_shared_from_this.hpp>
-#include <boost/shared_ptr.hpp>
 
 namespace qrvcore {
 namespace config {
@@ -18,9 +18,12 @@ class UsageRecord {
 public:
     using Values = std::vector<std::pair<std::string, std::string>>;
 
-    UsageRecord(std::string category, std::string name) : mCategory(std::move(category)), mName(std::move(name)) {}
+    UsageRecord(std::string category, std::string name)
+        : mCategory(std::move(category)), mName(std::move(name)) {}
 
-    void AddValue(const std::string& key, const std::string& value) { mValues.emplace_back(key, value); }
+    void AddValue(const std::string& key, const std::string& value) {
+        mValues.emplace_back(key, value);
+    }
 
     const std::string& Category() const { return mCategory; }
     const std::string& Name() const { return mName; }
@@ -48,8 +51,8 @@ public:
     // A new record; releasing its last handle hands it to RecordCompleted
     // of the logger that made it (which the record keeps alive).
     virtual UsageRecordPtr CreateRecord(const std::string& category, const std::string& name);
-    virtual void LogValue(const std::string& category, const std::string& name, const std::string& value,
-                          const std::string& extra) = 0;
+    virtual void LogValue(const std::string& category, const std::string& name,
+                          const std::string& value, const std::string& extra) = 0;
 
 protected:
     // Called once per record, on the thread that released it, in the order

@@ -18,8 +18,7 @@ struct Table {
     std::map<std::u16string, Registration> commands;
 };
 
-Table& Commands()
-{
+Table& Commands() {
     static Table table;
     return table;
 }
@@ -27,23 +26,20 @@ Table& Commands()
 }  // namespace
 
 void CommandRegistry::RegisterCommand(const std::u16string& name, const std::u16string& description,
-                                      const CommandFactory& factory)
-{
+                                      const CommandFactory& factory) {
     auto& table = Commands();
     std::lock_guard<std::mutex> guard(table.mutex);
     table.commands[name] = Registration{description, factory};
 }
 
-void CommandRegistry::Unregister(const std::u16string& name)
-{
+void CommandRegistry::Unregister(const std::u16string& name) {
     auto& table = Commands();
     std::lock_guard<std::mutex> guard(table.mutex);
     table.commands.erase(name);
 }
 
 bool CommandRegistry::Execute(const std::u16string& name, const std::u16string& argument,
-                              utility::UTF16OutputStream& out)
-{
+                              utility::UTF16OutputStream& out) {
     Registration registration;
     {
         auto& table = Commands();
@@ -59,8 +55,7 @@ bool CommandRegistry::Execute(const std::u16string& name, const std::u16string& 
     return true;
 }
 
-std::vector<std::u16string> CommandRegistry::Names()
-{
+std::vector<std::u16string> CommandRegistry::Names() {
     auto& table = Commands();
     std::lock_guard<std::mutex> guard(table.mutex);
     std::vector<std::u16string> names;
@@ -68,8 +63,7 @@ std::vector<std::u16string> CommandRegistry::Names()
     return names;
 }
 
-std::u16string CommandRegistry::Description(const std::u16string& name)
-{
+std::u16string CommandRegistry::Description(const std::u16string& name) {
     auto& table = Commands();
     std::lock_guard<std::mutex> guard(table.mutex);
     const auto found = table.commands.find(name);

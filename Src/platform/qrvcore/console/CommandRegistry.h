@@ -1,10 +1,10 @@
 // Console commands: named factories of command objects.
 #pragma once
 
+#include <boost/function.hpp>
 #include <memory>
 #include <string>
 #include <vector>
-#include <boost/function.hpp>
 
 #include "qrvcore/utility/UTF16Stream.h"
 
@@ -13,7 +13,8 @@ namespace console {
 
 class Command {
 public:
-    Command(const std::u16string& name, const std::u16string& description) : mName(name), mDescription(description) {}
+    Command(const std::u16string& name, const std::u16string& description)
+        : mName(name), mDescription(description) {}
     virtual ~Command() = default;
     // Runs the command once; its output goes to out.
     virtual void Execute(const std::u16string& argument, utility::UTF16OutputStream& out) = 0;
@@ -26,7 +27,8 @@ private:
     std::u16string mDescription;
 };
 
-using CommandFactory = boost::function<std::unique_ptr<Command>(const std::u16string&, const std::u16string&)>;
+using CommandFactory =
+    boost::function<std::unique_ptr<Command>(const std::u16string&, const std::u16string&)>;
 
 // The process-wide table of commands. Safe to use from any thread.
 class CommandRegistry {
@@ -37,7 +39,8 @@ public:
     static void Unregister(const std::u16string& name);
     // Makes the named command with its factory and runs it. False when no
     // such command exists or the factory made none.
-    static bool Execute(const std::u16string& name, const std::u16string& argument, utility::UTF16OutputStream& out);
+    static bool Execute(const std::u16string& name, const std::u16string& argument,
+                        utility::UTF16OutputStream& out);
     // Registered names, sorted.
     static std::vector<std::u16string> Names();
     // The description of a command, empty when unknown.

@@ -13,22 +13,20 @@ namespace debug {
 
 namespace {
 
-const char* OrUnknown(const char* text)
-{
+const char* OrUnknown(const char* text) {
     return text ? text : "?";
 }
 
 }  // namespace
 
-bool BreakAfterContractDialog(const char* condition, const char* file, const char* function, int line)
-{
-    std::fprintf(stderr, "Contract violation: %s (in %s, %s, line %d)\n", OrUnknown(condition), OrUnknown(function),
-                 OrUnknown(file), line);
+bool BreakAfterContractDialog(const char* condition, const char* file, const char* function,
+                              int line) {
+    std::fprintf(stderr, "Contract violation: %s (in %s, %s, line %d)\n", OrUnknown(condition),
+                 OrUnknown(function), OrUnknown(file), line);
     return IsDebuggerAttached();
 }
 
-bool IsDebuggerAttached()
-{
+bool IsDebuggerAttached() {
     std::ifstream status("/proc/self/status");
     std::string line;
     const std::string field = "TracerPid:";
@@ -43,9 +41,8 @@ bool IsDebuggerAttached()
     return false;
 }
 
-void ReportContractViolation(const char* condition, const char* file, const char* function, int line,
-                             const char* messageKey)
-{
+void ReportContractViolation(const char* condition, const char* file, const char* function,
+                             int line, const char* messageKey) {
     // No stop is forced here: an attached debugger catches the error below
     // where it is raised ("catch throw").
     BreakAfterContractDialog(condition, file, function, line);
@@ -56,8 +53,7 @@ void ReportContractViolation(const char* condition, const char* file, const char
 
 namespace config {
 
-void ThrowError(const char* messageKey)
-{
+void ThrowError(const char* messageKey) {
     const std::string key = messageKey ? messageKey : "";
     throw Error(key, utility::UTF16to8(Localizer::Get().Localize(key)));
 }

@@ -22,15 +22,16 @@ namespace debug {
 // Reports the failed condition on standard error (there is no dialog here).
 // True when the caller should stop in the debugger, that is when one is
 // attached.
-bool BreakAfterContractDialog(const char* condition, const char* file, const char* function, int line);
+bool BreakAfterContractDialog(const char* condition, const char* file, const char* function,
+                              int line);
 
 // True when a tracer (TracerPid in /proc/self/status) is attached.
 bool IsDebuggerAttached();
 
 // The whole contract-failure path: report, then raise qrvcore::Error with
 // the localised messageKey. Never returns.
-[[noreturn]] void ReportContractViolation(const char* condition, const char* file, const char* function, int line,
-                                          const char* messageKey);
+[[noreturn]] void ReportContractViolation(const char* condition, const char* file,
+                                          const char* function, int line, const char* messageKey);
 
 }  // namespace debug
 

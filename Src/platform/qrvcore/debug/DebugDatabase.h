@@ -48,7 +48,9 @@ private:
 };
 
 // The one rule for switches: on only when the text is exactly "true".
-inline bool IsTrueSetting(const std::string& value) { return value == "true"; }
+inline bool IsTrueSetting(const std::string& value) {
+    return value == "true";
+}
 
 }  // namespace debug
 }  // namespace qrvcore

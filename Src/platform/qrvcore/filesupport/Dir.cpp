@@ -1,8 +1,8 @@
 #include "qrvcore/filesupport/Dir.h"
 
+#include <unistd.h>
 #include <climits>
 #include <string>
-#include <unistd.h>
 
 #include "qrvcore/utility/UTF.h"
 
@@ -11,8 +11,7 @@ namespace filesupport {
 
 namespace {
 
-std::string ExecutablePath()
-{
+std::string ExecutablePath() {
     std::string path(PATH_MAX, '\0');
     const ssize_t length = ::readlink("/proc/self/exe", &path[0], path.size());
     if (length <= 0) return std::string();
@@ -22,13 +21,11 @@ std::string ExecutablePath()
 
 }  // namespace
 
-Dir::Dir(const std::u16string& path) : mPath(path)
-{
+Dir::Dir(const std::u16string& path) : mPath(path) {
     if (!mPath.empty() && mPath.back() != u'/') mPath += u'/';
 }
 
-Dir Dir::AppDir()
-{
+Dir Dir::AppDir() {
     const std::string executable = ExecutablePath();
     const auto slash = executable.rfind('/');
     if (slash == std::string::npos) return Dir(u"./");

@@ -1,19 +1,18 @@
 #include "qrvcore/filesupport/KeyValueFile.h"
 
-#include <cerrno>
-#include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cerrno>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
 
 namespace qrvcore {
 namespace filesupport {
 
-std::string TrimBlanks(const std::string& text)
-{
+std::string TrimBlanks(const std::string& text) {
     const auto first = text.find_first_not_of(" \t");
     if (first == std::string::npos) return std::string();
     const auto last = text.find_last_not_of(" \t");
@@ -22,22 +21,21 @@ std::string TrimBlanks(const std::string& text)
 
 namespace {
 
-std::string ParentFolder(const std::string& path)
-{
+std::string ParentFolder(const std::string& path) {
     const auto slash = path.rfind('/');
     if (slash == std::string::npos) return ".";
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-bool IsStorable(const std::string& key, const std::string& value)
-{
-    const auto isOneLine = [](const std::string& text) { return text.find_first_of("\r\n") == std::string::npos; };
-    return !key.empty() && key.find('=') == std::string::npos && key == TrimBlanks(key) && key[0] != '#' &&
-           isOneLine(key) && isOneLine(value);
+bool IsStorable(const std::string& key, const std::string& value) {
+    const auto isOneLine = [](const std::string& text) {
+        return text.find_first_of("\r\n") == std::string::npos;
+    };
+    return !key.empty() && key.find('=') == std::string::npos && key == TrimBlanks(key) &&
+           key[0] != '#' && isOneLine(key) && isOneLine(value);
 }
 
-int WriteAll(int fd, const std::string& text)
-{
+int WriteAll(int fd, const std::string& text) {
     std::size_t written = 0;
     while (written < text.size()) {
         const ssize_t n = ::write(fd, text.data() + written, text.size() - written);
@@ -52,8 +50,7 @@ int WriteAll(int fd, const std::string& text)
 
 }  // namespace
 
-std::string UserSettingsFolder()
-{
+std::string UserSettingsFolder() {
     const char* configHome = std::getenv("XDG_CONFIG_HOME");
     std::string base;
     if (configHome && configHome[0] == '/') {
@@ -65,8 +62,7 @@ std::string UserSettingsFolder()
     return base + "/Halvard/Reelwright Home";
 }
 
-bool CreateFolders(const std::string& path)
-{
+bool CreateFolders(const std::string& path) {
     struct stat info;
     if (path.empty()) return false;
     if (::stat(path.c_str(), &info) == 0) return S_ISDIR(info.st_mode);
@@ -75,8 +71,7 @@ bool CreateFolders(const std::string& path)
     return ::mkdir(path.c_str(), 0755) == 0 || errno == EEXIST;
 }
 
-KeyValues ParseKeyValues(const std::string& text)
-{
+KeyValues ParseKeyValues(const std::string& text) {
     KeyValues entries;
     std::istringstream lines(text);
     std::string line;
@@ -91,8 +86,7 @@ KeyValues ParseKeyValues(const std::string& text)
     return entries;
 }
 
-KeyValues ReadKeyValueFile(const std::string& path)
-{
+KeyValues ReadKeyValueFile(const std::string& path) {
     std::ifstream file(path, std::ios::binary);
     if (!file) return KeyValues();
     std::ostringstream text;
@@ -100,8 +94,7 @@ KeyValues ReadKeyValueFile(const std::string& path)
     return ParseKeyValues(text.str());
 }
 
-int WriteKeyValueFile(const std::string& path, const KeyValues& entries)
-{
+int WriteKeyValueFile(const std::string& path, const KeyValues& entries) {
     std::string text;
     for (const auto& [key, value] : entries) {
         if (!IsStorable(key, value)) return -EINVAL;
@@ -122,8 +115,7 @@ int WriteKeyValueFile(const std::string& path, const KeyValues& entries)
     return result;
 }
 
-FileUpdateLock::FileUpdateLock(const std::string& path)
-{
+FileUpdateLock::FileUpdateLock(const std::string& path) {
     if (!CreateFolders(ParentFolder(path))) return;
     mFd = ::open((path + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
     if (mFd < 0) return;
@@ -135,8 +127,7 @@ FileUpdateLock::FileUpdateLock(const std::string& path)
     }
 }
 
-FileUpdateLock::~FileUpdateLock()
-{
+FileUpdateLock::~FileUpdateLock() {
     if (mFd >= 0) ::close(mFd);
 }
 

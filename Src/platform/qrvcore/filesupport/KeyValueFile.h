@@ -54,8 +54,7 @@ private:
 // Read, change and write back the file at path under its update lock.
 // change receives the current entries. 0 on success, negative on failure.
 template <typename Change>
-int UpdateKeyValueFile(const std::string& path, Change&& change)
-{
+int UpdateKeyValueFile(const std::string& path, Change&& change) {
     FileUpdateLock lock(path);
     if (!lock.IsHeld()) return -1;
     KeyValues entries = ReadKeyValueFile(path);

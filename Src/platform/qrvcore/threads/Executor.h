@@ -1,9 +1,9 @@
 // Executors: queues of deferred work run on threads of their own.
 #pragma once
 
-#include <cstddef>
 #include <boost/function.hpp>
 #include <boost/shared_ptr.hpp>
+#include <cstddef>
 
 namespace qrvcore {
 namespace threads {
@@ -47,10 +47,8 @@ struct ThreadAttributes {
 // threads run at the process priority). With one thread, work runs in posting
 // order. The threads end when the executor is destroyed, after running the
 // work already posted.
-AsyncThreadedExecutorPtr CreateAsyncThreadedExecutor(const char* name,
-                                                     int threadCount,
-                                                     int priority,
-                                                     boost::function<void()> start,
+AsyncThreadedExecutorPtr CreateAsyncThreadedExecutor(const char* name, int threadCount,
+                                                     int priority, boost::function<void()> start,
                                                      boost::function<void()> end,
                                                      const ThreadAttributes& attributes);
 
@@ -67,7 +65,8 @@ AsyncThreadedExecutorPtr CreateCPUBoundExecutor();
 // empty parent means the shared CPU-bound pool. Its WaitForCompletion must
 // not be called from a task of a one-thread parent (its work would queue
 // behind the caller).
-AsyncThreadedExecutorPtr CreateSubExecutor(const AsyncThreadedExecutorPtr& parent, int maxConcurrency);
+AsyncThreadedExecutorPtr CreateSubExecutor(const AsyncThreadedExecutorPtr& parent,
+                                           int maxConcurrency);
 
 }  // namespace threads
 }  // namespace qrvcore

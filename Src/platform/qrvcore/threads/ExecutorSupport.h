@@ -1,11 +1,11 @@
 // Pieces shared by the executor implementations.
 #pragma once
 
+#include <boost/function.hpp>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
 #include <set>
-#include <boost/function.hpp>
 
 namespace qrvcore {
 namespace threads {

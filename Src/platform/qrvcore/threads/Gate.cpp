@@ -5,8 +5,7 @@
 namespace qrvcore {
 namespace threads {
 
-void Gate::Open()
-{
+void Gate::Open() {
     {
         std::lock_guard<std::mutex> guard(mMutex);
         mOpen = true;
@@ -14,14 +13,12 @@ void Gate::Open()
     mOpened.notify_all();
 }
 
-bool Gate::IsOpen() const
-{
+bool Gate::IsOpen() const {
     std::lock_guard<std::mutex> guard(mMutex);
     return mOpen;
 }
 
-bool Gate::PassThrough(int timeoutMs)
-{
+bool Gate::PassThrough(int timeoutMs) {
     std::unique_lock<std::mutex> lock(mMutex);
     if (timeoutMs < 0) {
         mOpened.wait(lock, [this] { return mOpen; });

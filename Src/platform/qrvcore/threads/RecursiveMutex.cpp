@@ -3,13 +3,11 @@
 namespace qrvcore {
 namespace threads {
 
-void RecursiveMutex::Lock(const char* /*name*/)
-{
+void RecursiveMutex::Lock(const char* /*name*/) {
     mMutex.lock();
 }
 
-void RecursiveMutex::Unlock()
-{
+void RecursiveMutex::Unlock() {
     mMutex.unlock();
 }
 

@@ -22,7 +22,9 @@ private:
 
 class ScopedLock {
 public:
-    explicit ScopedLock(RecursiveMutex& mutex, const char* name = nullptr) : mMutex(mutex) { mMutex.Lock(name); }
+    explicit ScopedLock(RecursiveMutex& mutex, const char* name = nullptr) : mMutex(mutex) {
+        mMutex.Lock(name);
+    }
     ~ScopedLock() { mMutex.Unlock(); }
     ScopedLock(const ScopedLock&) = delete;
     ScopedLock& operator=(const ScopedLock&) = delete;

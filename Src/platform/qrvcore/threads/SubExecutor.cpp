@@ -1,8 +1,8 @@
+#include <boost/bind/bind.hpp>
 #include <deque>
 #include <memory>
 #include <mutex>
 #include <utility>
-#include <boost/bind/bind.hpp>
 
 #include "qrvcore/threads/Executor.h"
 #include "qrvcore/threads/ExecutorSupport.h"
@@ -24,12 +24,9 @@ struct PendingTask {
 class SubExecutorState : public std::enable_shared_from_this<SubExecutorState> {
 public:
     SubExecutorState(AsyncThreadedExecutorPtr parent, int maxConcurrency)
-        : mParent(std::move(parent)), mMaxConcurrency(maxConcurrency)
-    {
-    }
+        : mParent(std::move(parent)), mMaxConcurrency(maxConcurrency) {}
 
-    bool Post(boost::function<void()> function)
-    {
+    bool Post(boost::function<void()> function) {
         {
             std::lock_guard<std::mutex> guard(mMutex);
             if (mStopped) return false;
@@ -39,8 +36,7 @@ public:
         return true;
     }
 
-    void Stop()
-    {
+    void Stop() {
         std::lock_guard<std::mutex> guard(mMutex);
         mStopped = true;
     }
@@ -49,8 +45,7 @@ public:
     void WaitForCompletion() { mTracker.WaitForAllBegun(); }
 
 private:
-    bool TakeNext(PendingTask& task)
-    {
+    bool TakeNext(PendingTask& task) {
         std::lock_guard<std::mutex> guard(mMutex);
         if (mQueue.empty() || (mMaxConcurrency > 0 && mRunning >= mMaxConcurrency)) return false;
         task = std::move(mQueue.front());
@@ -59,18 +54,17 @@ private:
         return true;
     }
 
-    void Pump()
-    {
+    void Pump() {
         PendingTask task;
         while (TakeNext(task)) {
             const std::uint64_t ticket = task.ticket;
-            auto run = boost::bind(&SubExecutorState::Run, shared_from_this(), ticket, task.function);
+            auto run =
+                boost::bind(&SubExecutorState::Run, shared_from_this(), ticket, task.function);
             if (!mParent->TryCallAsync(run, 0)) Done(ticket);
         }
     }
 
-    void Run(std::uint64_t ticket, const boost::function<void()>& function)
-    {
+    void Run(std::uint64_t ticket, const boost::function<void()>& function) {
         {
             ActiveExecutorScope active(this);
             RunTask(kSubExecutorName, function);
@@ -79,8 +73,7 @@ private:
         Pump();
     }
 
-    void Done(std::uint64_t ticket)
-    {
+    void Done(std::uint64_t ticket) {
         {
             std::lock_guard<std::mutex> guard(mMutex);
             --mRunning;
@@ -100,22 +93,17 @@ private:
 class SubExecutor : public AsyncThreadedExecutor {
 public:
     SubExecutor(AsyncThreadedExecutorPtr parent, int maxConcurrency)
-        : mState(std::make_shared<SubExecutorState>(std::move(parent), maxConcurrency))
-    {
-    }
+        : mState(std::make_shared<SubExecutorState>(std::move(parent), maxConcurrency)) {}
 
-    void CallAsync(boost::function<void()> function, int priority) override
-    {
+    void CallAsync(boost::function<void()> function, int priority) override {
         TryCallAsync(std::move(function), priority);
     }
     void Stop() override { mState->Stop(); }
     bool IsExecutorThread() const override { return mState->IsRunningOnCaller(); }
-    void WaitForCompletion() override
-    {
+    void WaitForCompletion() override {
         if (!IsExecutorThread()) mState->WaitForCompletion();
     }
-    bool TryCallAsync(boost::function<void()> function, int /*priority*/) override
-    {
+    bool TryCallAsync(boost::function<void()> function, int /*priority*/) override {
         return mState->Post(std::move(function));
     }
 
@@ -125,8 +113,8 @@ private:
 
 }  // namespace
 
-AsyncThreadedExecutorPtr CreateSubExecutor(const AsyncThreadedExecutorPtr& parent, int maxConcurrency)
-{
+AsyncThreadedExecutorPtr CreateSubExecutor(const AsyncThreadedExecutorPtr& parent,
+                                           int maxConcurrency) {
     return boost::shared_ptr<AsyncThreadedExecutor>(
         new SubExecutor(parent ? parent : CreateCPUBoundExecutor(), maxConcurrency));
 }

@@ -42,8 +42,7 @@ struct ThreadedExecutorState {
 
 namespace {
 
-void* ThreadEntry(void* argument)
-{
+void* ThreadEntry(void* argument) {
     std::unique_ptr<std::shared_ptr<ThreadedExecutorState>> state(
         static_cast<std::shared_ptr<ThreadedExecutorState>*>(argument));
     (*state)->ThreadMain();
@@ -52,8 +51,7 @@ void* ThreadEntry(void* argument)
 
 }  // namespace
 
-bool ThreadedExecutorState::NextTask(QueuedTask& task)
-{
+bool ThreadedExecutorState::NextTask(QueuedTask& task) {
     std::unique_lock<std::mutex> lock(mutex);
     workAvailable.wait(lock, [this] { return !queue.empty() || shuttingDown; });
     if (queue.empty()) return false;
@@ -62,8 +60,7 @@ bool ThreadedExecutorState::NextTask(QueuedTask& task)
     return true;
 }
 
-void ThreadedExecutorState::ThreadMain()
-{
+void ThreadedExecutorState::ThreadMain() {
     pthread_setname_np(pthread_self(), name.substr(0, kMaxThreadNameLength).c_str());
     ActiveExecutorScope active(this);
     if (start) RunTask(name.c_str(), start);
@@ -76,17 +73,18 @@ void ThreadedExecutorState::ThreadMain()
     if (end) RunTask(name.c_str(), end);
 }
 
-ThreadedExecutor::ThreadedExecutor(const std::string& name, int threadCount, boost::function<void()> start,
-                                   boost::function<void()> end, const ThreadAttributes& attributes, bool stoppable)
-    : mState(std::make_shared<ThreadedExecutorState>()), mStoppable(stoppable)
-{
+ThreadedExecutor::ThreadedExecutor(const std::string& name, int threadCount,
+                                   boost::function<void()> start, boost::function<void()> end,
+                                   const ThreadAttributes& attributes, bool stoppable)
+    : mState(std::make_shared<ThreadedExecutorState>()), mStoppable(stoppable) {
     mState->name = name;
     mState->start = std::move(start);
     mState->end = std::move(end);
 
     pthread_attr_t threadAttributes;
     pthread_attr_init(&threadAttributes);
-    if (attributes.stackSize != 0) pthread_attr_setstacksize(&threadAttributes, attributes.stackSize);
+    if (attributes.stackSize != 0)
+        pthread_attr_setstacksize(&threadAttributes, attributes.stackSize);
     for (int i = 0; i < std::max(threadCount, 1); ++i) {
         auto* argument = new std::shared_ptr<ThreadedExecutorState>(mState);
         pthread_t thread;
@@ -97,11 +95,11 @@ ThreadedExecutor::ThreadedExecutor(const std::string& name, int threadCount, boo
         mThreads.push_back(thread);
     }
     pthread_attr_destroy(&threadAttributes);
-    if (mThreads.empty()) throw std::runtime_error("qrvcore: no thread could be started for executor " + name);
+    if (mThreads.empty())
+        throw std::runtime_error("qrvcore: no thread could be started for executor " + name);
 }
 
-ThreadedExecutor::~ThreadedExecutor()
-{
+ThreadedExecutor::~ThreadedExecutor() {
     {
         std::lock_guard<std::mutex> guard(mState->mutex);
         mState->shuttingDown = true;
@@ -117,13 +115,11 @@ ThreadedExecutor::~ThreadedExecutor()
     }
 }
 
-void ThreadedExecutor::CallAsync(boost::function<void()> function, int priority)
-{
+void ThreadedExecutor::CallAsync(boost::function<void()> function, int priority) {
     TryCallAsync(std::move(function), priority);
 }
 
-bool ThreadedExecutor::TryCallAsync(boost::function<void()> function, int /*priority*/)
-{
+bool ThreadedExecutor::TryCallAsync(boost::function<void()> function, int /*priority*/) {
     {
         std::lock_guard<std::mutex> guard(mState->mutex);
         if (mState->stopped) return false;
@@ -133,34 +129,31 @@ bool ThreadedExecutor::TryCallAsync(boost::function<void()> function, int /*prio
     return true;
 }
 
-void ThreadedExecutor::Stop()
-{
+void ThreadedExecutor::Stop() {
     if (!mStoppable) return;
     std::lock_guard<std::mutex> guard(mState->mutex);
     mState->stopped = true;
 }
 
-bool ThreadedExecutor::IsExecutorThread() const
-{
+bool ThreadedExecutor::IsExecutorThread() const {
     return ActiveExecutorScope::IsActive(mState.get());
 }
 
-void ThreadedExecutor::WaitForCompletion()
-{
+void ThreadedExecutor::WaitForCompletion() {
     if (IsExecutorThread()) return;
     mState->tracker.WaitForAllBegun();
 }
 
-AsyncThreadedExecutorPtr CreateAsyncThreadedExecutor(const char* name, int threadCount, int /*priority*/,
-                                                     boost::function<void()> start, boost::function<void()> end,
-                                                     const ThreadAttributes& attributes)
-{
+AsyncThreadedExecutorPtr CreateAsyncThreadedExecutor(const char* name, int threadCount,
+                                                     int /*priority*/,
+                                                     boost::function<void()> start,
+                                                     boost::function<void()> end,
+                                                     const ThreadAttributes& attributes) {
     return boost::shared_ptr<AsyncThreadedExecutor>(new ThreadedExecutor(
         name ? name : "Executor", threadCount, std::move(start), std::move(end), attributes, true));
 }
 
-AsyncThreadedExecutorPtr CreateCPUBoundExecutor()
-{
+AsyncThreadedExecutorPtr CreateCPUBoundExecutor() {
     // Never destroyed: work may still be posted while the process exits.
     static const auto* pool = new AsyncThreadedExecutorPtr(new ThreadedExecutor(
         "CPU Worker", std::max(1u, std::thread::hardware_concurrency()), boost::function<void()>(),

@@ -1,10 +1,10 @@
 // An executor with threads of its own.
 #pragma once
 
+#include <pthread.h>
 #include <memory>
 #include <string>
 #include <vector>
-#include <pthread.h>
 
 #include "qrvcore/threads/Executor.h"
 
@@ -17,7 +17,8 @@ class ThreadedExecutor : public AsyncThreadedExecutor {
 public:
     // stoppable false: Stop is ignored (the shared pool).
     ThreadedExecutor(const std::string& name, int threadCount, boost::function<void()> start,
-                     boost::function<void()> end, const ThreadAttributes& attributes, bool stoppable);
+                     boost::function<void()> end, const ThreadAttributes& attributes,
+                     bool stoppable);
     ~ThreadedExecutor() override;
 
     void CallAsync(boost::function<void()> function, int priority) override;

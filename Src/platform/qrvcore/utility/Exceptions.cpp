@@ -5,16 +5,15 @@ namespace utility {
 namespace exceptions {
 
 int InternalHiddenFilterWindowsSEHException(unsigned code, const char* /*source*/, int /*line*/,
-                                            const char* /*function*/)
-{
+                                            const char* /*function*/) {
     switch (code) {
-    case kFaultAccessViolation:
-    case kFaultInPageError:
-    case kFaultIllegalInstruction:
-    case kFaultArithmetic:
-        return kExecuteHandler;
-    default:
-        return kContinueSearch;
+        case kFaultAccessViolation:
+        case kFaultInPageError:
+        case kFaultIllegalInstruction:
+        case kFaultArithmetic:
+            return kExecuteHandler;
+        default:
+            return kContinueSearch;
     }
 }
 

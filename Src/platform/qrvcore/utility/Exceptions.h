@@ -21,7 +21,8 @@ constexpr int kContinueSearch = 0;
 
 // Answers 1 (run the handler) for the access, paging, illegal-instruction
 // and arithmetic faults, 0 (not handled) for any other code.
-int InternalHiddenFilterWindowsSEHException(unsigned code, const char* source, int line, const char* function);
+int InternalHiddenFilterWindowsSEHException(unsigned code, const char* source, int line,
+                                            const char* function);
 
 }  // namespace exceptions
 }  // namespace utility

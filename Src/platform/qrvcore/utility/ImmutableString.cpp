@@ -5,8 +5,7 @@ namespace utility {
 
 namespace {
 
-const std::shared_ptr<const std::u16string>& EmptyText()
-{
+const std::shared_ptr<const std::u16string>& EmptyText() {
     static const auto empty = std::make_shared<const std::u16string>();
     return empty;
 }
@@ -15,20 +14,17 @@ const std::shared_ptr<const std::u16string>& EmptyText()
 
 ImmutableString::ImmutableString() : mText(EmptyText()) {}
 
-ImmutableString::ImmutableString(const std::u16string& text) : mText(std::make_shared<const std::u16string>(text)) {}
+ImmutableString::ImmutableString(const std::u16string& text)
+    : mText(std::make_shared<const std::u16string>(text)) {}
 
 ImmutableString::ImmutableString(std::u16string&& text)
-    : mText(std::make_shared<const std::u16string>(std::move(text)))
-{
-}
+    : mText(std::make_shared<const std::u16string>(std::move(text))) {}
 
-ImmutableString ImmutableString::CreateStatic(const char16_t* text)
-{
+ImmutableString ImmutableString::CreateStatic(const char16_t* text) {
     return text ? ImmutableString(std::u16string(text)) : ImmutableString();
 }
 
-const std::u16string& ImmutableString::ToString() const
-{
+const std::u16string& ImmutableString::ToString() const {
     return *mText;
 }
 

@@ -22,9 +22,13 @@ public:
     const std::u16string& ToString() const;
     bool IsEmpty() const { return ToString().empty(); }
 
-    friend bool operator==(const ImmutableString& a, const ImmutableString& b) { return a.ToString() == b.ToString(); }
+    friend bool operator==(const ImmutableString& a, const ImmutableString& b) {
+        return a.ToString() == b.ToString();
+    }
     friend bool operator!=(const ImmutableString& a, const ImmutableString& b) { return !(a == b); }
-    friend bool operator<(const ImmutableString& a, const ImmutableString& b) { return a.ToString() < b.ToString(); }
+    friend bool operator<(const ImmutableString& a, const ImmutableString& b) {
+        return a.ToString() < b.ToString();
+    }
 
 private:
     std::shared_ptr<const std::u16string> mText;
@@ -35,8 +39,7 @@ private:
 
 template <>
 struct std::hash<qrvcore::utility::ImmutableString> {
-    std::size_t operator()(const qrvcore::utility::ImmutableString& s) const noexcept
-    {
+    std::size_t operator()(const qrvcore::utility::ImmutableString& s) const noexcept {
         return std::hash<std::u16string>()(s.ToString());
     }
 };

@@ -2,9 +2,9 @@
 // empty pointer means "allocate as usual".
 #pragma once
 
+#include <boost/shared_ptr.hpp>
 #include <cstddef>
 #include <vector>
-#include <boost/shared_ptr.hpp>
 
 namespace qrvcore {
 namespace utility {

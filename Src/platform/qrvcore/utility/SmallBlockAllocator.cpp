@@ -21,27 +21,23 @@ struct Pools {
     std::size_t outstanding = 0;
 };
 
-Pools& AllPools()
-{
+Pools& AllPools() {
     // Never destroyed: objects may be disposed while the process exits.
     static Pools* pools = new Pools();
     return *pools;
 }
 
-std::size_t ClassOf(std::size_t bytes)
-{
+std::size_t ClassOf(std::size_t bytes) {
     return (bytes == 0 ? 0 : (bytes - 1) / kGranularity);
 }
 
-std::size_t ClassSize(std::size_t sizeClass)
-{
+std::size_t ClassSize(std::size_t sizeClass) {
     return (sizeClass + 1) * kGranularity;
 }
 
 }  // namespace
 
-void* SmallBlockAllocator::Allocate(std::size_t bytes)
-{
+void* SmallBlockAllocator::Allocate(std::size_t bytes) {
     auto& pools = AllPools();
     if (bytes > kLargestSmallBlock) {
         void* block = ::operator new(bytes);
@@ -66,8 +62,7 @@ void* SmallBlockAllocator::Allocate(std::size_t bytes)
     return block;
 }
 
-void SmallBlockAllocator::Dispose(void* pointer, std::size_t bytes)
-{
+void SmallBlockAllocator::Dispose(void* pointer, std::size_t bytes) {
     if (!pointer) return;
     auto& pools = AllPools();
     {
@@ -84,8 +79,7 @@ void SmallBlockAllocator::Dispose(void* pointer, std::size_t bytes)
     ::operator delete(pointer);
 }
 
-std::size_t SmallBlockAllocator::OutstandingBlocks()
-{
+std::size_t SmallBlockAllocator::OutstandingBlocks() {
     auto& pools = AllPools();
     std::lock_guard<std::mutex> guard(pools.mutex);
     return pools.outstanding;

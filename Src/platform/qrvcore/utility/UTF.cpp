@@ -7,11 +7,14 @@ namespace {
 
 constexpr char32_t kReplacement = 0xFFFD;
 
-bool IsHighSurrogate(char32_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
-bool IsLowSurrogate(char32_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
+bool IsHighSurrogate(char32_t unit) {
+    return unit >= 0xD800 && unit <= 0xDBFF;
+}
+bool IsLowSurrogate(char32_t unit) {
+    return unit >= 0xDC00 && unit <= 0xDFFF;
+}
 
-void AppendUTF8(std::string& out, char32_t code)
-{
+void AppendUTF8(std::string& out, char32_t code) {
     if (code < 0x80) {
         out += static_cast<char>(code);
     } else if (code < 0x800) {
@@ -29,8 +32,7 @@ void AppendUTF8(std::string& out, char32_t code)
     }
 }
 
-void AppendUTF16(std::u16string& out, char32_t code)
-{
+void AppendUTF16(std::u16string& out, char32_t code) {
     if (code < 0x10000) {
         out += static_cast<char16_t>(code);
     } else {
@@ -43,9 +45,10 @@ void AppendUTF16(std::u16string& out, char32_t code)
 // Decodes one UTF-8 sequence at text[i]; advances i past what it consumed.
 // Overlong forms, surrogates and values above U+10FFFF are malformed; a
 // malformed sequence consumes its first byte only.
-char32_t DecodeUTF8(const std::string& text, std::size_t& i)
-{
-    const auto byte = [&](std::size_t at) { return static_cast<unsigned char>(text[at]); };
+char32_t DecodeUTF8(const std::string& text, std::size_t& i) {
+    const auto byte = [&](std::size_t at) {
+        return static_cast<unsigned char>(text[at]);
+    };
     const unsigned char lead = byte(i);
     if (lead < 0x80) {
         ++i;
@@ -85,17 +88,16 @@ char32_t DecodeUTF8(const std::string& text, std::size_t& i)
 
 }  // namespace
 
-std::u16string AsciiToUTF16(const char* text, std::size_t length)
-{
+std::u16string AsciiToUTF16(const char* text, std::size_t length) {
     std::u16string out;
     if (!text) return out;
     out.reserve(length);
-    for (std::size_t i = 0; i < length; ++i) out += static_cast<char16_t>(static_cast<unsigned char>(text[i]));
+    for (std::size_t i = 0; i < length; ++i)
+        out += static_cast<char16_t>(static_cast<unsigned char>(text[i]));
     return out;
 }
 
-std::string UTF16to8(const std::u16string& text)
-{
+std::string UTF16to8(const std::u16string& text) {
     std::string out;
     out.reserve(text.size());
     for (std::size_t i = 0; i < text.size(); ++i) {
@@ -111,8 +113,7 @@ std::string UTF16to8(const std::u16string& text)
     return out;
 }
 
-std::u16string UTF8to16(const std::string& text)
-{
+std::u16string UTF8to16(const std::string& text) {
     std::u16string out;
     out.reserve(text.size());
     for (std::size_t i = 0; i < text.size();) AppendUTF16(out, DecodeUTF8(text, i));

@@ -18,17 +18,19 @@ public:
     UTF16OutputStream& operator<<(const char* text);
 
     // Integers in decimal.
-    template <typename Int, typename = std::enable_if_t<std::is_integral_v<Int> && !std::is_same_v<Int, char> &&
-                                                        !std::is_same_v<Int, char16_t> && !std::is_same_v<Int, bool>>>
-    UTF16OutputStream& operator<<(Int value)
-    {
+    template <typename Int, typename = std::enable_if_t<
+                                std::is_integral_v<Int> && !std::is_same_v<Int, char> &&
+                                !std::is_same_v<Int, char16_t> && !std::is_same_v<Int, bool>>>
+    UTF16OutputStream& operator<<(Int value) {
         if constexpr (std::is_signed_v<Int>)
             return WriteSigned(static_cast<std::int64_t>(value));
         else
             return WriteUnsigned(static_cast<std::uint64_t>(value));
     }
 
-    UTF16OutputStream& operator<<(UTF16OutputStream& (*manipulator)(UTF16OutputStream&)) { return manipulator(*this); }
+    UTF16OutputStream& operator<<(UTF16OutputStream& (*manipulator)(UTF16OutputStream&)) {
+        return manipulator(*this);
+    }
 
     const std::u16string& str() const { return mText; }
     void clear() { mText.clear(); }

@@ -8,10 +8,13 @@
 set_property(GLOBAL PROPERTY LP_PLATFORM_COMPONENTS "")
 set_property(GLOBAL PROPERTY LP_LIBRARY_COMPONENTS "")
 
+# A folder the build lists must exist: a missing one stops the configure
+# rather than leaving its component out.
 function(lp_add_folder dir)
-  if(EXISTS ${CMAKE_SOURCE_DIR}/${dir}/CMakeLists.txt)
-    add_subdirectory(${CMAKE_SOURCE_DIR}/${dir})
+  if(NOT EXISTS ${CMAKE_SOURCE_DIR}/${dir}/CMakeLists.txt)
+    message(FATAL_ERROR "${dir} is listed in the build but has no CMakeLists.txt")
   endif()
+  add_subdirectory(${CMAKE_SOURCE_DIR}/${dir})
 endfunction()
 
 # lp_add_component(<name> KIND platform|library [DEPS <targets>...])

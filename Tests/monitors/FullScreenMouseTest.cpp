@@ -10,7 +10,7 @@
 #include "monitors/ScopedDpi.h"
 #include "monitors/ScriptedDisplaySource.h"
 #include "monitors/StationRecorder.h"
-#include "system/HostDisplay.h"
+#include "support/HostDisplay.h"
 #include "system/Windows.h"
 #include "system/XConnection.h"
 

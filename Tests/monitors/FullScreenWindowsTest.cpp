@@ -10,7 +10,7 @@
 #include "monitors/FullScreenWindows.h"
 #include "monitors/ScriptedDisplaySource.h"
 #include "monitors/StationRecorder.h"
-#include "system/HostDisplay.h"
+#include "support/HostDisplay.h"
 #include "system/XConnection.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include "monitors/FullScreenWindows.h"
 #include "monitors/Monitors.h"
 #include "monitors/StationRecorder.h"
-#include "system/HostDisplay.h"
+#include "support/HostDisplay.h"
 #include "system/XConnection.h"
 
 namespace {

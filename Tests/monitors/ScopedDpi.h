@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "system/HostDisplay.h"
+#include "support/HostDisplay.h"
 
 namespace lptest {
 

@@ -6,7 +6,7 @@
 #include "api/Lumenpane.h"
 #include "monitors/ScopedDpi.h"
 #include "monitors/ScriptedDisplaySource.h"
-#include "system/HostDisplay.h"
+#include "support/HostDisplay.h"
 #include "system/Windows.h"
 #include "system/XConnection.h"
 

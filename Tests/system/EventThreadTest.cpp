@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-#include "system/HostDisplay.h"
+#include "support/HostDisplay.h"
 #include "system/Windows.h"
 #include "system/XConnection.h"
 

@@ -10,8 +10,8 @@
 #include <cstring>
 #include <vector>
 
-#include "system/HostDisplay.h"
-#include "system/HostVisuals.h"
+#include "support/HostDisplay.h"
+#include "support/HostVisuals.h"
 #include "system/Windows.h"
 #include "system/XConnection.h"
 

@@ -6,7 +6,7 @@
 #include <ostream>
 #include <string>
 
-#include "system/HostDisplay.h"
+#include "support/HostDisplay.h"
 #include "system/XConnection.h"
 
 namespace {

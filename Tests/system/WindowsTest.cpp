@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "system/HostDisplay.h"
+#include "support/HostDisplay.h"
 #include "system/XConnection.h"
 
 namespace {

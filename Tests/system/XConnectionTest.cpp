@@ -11,9 +11,9 @@
 #include <string>
 #include <thread>
 
+#include "support/HostDisplay.h"
 #include "system/EventThread.h"
 #include "system/GLX.h"
-#include "system/HostDisplay.h"
 #include "system/Monitors.h"
 #include "system/Windows.h"
 #include "system/XConnection.h"

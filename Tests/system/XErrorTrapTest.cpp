@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "system/HostDisplay.h"
+#include "support/HostDisplay.h"
 #include "system/XConnection.h"
 #include "system/XDisplay.h"
 

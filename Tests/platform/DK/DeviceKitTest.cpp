@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "DK/DeviceKit.h"
-#include "platform/DK/FakeDevices.h"
+#include "support/FakeDevices.h"
 
 namespace {
 

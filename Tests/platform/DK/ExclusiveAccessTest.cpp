@@ -4,7 +4,7 @@
 #include <chrono>
 #include <thread>
 
-#include "platform/DK/FakeDevices.h"
+#include "support/FakeDevices.h"
 
 namespace {
 

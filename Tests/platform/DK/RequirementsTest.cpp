@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "DK/Requirements.h"
-#include "platform/DK/FakeDevices.h"
+#include "support/FakeDevices.h"
 
 namespace {
 

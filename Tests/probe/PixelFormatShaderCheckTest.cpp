@@ -1,35 +1,13 @@
-// The report's rules that need no GL: the driver version's short form, the
-// shader-bit decisions, the fault guard, and the probe executable's answer.
+// The shader-bit decisions of the probe over a scripted compiler.
 #include <gtest/gtest.h>
 
-#include <sstream>
-#include <string>
+#include <cstdint>
 #include <vector>
 
-#include "ProbeRequest.h"
 #include "display/ShaderPrograms.h"
-#include "probe/CardProbeMain.h"
 #include "probe/PixelFormatShaderCheck.h"
 
 namespace {
-
-TEST(DriverVersionFormTest, OnlyTwelveCharacterVersionsAreShortened) {
-    const struct {
-        const char* version;
-        const char* shown;
-    } cases[] = {
-        {"9.18.13.4174", "341.74"},
-        {"23.21.13.9135", "23.21.13.9135"},
-        {"8.17.12.9573", "295.73"},
-        {"535.104.05", "535.104.05"},
-        {"", ""},
-        {"abcdef.1.2.3", "123."},
-        {"abcdef......", ""},
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(LP::ReformatDriverVersion(c.version), c.shown) << c.version;
-    }
-}
 
 // Records the programs the check builds and answers from a table.
 struct ScriptedCompiler {
@@ -92,63 +70,6 @@ TEST(PixelFormatShaderCheckTest, MaskFollowsGLSLSupportAndCompileResults) {
         EXPECT_EQ(mask, c.expected);
         EXPECT_EQ(compiler.built.size(), c.programsBuilt);
     }
-}
-
-TEST(ProbeGuardTest, CaughtFaultWritesTheNoticeWithoutLineEnd) {
-    std::ostringstream out;
-    bool after = false;
-    EXPECT_FALSE(LP::RunProbeGuarded(out, __FILE__, __LINE__, "test", [&] {
-        volatile int* volatile pointer = nullptr;
-        *pointer = 1;
-        after = true;
-    }));
-    EXPECT_FALSE(after);
-    EXPECT_EQ(out.str(), "Caught structured exception!");
-
-    std::ostringstream quiet;
-    EXPECT_TRUE(LP::RunProbeGuarded(quiet, __FILE__, __LINE__, "test", [] {}));
-    EXPECT_EQ(quiet.str(), "");
-}
-
-TEST(ProbeExecutableTest, CommandLinesAreReadAsFlags) {
-    using cardprobe::ParseProbeRequest;
-    const struct {
-        std::vector<const char*> argv;
-        bool valid;
-        std::uint32_t flags;
-        bool report;
-    } cases[] = {
-        {{"CardProbe", "~"}, true, 126, false},
-        {{"CardProbe", "\x01"}, true, 1, false},
-        {{"CardProbe", "@"}, true, 64, false},
-        {{"CardProbe", "\xC8"}, true, 200, false},
-        {{"CardProbe", "--report"}, true, 126, true},
-        {{"CardProbe", "--report", "14"}, true, 14, true},
-        {{"CardProbe"}, false, 0, false},
-        {{"CardProbe", "~~"}, false, 0, false},
-        {{"CardProbe", "~", "~"}, false, 0, false},
-        {{"CardProbe", "--report", "x"}, false, 0, false},
-        {{"CardProbe", "--report", "-1"}, false, 0, false},
-    };
-    for (const auto& c : cases) {
-        const auto request = ParseProbeRequest(static_cast<int>(c.argv.size()), c.argv.data());
-        ASSERT_EQ(request.has_value(), c.valid) << c.argv.size() << " arguments";
-        if (!request) continue;
-        EXPECT_EQ(request->flags, c.flags);
-        EXPECT_EQ(request->report, c.report);
-    }
-}
-
-TEST(ProbeExecutableTest, ExitCodeKeepsBitSixOnlyInTheSoftwareOnlyAnswer) {
-    const struct {
-        std::uint32_t mask;
-        int code;
-    } cases[] = {{126, 62}, {64, 64}, {65, 1}, {110, 46}, {14, 14}, {1, 1}, {0, 0}, {96, 32}};
-    for (const auto& c : cases) EXPECT_EQ(cardprobe::ProbeExitCode(c.mask), c.code) << c.mask;
-    EXPECT_TRUE(cardprobe::WantsSoftwareRenderer(1));
-    EXPECT_TRUE(cardprobe::WantsSoftwareRenderer(64));
-    EXPECT_FALSE(cardprobe::WantsSoftwareRenderer(65));
-    EXPECT_FALSE(cardprobe::WantsSoftwareRenderer(126));
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "probe/CapabilityMask.h"
 #include "probe/ProbeProcess.h"
 #include "support/CapturingUsageLogger.h"
+#include "support/WaitUntil.h"
 
 namespace LP {
 namespace {
@@ -155,10 +156,7 @@ TEST_F(ProbeFolderTest, HungProbeAnswersZeroAtTheLimitAndKeepsRunning) {
     EXPECT_FALSE(fs::exists(marker));
 
     // The probe was not ended: it finishes its sleep and leaves its marker.
-    const auto deadline = std::chrono::steady_clock::now() + 10s;
-    while (!fs::exists(marker) && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(20ms);
-    EXPECT_TRUE(fs::exists(marker));
+    EXPECT_TRUE(lptest::WaitUntil([&] { return fs::exists(marker); }, 10s));
 }
 
 class OneMonitorSource : public IDisplaySource {

@@ -10,9 +10,9 @@
 
 #include "monitors/MonitorTable.h"
 #include "qrvcore/debug/DebugDatabase.h"
+#include "support/HostDisplay.h"
+#include "support/HostVisuals.h"
 #include "surface/OpenGLContext.h"
-#include "system/HostDisplay.h"
-#include "system/HostVisuals.h"
 #include "system/Windows.h"
 #include "system/XConnection.h"
 

@@ -8,12 +8,12 @@
 #include <string>
 
 #include "api/Lumenpane.h"
-#include "platform/DK/FakeDevices.h"
 #include "probe/CapabilityMask.h"
 #include "probe/ConsoleCommands.h"
-#include "probe/report/ScopedEnvironment.h"
 #include "qrvcore/console/CommandRegistry.h"
 #include "qrvcore/utility/UTF.h"
+#include "support/FakeDevices.h"
+#include "support/ScopedEnvironment.h"
 #include "support/TempConfigHome.h"
 #include "surface/GLEntryPoints.h"
 #include "surface/OpenGLContext.h"

@@ -8,7 +8,7 @@
 #include "ZL/Strings.h"
 #include "probe/CapabilityMask.h"
 #include "probe/ProbeProcess.h"
-#include "probe/report/ScopedEnvironment.h"
+#include "support/ScopedEnvironment.h"
 #include "support/TempConfigHome.h"
 
 namespace {

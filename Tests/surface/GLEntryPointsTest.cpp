@@ -5,9 +5,9 @@
 
 #include <cstdlib>
 
+#include "support/HostDisplay.h"
 #include "surface/GLEntryPoints.h"
 #include "surface/OpenGLContext.h"
-#include "system/HostDisplay.h"
 #include "system/XConnection.h"
 
 namespace {

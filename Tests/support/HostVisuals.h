@@ -7,7 +7,7 @@
 #include <optional>
 #include <set>
 
-#include "system/HostDisplay.h"
+#include "support/HostDisplay.h"
 
 namespace lptest {
 

@@ -13,9 +13,9 @@
 #include "ZL/Messaging.h"
 #include "ZL/RegistryKey.h"
 #include "probe/DisplayDriverCheck.h"
-#include "probe/report/ScopedEnvironment.h"
 #include "qrvcore/config/Localizer.h"
 #include "qrvui/ui/UI_NodeManager.h"
+#include "support/ScopedEnvironment.h"
 #include "support/TempConfigHome.h"
 
 namespace {

@@ -3,13 +3,13 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include "support/WaitUntil.h"
 #include "system/ChildProcess.h"
 
 namespace lpsys {
@@ -25,15 +25,6 @@ char ProcessState(int pid) {
     if (!std::getline(stat, line)) return 0;
     const std::size_t close = line.rfind(')');
     return close == std::string::npos || close + 2 >= line.size() ? '?' : line[close + 2];
-}
-
-bool WaitUntilProcessGone(int pid, std::chrono::milliseconds limit) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < deadline) {
-        if (ProcessState(pid) == 0) return true;
-        std::this_thread::sleep_for(20ms);
-    }
-    return false;
 }
 
 class ChildProcessTest : public ::testing::Test {
@@ -103,7 +94,7 @@ TEST_F(ChildProcessTest, ChildPastTheTimeLimitKeepsRunningAndIsReapedWhenItEnds)
     EXPECT_NE(state, 0) << "the child was ended at the time limit";
     EXPECT_NE(state, 'Z');
     // A child nobody collects stays as a zombie; this one must vanish.
-    EXPECT_TRUE(WaitUntilProcessGone(outcome.processId, 10s));
+    EXPECT_TRUE(lptest::WaitUntil([&] { return ProcessState(outcome.processId) == 0; }, 10s));
 }
 
 TEST_F(ChildProcessTest, ChildGetsTheStandardStreamsButNoOtherOpenFile) {

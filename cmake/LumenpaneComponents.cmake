@@ -17,12 +17,22 @@ function(lp_add_folder dir)
   add_subdirectory(${CMAKE_SOURCE_DIR}/${dir})
 endfunction()
 
-# lp_add_component(<name> KIND platform|library [DEPS <targets>...])
-# Builds target lp_<name> from the folder's sources. KIND library compiles
-# with hidden visibility: only LP_EXPORT names leave libLumenpane.so.
+# lp_add_component(<name> KIND platform|library [DEPS <targets>...]
+#                  [SOURCES <files>...] [EXCLUDE <files>...])
+# Builds target lp_<name> from the folder's sources, or from SOURCES alone
+# when given; EXCLUDE leaves files out (those another component of the same
+# folder builds). KIND library compiles with hidden visibility: only
+# LP_EXPORT names leave libLumenpane.so.
 function(lp_add_component name)
-  cmake_parse_arguments(ARG "" "KIND" "DEPS" ${ARGN})
-  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  cmake_parse_arguments(ARG "" "KIND" "DEPS;SOURCES;EXCLUDE" ${ARGN})
+  if(ARG_SOURCES)
+    list(TRANSFORM ARG_SOURCES PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/ OUTPUT_VARIABLE sources)
+  else()
+    file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  endif()
+  foreach(excluded ${ARG_EXCLUDE})
+    list(REMOVE_ITEM sources ${CMAKE_CURRENT_SOURCE_DIR}/${excluded})
+  endforeach()
   if(NOT sources)
     # A folder with headers only so far.
     add_library(lp_${name} INTERFACE)

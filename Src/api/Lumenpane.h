@@ -10,6 +10,7 @@
 #include "qrvcore/Types.h"
 #include "qrvcore/utility/ImmutableString.h"
 #include "qrvmediatypes/FrameRate.h"
+#include "qrvmediatypes/PixelAspectRatio.h"
 
 #if defined(LUMENPANE_BUILDING_LIBRARY)
 #define LP_EXPORT __attribute__((visibility("default")))
@@ -25,6 +26,25 @@ namespace LP {
 // with Terminate, including one that returned false.
 LP_EXPORT bool Initialize();
 LP_EXPORT void Terminate();
+
+// ---- Viewport geometry -----------------------------------------------------
+
+// Maps the normalised destRect onto rect, in place: each edge becomes the
+// nearest integer (halves up) of destRect's edge times rect's width or
+// height, relative to rect's own origin. The full rectangle (0, 0, 1, 1)
+// leaves rect untouched.
+LP_EXPORT void ScaleDisplaySizeForDestView(ZL::ParamRect<float> destRect,
+                                           ZL::ParamRect<CRect>& rect);
+
+// The part of viewRect a frame of frameRect's size and pixel aspect fills:
+// centred with bands above and below (wider frame) or at the sides
+// (narrower), an odd leftover pixel going to the bottom or right band.
+// viewRect itself when the aspect ratios differ by less than 1 % or when
+// sourceRect is not exactly the full rectangle.
+LP_EXPORT ZL::ParamRect<CRect> CalculateViewportRect(ZL::ParamRect<CRect> frameRect,
+                                                     qrvmediatypes::PixelAspectRatio aspect,
+                                                     ZL::ParamRect<CRect> viewRect,
+                                                     ZL::ParamRect<float> sourceRect);
 
 // ---- Monitors and windows --------------------------------------------------
 

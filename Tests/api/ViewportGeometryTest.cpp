@@ -1,0 +1,186 @@
+#include "api/ViewportGeometry.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <ostream>
+
+namespace {
+
+using IntRect = ZL::ParamRect<CRect>;
+using UnitRect = ZL::ParamRect<float>;
+using qrvmediatypes::PixelAspectRatio;
+
+constexpr std::int32_t kInt32Max = std::numeric_limits<std::int32_t>::max();
+constexpr std::int32_t kInt32Min = std::numeric_limits<std::int32_t>::min();
+
+std::ostream& operator<<(std::ostream& out, const IntRect& r) {
+    return out << "(" << r.left << ", " << r.top << ", " << r.right << ", " << r.bottom << ")";
+}
+
+TEST(RoundToNearest, HalvesGoUpInTheValuesOwnPrecision) {
+    struct Case {
+        double value;
+        std::int32_t expected;
+    };
+    const Case cases[] = {{2.5, 3},     {-2.5, -2}, {-0.5, 0},         {0.4999, 0},
+                          {562.5, 563}, {-1.5, -1}, {1e10, kInt32Max}, {-1e10, kInt32Min}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        EXPECT_EQ(LP::RoundToNearest(c.value), c.expected);
+        EXPECT_EQ(LP::RoundToNearest(static_cast<float>(c.value)), c.expected);
+    }
+    // The largest float below 0.5 plus 0.5 rounds to 1 in single precision
+    // but stays below 1 in double precision.
+    const float belowHalf = std::nextafter(0.5f, 0.0f);
+    EXPECT_EQ(LP::RoundToNearest(belowHalf), 1);
+    EXPECT_EQ(LP::RoundToNearest(static_cast<double>(belowHalf)), 0);
+    EXPECT_EQ(LP::RoundToNearest(std::nan("")), 0);
+}
+
+TEST(ApproximatelyEqual, ComparesRelativeToTheLargerMagnitude) {
+    struct Case {
+        double a;
+        double b;
+        double tolerance;
+        bool expected;
+    };
+    const Case cases[] = {
+        {1.0, 1.0, 0.01, true},
+        {100.0, 99.1, 0.01, true},
+        {99.1, 100.0, 0.01, true},
+        // The difference must stay strictly below the tolerance.
+        {100.0, 99.0, 0.01, false},
+        // Two negatives compare by magnitude: without the negation the
+        // larger value times the tolerance would be negative.
+        {-100.0, -99.5, 0.01, true},
+        {-100.0, -98.0, 0.01, false},
+        {-1.0, 1.0, 0.01, false},
+        {0.0, 0.0, 0.0, true},
+        {1.0, 1.0 + 1e-12, 0.0, false},
+        {1920.0 / 1080.0, 1910.0 / 1080.0, 0.01, true},
+        {1920.0 / 1080.0, 1900.0 / 1080.0, 0.01, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.a << " vs " << c.b << " at " << c.tolerance);
+        EXPECT_EQ(LP::ApproximatelyEqual(c.a, c.b, c.tolerance), c.expected);
+    }
+}
+
+TEST(IsFullRectangle, OnlyTheExactUnitRectangle) {
+    EXPECT_TRUE(LP::IsFullRectangle(UnitRect(0.0f, 0.0f, 1.0f, 1.0f)));
+    EXPECT_FALSE(LP::IsFullRectangle(UnitRect(0.0f, 0.0f, 1.0f, std::nextafter(1.0f, 0.0f))));
+    EXPECT_FALSE(LP::IsFullRectangle(UnitRect(0.0f, 0.0f, 0.5f, 1.0f)));
+    EXPECT_FALSE(LP::IsFullRectangle(UnitRect()));
+}
+
+struct ScaleCase {
+    const char* name;
+    UnitRect destRect;
+    IntRect rect;
+    IntRect expected;
+};
+
+TEST(ScaleDisplaySizeForDestView, MapsTheDestinationRelativeToTheRectanglesOrigin) {
+    const ScaleCase cases[] = {
+        {"a centred half", {0.25f, 0.25f, 0.75f, 0.75f}, {0, 0, 400, 300}, {100, 75, 300, 225}},
+        {"the origin is not added",
+         {0.25f, 0.25f, 0.75f, 0.75f},
+         {10, 20, 410, 320},
+         {100, 75, 300, 225}},
+        {"the full rectangle leaves even an offset rectangle",
+         {0.0f, 0.0f, 1.0f, 1.0f},
+         {10, 20, 410, 320},
+         {10, 20, 410, 320}},
+        {"the right half of a 1920 surface",
+         {0.5f, 0.0f, 1.0f, 1.0f},
+         {0, 0, 1920, 1080},
+         {960, 0, 1920, 1080}},
+        {"halves go up", {0.5f, 0.5f, 1.0f, 1.0f}, {0, 0, 3, 5}, {2, 3, 3, 5}},
+    };
+    for (const ScaleCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        IntRect rect = c.rect;
+        LP::ScaleDisplaySizeForDestView(c.destRect, rect);
+        EXPECT_EQ(rect, c.expected);
+    }
+}
+
+struct FitCase {
+    const char* name;
+    IntRect frame;
+    PixelAspectRatio aspect;
+    IntRect view;
+    UnitRect source;
+    IntRect expected;
+};
+
+constexpr UnitRect kFull{0.0f, 0.0f, 1.0f, 1.0f};
+constexpr PixelAspectRatio kSquare{1, 1};
+
+TEST(CalculateViewportRect, LetterboxesAndPillarboxesAroundTheCentre) {
+    const FitCase cases[] = {
+        {"a wide frame in a square view: letterbox, the odd pixel to the bottom band",
+         {0, 0, 1920, 1080},
+         kSquare,
+         {0, 0, 1000, 1000},
+         kFull,
+         {0, 218, 1000, 781}},
+        {"a 4:3 frame in a 16:9 view: pillarbox",
+         {0, 0, 1440, 1080},
+         kSquare,
+         {0, 0, 1920, 1080},
+         kFull,
+         {240, 0, 1680, 1080}},
+        {"ratios within 1 % leave the view",
+         {0, 0, 1920, 1080},
+         kSquare,
+         {0, 0, 1910, 1080},
+         kFull,
+         {0, 0, 1910, 1080}},
+        {"ratios just over 1 % apart are fitted",
+         {0, 0, 1920, 1080},
+         kSquare,
+         {0, 0, 1900, 1080},
+         kFull,
+         {0, 5, 1900, 1074}},
+        {"a zoomed source fills the view unchanged",
+         {0, 0, 1440, 1080},
+         kSquare,
+         {0, 0, 1920, 1080},
+         {0.0f, 0.0f, 0.5f, 1.0f},
+         {0, 0, 1920, 1080}},
+        {"wide pixels make a 4:3 storage frame 16:9",
+         {0, 0, 1440, 1080},
+         {4, 3},
+         {0, 0, 1920, 1080},
+         kFull,
+         {0, 0, 1920, 1080}},
+        {"the bands are placed within a view that does not start at the origin",
+         {0, 0, 1920, 1080},
+         kSquare,
+         {100, 50, 1100, 1050},
+         kFull,
+         {100, 268, 1100, 831}},
+        {"a view without height gives an empty picture",
+         {0, 0, 1920, 1080},
+         kSquare,
+         {0, 0, 1000, 0},
+         kFull,
+         {500, 0, 500, 0}},
+        {"a frame without pixels covers nothing",
+         {0, 0, 0, 0},
+         kSquare,
+         {0, 0, 1000, 600},
+         kFull,
+         {500, 0, 500, 600}},
+    };
+    for (const FitCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(LP::CalculateViewportRect(c.frame, c.aspect, c.view, c.source), c.expected);
+    }
+}
+
+}  // namespace

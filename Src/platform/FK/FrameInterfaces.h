@@ -32,7 +32,8 @@ public:
     virtual void* GetDevicePointer() const = 0;
 };
 
-// The distance in bytes from one pixel row to the next.
+// The distance in bytes from one stored pixel row to the next (of the Y
+// plane for planar frames); positive, at least one row of samples.
 class IPixelBufferLayout : public ZLUnknown {
 public:
     static constexpr ZL::ZLGUID kInterfaceID = {
@@ -41,7 +42,10 @@ public:
     virtual std::int32_t GetRowBytes() const = 0;
 };
 
-// The pixels of a frame in host memory.
+// The pixels of a frame in host memory: the first stored row, which is the
+// bottom picture row for packed 4:4:4 formats (stored bottom-up) and the
+// top row for every other format (HostFrameLayout.h gives the layouts).
+// Writable for as long as the frame lives.
 class IHostPixelBuffer : public ZLUnknown {
 public:
     static constexpr ZL::ZLGUID kInterfaceID = {

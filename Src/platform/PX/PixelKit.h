@@ -1,5 +1,5 @@
-// Starting and stopping the pixel library. Host frames and their copies
-// and conversions are not part of it yet: nothing here converts pixels.
+// Starting and stopping the pixel library. Host frames are made by
+// VideoFrames.h.
 #pragma once
 
 namespace PX {

@@ -1,0 +1,47 @@
+// What a surface needs of the object that turns its queued frames into
+// pixels.
+#pragma once
+
+#include <boost/function.hpp>
+#include <boost/shared_ptr.hpp>
+#include <cstdint>
+#include <vector>
+
+#include "ZL/Param.h"
+#include "display/FrameDrawRequest.h"
+#include "qrvmediatypes/PixelFormat.h"
+
+namespace DK {
+class Device;
+}
+
+namespace LP {
+
+class OpenGLContext;
+
+// Every operation runs on the display thread with the surface's context
+// current.
+class BaseFrameDisplay {
+public:
+    // Releases pooled GPU memory up to bytes (all ones: everything); answers
+    // the bytes released. 0 asks for nothing and answers 0.
+    virtual std::uint64_t PurgeCachedMemory(std::uint64_t bytes) = 0;
+    // The formats the host may render frames in for this display.
+    virtual std::vector<qrvmediatypes::PixelFormat> GetSupportedPixelFormats() const = 0;
+    // Draws the batch, in order, into viewport (the surface's pixel
+    // rectangle). The caller passes a non-empty batch and a viewport of
+    // positive width and height; a drawn batch is emptied, a batch that
+    // could not be drawn is left as it was.
+    virtual void DrawFrames(std::vector<FrameDrawRequest>& requests,
+                            ZL::ParamRect<CRect> viewport) = 0;
+    virtual ~BaseFrameDisplay() = default;
+};
+
+using FrameDisplayPtr = boost::shared_ptr<BaseFrameDisplay>;
+
+// Makes the frame display of a new surface, on the display thread, for the
+// surface's device (may be empty) and context.
+using FrameDisplayMaker = boost::function<FrameDisplayPtr(
+    const boost::shared_ptr<DK::Device>& device, const boost::shared_ptr<OpenGLContext>& context)>;
+
+}  // namespace LP

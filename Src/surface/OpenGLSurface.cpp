@@ -1,0 +1,232 @@
+// The OpenGL surface: creation, the drawing pass with its flush rule, fills
+// and the release of its GL objects.
+#include "surface/OpenGLSurface.h"
+
+#include <GL/glew.h>
+
+#include <boost/make_shared.hpp>
+#include <limits>
+
+#include "DK/Device.h"
+#include "FK/FrameInterfaces.h"
+#include "FK/PlatformWindowManager.h"
+#include "api/Lumenpane.h"
+#include "surface/OpenGLContext.h"
+#include "surface/SurfaceDecisions.h"
+
+namespace LP {
+namespace {
+
+constexpr std::uint64_t kPurgeEverything = std::numeric_limits<std::uint64_t>::max();
+
+// The state every surface context keeps: no tests, no blending, no
+// lighting, flat shading, colour writes only.
+void SetFixedGLState() {
+    for (GLenum capability : {GL_ALPHA_TEST, GL_DEPTH_TEST, GL_SCISSOR_TEST, GL_DITHER,
+                              GL_CULL_FACE, GL_BLEND, GL_LIGHTING})
+        glDisable(capability);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glDepthMask(GL_FALSE);
+    glShadeModel(GL_FLAT);
+    glStencilMask(0);
+}
+
+// Frames of another GPU device are drawn only when they may cross devices.
+bool MayDrawOnDevice(const ZL::InterfaceRef<FK::IVideoFrame>& frame,
+                     const boost::shared_ptr<DK::Device>& device) {
+    const auto gpuFrame = ZL::QueryRef<FK::IGPUVideoFrame>(frame);
+    if (!gpuFrame) return true;
+    const auto frameDevice = gpuFrame->GetDevice();
+    if (!frameDevice || frameDevice == device) return true;
+    return static_cast<bool>(ZL::QueryRef<FK::ICrossDeviceFrame>(frame));
+}
+
+void ClearTo(ZL::ParamColor<unsigned long> colour) {
+    glClearColor(colour.Red() / 255.0f, colour.Green() / 255.0f, colour.Blue() / 255.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+}
+
+void FillQuad(ZL::ParamColor<unsigned long> colour, const GLQuad& quad) {
+    GLfloat saved[4];
+    glGetFloatv(GL_CURRENT_COLOR, saved);
+    glShadeModel(GL_FLAT);
+    glColor4f(colour.Red() / 255.0f, colour.Green() / 255.0f, colour.Blue() / 255.0f, 1.0f);
+    glBegin(GL_QUADS);
+    glVertex2i(quad.left, quad.bottom);
+    glVertex2i(quad.left, quad.top);
+    glVertex2i(quad.right, quad.top);
+    glVertex2i(quad.right, quad.bottom);
+    glEnd();
+    glColor4fv(saved);
+}
+
+// Window pixels with a top-left origin map one to one onto GL units.
+void ProjectOnto(ZL::ParamRect<CRect> display) {
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(0, display.Width(), 0, display.Height(), -1, 1);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glViewport(display.left, display.top, display.Width(), display.Height());
+}
+
+void Fill(ZL::ParamRect<CRect> display, ZL::ParamColor<unsigned long> colour,
+          ZL::ParamRect<CRect> rect) {
+    ProjectOnto(display);
+    const FillPlan plan = PlanFill(display, rect);
+    if (plan.kind == FillPlan::kClear)
+        ClearTo(colour);
+    else if (plan.kind == FillPlan::kQuad)
+        FillQuad(colour, plan.quad);
+}
+
+}  // namespace
+
+ZL::InterfaceRef<ISurface> OpenGLSurface::Create(HWND window,
+                                                 const boost::shared_ptr<DK::Device>& device,
+                                                 const OpenGLSurfaceSetup& setup) {
+    if (!FK::PlatformWindowManager::AddDependency(window)) return {};
+    ZL::InterfaceRef<OpenGLSurface> surface(new OpenGLSurface(window, device, setup.executor));
+    surface->CreateResources(setup);
+    return ZL::InterfaceRef<ISurface>(surface);
+}
+
+OpenGLSurface::OpenGLSurface(HWND window, const boost::shared_ptr<DK::Device>& device,
+                             qrvcore::threads::AsyncThreadedExecutorPtr executor)
+    : mWindow(window), mDevice(device), mExecutor(std::move(executor)) {}
+
+OpenGLSurface::~OpenGLSurface() {
+    ReleaseResources();
+}
+
+void OpenGLSurface::CreateResources(const OpenGLSurfaceSetup& setup) {
+    mContext = boost::make_shared<OpenGLContext>(mWindow, 0, nullptr, setup.capabilities);
+    if (setup.makeFrameDisplay) mFrameDisplay = setup.makeFrameDisplay(mDevice, mContext);
+    if (mContext->IsValid()) SetFixedGLState();
+    UpdateWindow();
+}
+
+std::int32_t OpenGLSurface::QueryInterface(const ZL::ZLGUID& id, void** out) {
+    if (id == kInterfaceID) {
+        *out = static_cast<ISurface*>(this);
+        return ZL::kResultOK;
+    }
+    return QueryListedInterface(id, out);
+}
+
+ZL::InterfaceRef<ZLUnknown> OpenGLSurface::GetUnknownRef() {
+    return ZL::InterfaceRef<ZLUnknown>(GetUnknown());
+}
+
+qrvcore::threads::AsyncThreadedExecutorPtr OpenGLSurface::GetExecutor() {
+    return mExecutor;
+}
+
+ZL::ParamRect<CRect> OpenGLSurface::GetDisplaySize() {
+    qrvcore::threads::ScopedLock guard(mLock, "OpenGLSurface::GetDisplaySize");
+    return mDisplayRect;
+}
+
+float OpenGLSurface::GetDisplayScaleFactor() {
+    qrvcore::threads::ScopedLock guard(mLock, "OpenGLSurface::GetDisplayScaleFactor");
+    return mScaleFactor;
+}
+
+std::vector<qrvmediatypes::PixelFormat> OpenGLSurface::GetSupportedPixelFormats() {
+    if (!mFrameDisplay) return {};
+    return mFrameDisplay->GetSupportedPixelFormats();
+}
+
+boost::shared_ptr<DK::Device> OpenGLSurface::GetDevice() {
+    return mDevice;
+}
+
+void OpenGLSurface::UpdateWindow() {
+    if (!mContext) return;
+    mContext->MakeCurrent();
+    mContext->UpdateWindow();
+    const ZL::ParamRect<CRect> view = GetViewSize(mWindow);
+    const float factor = GetViewScaleFactor(mWindow);
+    qrvcore::threads::ScopedLock guard(mLock, "OpenGLSurface::UpdateWindow");
+    mDisplayRect.right = mDisplayRect.left + view.Width();
+    mDisplayRect.bottom = mDisplayRect.top + view.Height();
+    mScaleFactor = factor;
+}
+
+bool OpenGLSurface::IsDisplayThread() {
+    return mExecutor && mExecutor->IsExecutorThread();
+}
+
+std::uint64_t OpenGLSurface::PurgeCachedMemory(std::uint64_t bytes) {
+    if (!mContext) return 0;
+    mContext->MakeCurrent();
+    return mFrameDisplay ? mFrameDisplay->PurgeCachedMemory(bytes) : 0;
+}
+
+void OpenGLSurface::BeginDrawing() {
+    if (!mContext) return;
+    mContext->MakeCurrent();
+    if (mDevice) mDevice->AcquireExclusiveAccess();
+}
+
+bool OpenGLSurface::CanDraw() const {
+    return mContext && mContext->IsValid();
+}
+
+void OpenGLSurface::DrawVideoFrame(const ZL::InterfaceRef<FK::IVideoFrame>& frame,
+                                   ZL::ParamRect<float> sourceRect, FieldDisplay fieldDisplay,
+                                   qrvmediatypes::RenderQuality quality,
+                                   ZL::ParamRect<float> destRect,
+                                   ZL::ParamColor<unsigned long> colour,
+                                   const boost::shared_ptr<SV::VRDrawContext>& vrContext) {
+    if (!CanDraw() || !MayDrawOnDevice(frame, mDevice)) return;
+    mRequests.push_back(
+        FrameDrawRequest{frame, vrContext, sourceRect, fieldDisplay, quality, destRect, colour});
+}
+
+void OpenGLSurface::Flush() {
+    if (!CanDraw() || mRequests.empty() || !mFrameDisplay) return;
+    if (mDisplayRect.IsEmpty()) return;
+    mFrameDisplay->DrawFrames(mRequests, mDisplayRect);
+    mRequests.clear();
+}
+
+void OpenGLSurface::DrawFilledRectangle(ZL::ParamColor<unsigned long> colour,
+                                        ZL::ParamRect<CRect> rect) {
+    if (!CanDraw()) return;
+    const ZL::ParamRect<CRect> display = GetDisplaySize();
+    if (display.IsEmpty()) return;
+    Flush();
+    Fill(display, colour, rect);
+}
+
+void OpenGLSurface::DrawDebugText(const std::string& text, ZL::ParamRect<CRect> rect) {
+    if (!CanDraw()) return;
+    const ZL::ParamRect<CRect> display = GetDisplaySize();
+    if (display.IsEmpty()) return;
+    Flush();
+    DrawTextInArea(text, DebugTextArea(display, rect));
+}
+
+void OpenGLSurface::DrawTextInArea(const std::string&, ZL::ParamRect<CRect>) {}
+
+void OpenGLSurface::EndDrawing() {
+    if (!mContext) return;
+    Flush();
+    if (mDevice) mDevice->ReleaseExclusiveAccess();
+    if (CanDraw()) mContext->SwapBuffers();
+}
+
+void OpenGLSurface::ReleaseResources() {
+    if (!mContext) return;
+    const boost::shared_ptr<DK::Device> device = mDevice;
+    if (device) device->AcquireExclusiveAccess();
+    PurgeCachedMemory(kPurgeEverything);
+    mRequests.clear();
+    mFrameDisplay.reset();
+    mContext.reset();
+    FK::PlatformWindowManager::RemoveDependency(mWindow);
+    if (device) device->ReleaseExclusiveAccess();
+}
+
+}  // namespace LP

@@ -1,0 +1,102 @@
+// The working surface of one window: its GL context, frame display and
+// debug-text font, the frames queued in a pass, and the window's size.
+#pragma once
+
+#include <boost/shared_ptr.hpp>
+#include <vector>
+
+#include "ZL/ZLUnknown.h"
+#include "display/BaseFrameDisplay.h"
+#include "qrvcore/Types.h"
+#include "qrvcore/threads/RecursiveMutex.h"
+#include "surface/ISurface.h"
+#include "surface/ISurfacePrivate.h"
+
+namespace LP {
+
+class OpenGLContext;
+
+// What a new surface is made with besides its window and device.
+struct OpenGLSurfaceSetup {
+    // The display executor; GetExecutor answers it.
+    qrvcore::threads::AsyncThreadedExecutorPtr executor;
+    // The capability mask its context is created with.
+    unsigned capabilities = 0;
+    // Makes its frame display.
+    FrameDisplayMaker makeFrameDisplay;
+};
+
+// Created, used and destroyed on the display thread (a ProxySurface sees to
+// that); only GetDisplaySize, GetDisplayScaleFactor, GetExecutor, GetDevice
+// and IsDisplayThread may be called elsewhere.
+class OpenGLSurface : public ZL::CountedObject<ISurface, ISurfacePrivate> {
+public:
+    // The class identifier: QueryInterface answers the ISurface pointer.
+    static constexpr ZL::ZLGUID kInterfaceID = {
+        0xD564FA27, 0x6EA0, 0x4FB8, {0xA3, 0xF2, 0x62, 0xB9, 0x34, 0x1B, 0x4F, 0x87}};
+    using QueryPointerType = ISurface;
+
+    // A surface on window for device (may be empty), or null when the window
+    // manager refuses a dependency on the window. On the display thread;
+    // leaves the surface's context current.
+    static ZL::InterfaceRef<ISurface> Create(HWND window,
+                                             const boost::shared_ptr<DK::Device>& device,
+                                             const OpenGLSurfaceSetup& setup);
+
+    std::int32_t QueryInterface(const ZL::ZLGUID& id, void** out) override;
+    // The root with one reference added.
+    virtual ZL::InterfaceRef<ZLUnknown> GetUnknownRef();
+
+    qrvcore::threads::AsyncThreadedExecutorPtr GetExecutor() override;
+    ZL::ParamRect<CRect> GetDisplaySize() override;
+    float GetDisplayScaleFactor() override;
+    // An empty list once the resources are released.
+    std::vector<qrvmediatypes::PixelFormat> GetSupportedPixelFormats() override;
+    boost::shared_ptr<DK::Device> GetDevice() override;
+    void UpdateWindow() override;
+
+    bool IsDisplayThread() override;
+    std::uint64_t PurgeCachedMemory(std::uint64_t bytes) override;
+    // Makes the context current and takes the device's exclusive access
+    // until EndDrawing.
+    void BeginDrawing() override;
+    // Queues the frame; a frame of another device is queued only when it
+    // may cross devices.
+    void DrawVideoFrame(const ZL::InterfaceRef<FK::IVideoFrame>& frame,
+                        ZL::ParamRect<float> sourceRect, FieldDisplay fieldDisplay,
+                        qrvmediatypes::RenderQuality quality, ZL::ParamRect<float> destRect,
+                        ZL::ParamColor<unsigned long> colour,
+                        const boost::shared_ptr<SV::VRDrawContext>& vrContext) override;
+    void DrawFilledRectangle(ZL::ParamColor<unsigned long> colour,
+                             ZL::ParamRect<CRect> rect) override;
+    void DrawDebugText(const std::string& text, ZL::ParamRect<CRect> rect) override;
+    // Flushes, releases the device, then swaps the buffers.
+    void EndDrawing() override;
+    // Purges the pools, drops font, frame display and context, and lets go
+    // of the window; the surface is inert afterwards.
+    void ReleaseResources() override;
+
+private:
+    OpenGLSurface(HWND window, const boost::shared_ptr<DK::Device>& device,
+                  qrvcore::threads::AsyncThreadedExecutorPtr executor);
+    ~OpenGLSurface() override;
+
+    void CreateResources(const OpenGLSurfaceSetup& setup);
+    // A context exists and is valid.
+    bool CanDraw() const;
+    // Draws the queued frames when the display has an area.
+    void Flush();
+    void DrawTextInArea(const std::string& text, ZL::ParamRect<CRect> area);
+
+    const HWND mWindow;
+    const boost::shared_ptr<DK::Device> mDevice;
+    const qrvcore::threads::AsyncThreadedExecutorPtr mExecutor;
+    boost::shared_ptr<OpenGLContext> mContext;
+    FrameDisplayPtr mFrameDisplay;
+    std::vector<FrameDrawRequest> mRequests;
+    qrvcore::threads::RecursiveMutex mLock;
+    ZL::ParamRect<CRect> mDisplayRect;
+    float mScaleFactor = 1.0f;
+};
+
+}  // namespace LP

@@ -1,0 +1,35 @@
+// What a surface's fills and text cover, decided from rectangles alone.
+#pragma once
+
+#include <cstdint>
+
+#include "ZL/Param.h"
+
+namespace LP {
+
+// A quad in GL units: x from the left, y from the bottom of the display.
+struct GLQuad {
+    std::int32_t left = 0;
+    std::int32_t bottom = 0;
+    std::int32_t right = 0;
+    std::int32_t top = 0;
+};
+
+struct FillPlan {
+    enum Kind { kNothing, kClear, kQuad };
+    Kind kind = kNothing;
+    // For kQuad.
+    GLQuad quad;
+};
+
+// How DrawFilledRectangle fills rect on display: an all-zero rect, or one
+// covering the display, clears it; a rect narrower or lower than one pixel
+// fills nothing; any other is clamped into the display and drawn as a quad
+// (window rows count down, GL rows up).
+FillPlan PlanFill(ZL::ParamRect<CRect> display, ZL::ParamRect<CRect> rect);
+
+// Where DrawDebugText lays text out: rect when it has an area and lies
+// inside display, else the whole display.
+ZL::ParamRect<CRect> DebugTextArea(ZL::ParamRect<CRect> display, ZL::ParamRect<CRect> rect);
+
+}  // namespace LP

@@ -3,12 +3,11 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "probe/CapabilityMask.h"
+
 namespace cardprobe {
 namespace {
 
-constexpr std::uint32_t kCpuOnly = 1;
-constexpr std::uint32_t kSoftwareRendererOnly = 64;
-constexpr std::uint32_t kEverything = 126;
 constexpr const char* kReportOption = "--report";
 
 std::optional<std::uint32_t> ParseDecimal(const char* text) {
@@ -23,7 +22,7 @@ std::optional<std::uint32_t> ParseDecimal(const char* text) {
 
 std::optional<ProbeRequest> ParseProbeRequest(int argc, const char* const* argv) {
     if (argc >= 2 && std::strcmp(argv[1], kReportOption) == 0) {
-        if (argc == 2) return ProbeRequest{kEverything, true};
+        if (argc == 2) return ProbeRequest{LP::kProbeRequestEverything, true};
         if (argc > 3) return std::nullopt;
         const auto flags = ParseDecimal(argv[2]);
         if (!flags) return std::nullopt;
@@ -34,12 +33,12 @@ std::optional<ProbeRequest> ParseProbeRequest(int argc, const char* const* argv)
 }
 
 int ProbeExitCode(std::uint32_t mask) {
-    if (mask == kSoftwareRendererOnly) return static_cast<int>(mask);
-    return static_cast<int>(mask & ~kSoftwareRendererOnly);
+    if (mask == LP::kProbeRequestSoftwareRendererOnly) return static_cast<int>(mask);
+    return static_cast<int>(mask & ~LP::kCapabilityHasMetal);
 }
 
 bool WantsSoftwareRenderer(std::uint32_t flags) {
-    return flags == kCpuOnly || flags == kSoftwareRendererOnly;
+    return flags == LP::kProbeRequestCpuOnly || flags == LP::kProbeRequestSoftwareRendererOnly;
 }
 
 }  // namespace cardprobe

@@ -7,6 +7,7 @@
 #include "HST/Application.h"
 #include "ProbeRequest.h"
 #include "api/Lumenpane.h"
+#include "probe/CapabilityMask.h"
 #include "system/GLX.h"
 #include "system/XConnection.h"
 
@@ -20,7 +21,8 @@ protected:
 
 void PrintUsage() {
     std::cerr << "usage: CardProbe <one byte: capability flags>\n"
-                 "       CardProbe --report [flags, decimal; 126 when absent]\n";
+                 "       CardProbe --report [flags, decimal; "
+              << LP::kProbeRequestEverything << " when absent]\n";
 }
 
 }  // namespace

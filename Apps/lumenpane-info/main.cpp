@@ -21,7 +21,7 @@ namespace {
 std::string DescribeMask(uint32_t mask) {
     if (mask == 0) return "total failure";
     std::string names;
-    for (const auto& entry : LP::kCapabilityBitNames) {
+    for (const auto& entry : LP::CapabilityBitNames()) {
         if ((mask & entry.bit) == 0) continue;
         if (!names.empty()) names += ", ";
         names += entry.name;

@@ -1,5 +1,7 @@
 #include "probe/CapabilityMask.h"
 
+#include <algorithm>
+
 #include "probe/ProbeProcess.h"
 #include "qrvcore/debug/DebugDatabase.h"
 #include "qrvcore/threads/RecursiveMutex.h"
@@ -63,6 +65,16 @@ std::uint32_t GetCapabilityMask() {
     state.mask = mask;
     state.computed = true;
     return mask;
+}
+
+std::vector<CapabilityBitName> CapabilityBitNames() {
+    std::vector<CapabilityBitName> names(std::begin(kNonShaderCapabilityBitNames),
+                                         std::end(kNonShaderCapabilityBitNames));
+    for (const FrameFamily& family : kFrameFamilies)
+        names.push_back({family.bitName, family.capabilityBit});
+    std::sort(names.begin(), names.end(),
+              [](const CapabilityBitName& a, const CapabilityBitName& b) { return a.bit < b.bit; });
+    return names;
 }
 
 void SetCardProbeRunner(const CardProbeRunner& runner) {

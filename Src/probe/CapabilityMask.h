@@ -3,21 +3,31 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include <boost/function.hpp>
 
+#include "display/FrameFamilies.h"
 #include "surface/CapabilityBits.h"
 
 namespace LP {
 
 // The probe requests of the ladder, in the order they are tried.
-constexpr std::uint16_t kProbeRequestEverything = 126;
-constexpr std::uint16_t kProbeRequestCuda = 16;
-constexpr std::uint16_t kProbeRequestOpenCL = 32;
-constexpr std::uint16_t kProbeRequestShaders = 14;
-constexpr std::uint16_t kProbeRequestShaders444 = 2;
-constexpr std::uint16_t kProbeRequestCpuOnly = 1;
-constexpr std::uint16_t kProbeRequestSoftwareRendererOnly = 64;
+constexpr std::uint16_t kProbeRequestEverything =
+    kCapabilityShaders | kCapabilityHasCuda | kCapabilityHasOpenCL | kCapabilityHasMetal;
+constexpr std::uint16_t kProbeRequestCuda = kCapabilityHasCuda;
+constexpr std::uint16_t kProbeRequestOpenCL = kCapabilityHasOpenCL;
+constexpr std::uint16_t kProbeRequestShaders = kCapabilityShaders;
+constexpr std::uint16_t kProbeRequestShaders444 = kCapabilityShaders444;
+constexpr std::uint16_t kProbeRequestCpuOnly = kCapabilityCpuOnly;
+constexpr std::uint16_t kProbeRequestSoftwareRendererOnly = kCapabilityHasMetal;
+
+// The largest mask a probe may answer: every bit but cpu_only, which never
+// comes with a shader bit.
+constexpr std::uint32_t kLargestProbeExitCode = kProbeRequestEverything;
+
+// Every capability bit with its name, in bit order.
+std::vector<CapabilityBitName> CapabilityBitNames();
 
 // The mask; runs the probe ladder on the first call that does not meet
 // "LP.ForceCPUOnly" and answers from the cache afterwards. Thread-safe: a

@@ -11,6 +11,7 @@
 #include "HST/Application.h"
 #include "ZL/Strings.h"
 #include "api/Lumenpane.h"
+#include "display/FrameFamilies.h"
 #include "monitors/FullScreenWindows.h"
 #include "monitors/Monitors.h"
 #include "probe/BadDriversFile.h"
@@ -97,9 +98,10 @@ std::uint32_t ReportBlackListedDriver(const CardDescription& card, std::uint32_t
 }
 
 void ReportShaderBits(std::ostream& out, std::uint32_t mask) {
-    out << "   Shaders 444: " << ((mask & kCapabilityShaders444) != 0) << std::endl;
-    out << "   Shaders 422: " << ((mask & kCapabilityShaders422) != 0) << std::endl;
-    out << "   Shaders 420: " << ((mask & kCapabilityShaders420) != 0) << std::endl;
+    for (const FrameFamily& family : kFrameFamilies) {
+        out << "   " << family.reportLabel << ": " << ((mask & family.capabilityBit) != 0)
+            << std::endl;
+    }
 }
 
 std::uint32_t RunReport(std::ostream& out, std::uint32_t flags) {

@@ -52,7 +52,7 @@ void WriteGPUConfigurationRecord(std::uint32_t mask) {
     const qrvcore::config::UsageRecordPtr results =
         logger->CreateRecord(kCategory, "card_probe_results");
     results->AddValue("total_failure", BoolText(mask == 0));
-    for (const auto& entry : kCapabilityBitNames)
+    for (const auto& entry : CapabilityBitNames())
         results->AddValue(entry.name, std::to_string(mask & entry.bit));
     if (mask == 0) return;
 

@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "display/FrameFamilies.h"
 #include "display/OpenGLShader.h"
-#include "display/ShaderPrograms.h"
 #include "probe/CapabilityMask.h"
 #include "probe/CardProbeMain.h"
 #include "surface/OpenGLContext.h"
@@ -35,16 +35,18 @@ bool HasShaderSupport(const char* glslVersion, const char* extensions) {
 
 void CheckPixelFormatShaders(std::uint32_t& mask, const char* glslVersion, const char* extensions,
                              const ShaderCompiler& compile) {
+    const auto builds = [&compile](const FrameFamily& family) {
+        return compile(family.programs.front().Sources());
+    };
     bool ok = HasShaderSupport(glslVersion, extensions);
-    const bool wants444 = (mask & kCapabilityShaders444) != 0;
-    if (ok && wants444) ok = compile({kVUYAProgram});
-    if (!ok) mask = (mask & ~kCapabilityShaders) | kCapabilityCpuOnly;
-    if ((mask & kCapabilityShaders422) &&
-        !compile({kYUYVChromaLumaProgram, k422ConversionProgram})) {
-        mask &= ~kCapabilityShaders422;
+    for (const FrameFamily& family : kFrameFamilies) {
+        if (ok && family.gatesEveryFamily && (mask & family.capabilityBit)) ok = builds(family);
     }
-    if ((mask & kCapabilityShaders420) && !compile({kPlanarProgram}))
-        mask &= ~kCapabilityShaders420;
+    if (!ok) mask = (mask & ~kCapabilityShaders) | kCapabilityCpuOnly;
+    for (const FrameFamily& family : kFrameFamilies) {
+        if (!family.gatesEveryFamily && (mask & family.capabilityBit) && !builds(family))
+            mask &= ~family.capabilityBit;
+    }
 }
 
 void CheckPixelFormatShaders(std::ostream& out, std::uint32_t& mask) {

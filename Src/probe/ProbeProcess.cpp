@@ -19,8 +19,6 @@ const char16_t* const kCardProbeExecutableName = u"CardProbe";
 
 namespace {
 
-constexpr std::uint32_t kLargestProbeExitCode = 126;
-
 struct PendingProbe {
     std::mutex mutex;
     qrvcore::threads::AsyncThreadedExecutorPtr executor;

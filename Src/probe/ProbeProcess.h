@@ -28,9 +28,10 @@ std::uint32_t RunCardProbe(std::uint16_t flags);
 std::uint32_t RunCardProbeAt(const std::u16string& folder, std::uint16_t flags,
                              std::chrono::milliseconds timeout);
 
-// The capability mask that a probe exit code stands for: above 126 is 0;
-// bit 0 with any shader bit is 0; bit 6 with anything else is 64, logged as
-// a "ResultIncludedMoreThanMSSOft" fallback.
+// The capability mask that a probe exit code stands for: above
+// kLargestProbeExitCode is 0; cpu_only with any shader bit is 0; has_metal
+// with anything else is has_metal alone, logged as a
+// "ResultIncludedMoreThanMSSOft" fallback.
 std::uint32_t SanitizeCardProbeExitCode(std::uint32_t code);
 
 // Logs a "GPUInfo"/"CardProbeResult" record saying the probe answer result

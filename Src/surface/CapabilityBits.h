@@ -1,5 +1,7 @@
 // The bits of the capability mask: which display paths the machine
-// supports. Contexts are created with the mask; the probe finds it.
+// supports. Contexts are created with the mask; the probe finds it. The
+// values are stored in files and carried by the probe's command line and
+// exit code.
 #pragma once
 
 #include <cstdint>
@@ -13,19 +15,20 @@ constexpr std::uint32_t kCapabilityShaders420 = 8;
 constexpr std::uint32_t kCapabilityHasCuda = 16;
 constexpr std::uint32_t kCapabilityHasOpenCL = 32;
 constexpr std::uint32_t kCapabilityHasMetal = 64;
-constexpr std::uint32_t kCapabilityShaders =
-    kCapabilityShaders444 | kCapabilityShaders422 | kCapabilityShaders420;
 
-// The capability bits in bit order with their names, which are also the
-// keys of the GPU configuration record.
+// A capability bit and its name, which is also its key in the GPU
+// configuration record.
 struct CapabilityBitName {
     const char* name;
     std::uint32_t bit;
 };
-inline constexpr CapabilityBitName kCapabilityBitNames[] = {
-    {"cpu_only", kCapabilityCpuOnly},       {"shaders_444", kCapabilityShaders444},
-    {"shaders_422", kCapabilityShaders422}, {"shaders_420", kCapabilityShaders420},
-    {"has_cuda", kCapabilityHasCuda},       {"has_opencl", kCapabilityHasOpenCL},
+
+// The names of the bits that are not frame families, in bit order; the
+// shader bits are named by their rows in display/FrameFamilies.h.
+inline constexpr CapabilityBitName kNonShaderCapabilityBitNames[] = {
+    {"cpu_only", kCapabilityCpuOnly},
+    {"has_cuda", kCapabilityHasCuda},
+    {"has_opencl", kCapabilityHasOpenCL},
     {"has_metal", kCapabilityHasMetal},
 };
 

@@ -73,7 +73,7 @@ protected:
     std::thread::id mProbeThread;
 };
 
-constexpr uint32_t kShadersOnly = 14;
+constexpr uint32_t kShadersOnly = LP::kCapabilityShaders;
 
 TEST_F(LifecycleTest, NestedStartsAndStopsTouchTheSuiteLibrariesOnce) {
     ScriptProbe(kShadersOnly);

@@ -4,6 +4,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -77,6 +78,18 @@ protected:
 
 using Requests = std::vector<std::uint16_t>;
 
+constexpr std::uint16_t kEverything = kProbeRequestEverything;
+constexpr std::uint16_t kSoftwareOnly = kProbeRequestSoftwareRendererOnly;
+constexpr std::uint32_t kDevices = kCapabilityHasCuda | kCapabilityHasOpenCL;
+
+// The first count requests of the ladder.
+Requests Ladder(std::size_t count) {
+    const Requests ladder = {kEverything,          kProbeRequestCuda,       kProbeRequestOpenCL,
+                             kProbeRequestShaders, kProbeRequestShaders444, kProbeRequestCpuOnly,
+                             kSoftwareOnly};
+    return Requests(ladder.begin(), ladder.begin() + count);
+}
+
 TEST_F(CapabilityMaskTest, LadderAsksForLessUntilSomethingWorks) {
     struct Case {
         const char* name;
@@ -86,14 +99,41 @@ TEST_F(CapabilityMaskTest, LadderAsksForLessUntilSomethingWorks) {
         bool totalFailureLogged;
     };
     const std::vector<Case> cases = {
-        {"everything works", {{126, 126}}, {126}, 126, false},
-        {"part works", {{126, 58}, {16, 16}}, {126}, 58, false},
-        {"frameworks and shaders apart", {{16, 16}, {14, 14}}, {126, 16, 32, 14}, 30, false},
-        {"OpenCL alone", {{32, 32}, {2, 2}}, {126, 16, 32, 14}, 32, false},
-        {"packed shader alone", {{2, 2}, {1, 1}}, {126, 16, 32, 14, 2}, 2, false},
-        {"OpenGL without shaders", {{1, 1}, {64, 64}}, {126, 16, 32, 14, 2, 1}, 1, false},
-        {"software renderer", {{64, 64}}, {126, 16, 32, 14, 2, 1, 64}, 64, true},
-        {"total failure", {}, {126, 16, 32, 14, 2, 1, 64}, 0, true},
+        {"everything works", {{kEverything, kEverything}}, Ladder(1), kEverything, false},
+        {"part works",
+         {{kEverything, kDevices | kCapabilityShaders444 | kCapabilityShaders420},
+          {kProbeRequestCuda, kCapabilityHasCuda}},
+         Ladder(1),
+         kDevices | kCapabilityShaders444 | kCapabilityShaders420,
+         false},
+        {"frameworks and shaders apart",
+         {{kProbeRequestCuda, kCapabilityHasCuda}, {kProbeRequestShaders, kCapabilityShaders}},
+         Ladder(4),
+         kCapabilityHasCuda | kCapabilityShaders,
+         false},
+        {"OpenCL alone",
+         {{kProbeRequestOpenCL, kCapabilityHasOpenCL},
+          {kProbeRequestShaders444, kCapabilityShaders444}},
+         Ladder(4),
+         kCapabilityHasOpenCL,
+         false},
+        {"packed shader alone",
+         {{kProbeRequestShaders444, kCapabilityShaders444},
+          {kProbeRequestCpuOnly, kCapabilityCpuOnly}},
+         Ladder(5),
+         kCapabilityShaders444,
+         false},
+        {"OpenGL without shaders",
+         {{kProbeRequestCpuOnly, kCapabilityCpuOnly}, {kSoftwareOnly, kCapabilityHasMetal}},
+         Ladder(6),
+         kCapabilityCpuOnly,
+         false},
+        {"software renderer",
+         {{kSoftwareOnly, kCapabilityHasMetal}},
+         Ladder(7),
+         kCapabilityHasMetal,
+         true},
+        {"total failure", {}, Ladder(7), 0, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -108,13 +148,13 @@ TEST_F(CapabilityMaskTest, LadderAsksForLessUntilSomethingWorks) {
 }
 
 TEST_F(CapabilityMaskTest, TotalFailureIsLoggedBeforeTheSoftwareRendererRun) {
-    ScriptedProbe probe(Answers{{64, 64}});
+    ScriptedProbe probe(Answers{{kSoftwareOnly, kCapabilityHasMetal}});
     std::size_t recordsWhenAskedForSoftware = 99;
     probe.mBeforeAnswer = [&](std::uint16_t flags) {
-        if (flags == 64) recordsWhenAskedForSoftware = FallbackRecords().size();
+        if (flags == kSoftwareOnly) recordsWhenAskedForSoftware = FallbackRecords().size();
     };
     Use(probe);
-    EXPECT_EQ(GetCapabilityMask(), 64u);
+    EXPECT_EQ(GetCapabilityMask(), kCapabilityHasMetal);
     EXPECT_EQ(recordsWhenAskedForSoftware, 1u);
 
     const auto records = FallbackRecords();
@@ -130,34 +170,34 @@ TEST_F(CapabilityMaskTest, AnswerIsCachedEvenWhenItIsZero) {
     Use(probe);
     EXPECT_EQ(GetCapabilityMask(), 0u);
     EXPECT_EQ(GetCapabilityMask(), 0u);
-    EXPECT_EQ(probe.Requests().size(), 7u);
+    EXPECT_EQ(probe.Requests(), Ladder(7));
     EXPECT_EQ(FallbackRecords().size(), 1u);
 }
 
 TEST_F(CapabilityMaskTest, ForceCpuOnlyAnswersOneWithoutProbingOrCaching) {
-    ScriptedProbe probe(Answers{{126, 48}});
+    ScriptedProbe probe(Answers{{kEverything, kDevices}});
     Use(probe);
     DebugDatabase::Instance().SetEntry(kForceCpuOnly, "true");
-    EXPECT_EQ(GetCapabilityMask(), 1u);
-    EXPECT_EQ(GetCapabilityMask(), 1u);
+    EXPECT_EQ(GetCapabilityMask(), kCapabilityCpuOnly);
+    EXPECT_EQ(GetCapabilityMask(), kCapabilityCpuOnly);
     EXPECT_TRUE(probe.Requests().empty());
     EXPECT_TRUE(mLogger->Records().empty());
 
     DebugDatabase::Instance().RemoveEntry(kForceCpuOnly);
-    EXPECT_EQ(GetCapabilityMask(), 48u);
-    EXPECT_EQ(probe.Requests(), Requests{126});
+    EXPECT_EQ(GetCapabilityMask(), kDevices);
+    EXPECT_EQ(probe.Requests(), Ladder(1));
 }
 
 TEST_F(CapabilityMaskTest, SwitchesCountOnlyWhenExactlyTrue) {
     for (const char* text : {"TRUE", "1", "True", "true ", "yes"}) {
         SCOPED_TRACE(text);
         ResetCapabilityMaskCache();
-        ScriptedProbe probe(Answers{{126, 46}});
+        ScriptedProbe probe(Answers{{kEverything, kCapabilityHasOpenCL | kCapabilityShaders}});
         Use(probe);
         DebugDatabase::Instance().SetEntry(kForceCpuOnly, text);
         DebugDatabase::Instance().SetEntry(kDisableShaders, text);
-        EXPECT_EQ(GetCapabilityMask(), 46u);
-        EXPECT_EQ(probe.Requests(), Requests{126});
+        EXPECT_EQ(GetCapabilityMask(), kCapabilityHasOpenCL | kCapabilityShaders);
+        EXPECT_EQ(probe.Requests(), Ladder(1));
     }
 }
 
@@ -167,10 +207,10 @@ TEST_F(CapabilityMaskTest, DisabledShadersClearOnlyTheShaderBits) {
         std::uint32_t mask;
     };
     const std::vector<Case> cases = {
-        {{{126, 62}}, 48},
-        {{{126, 14}}, 0},
-        {{{1, 1}}, 1},
-        {{{64, 64}}, 64},
+        {{{kEverything, kDevices | kCapabilityShaders}}, kDevices},
+        {{{kEverything, kCapabilityShaders}}, 0},
+        {{{kProbeRequestCpuOnly, kCapabilityCpuOnly}}, kCapabilityCpuOnly},
+        {{{kSoftwareOnly, kCapabilityHasMetal}}, kCapabilityHasMetal},
     };
     DebugDatabase::Instance().SetEntry(kDisableShaders, "true");
     for (const Case& c : cases) {
@@ -182,7 +222,8 @@ TEST_F(CapabilityMaskTest, DisabledShadersClearOnlyTheShaderBits) {
 }
 
 TEST_F(CapabilityMaskTest, ConcurrentFirstCallsRunTheLadderOnce) {
-    ScriptedProbe probe(Answers{{126, 34}});
+    constexpr std::uint32_t kAnswer = kCapabilityHasOpenCL | kCapabilityShaders444;
+    ScriptedProbe probe(Answers{{kEverything, kAnswer}});
     probe.mBeforeAnswer = [](std::uint16_t) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     };
@@ -193,9 +234,43 @@ TEST_F(CapabilityMaskTest, ConcurrentFirstCallsRunTheLadderOnce) {
     std::thread b([&] { second = GetCapabilityMask(); });
     a.join();
     b.join();
-    EXPECT_EQ(first.load(), 34u);
-    EXPECT_EQ(second.load(), 34u);
-    EXPECT_EQ(probe.Requests(), Requests{126});
+    EXPECT_EQ(first.load(), kAnswer);
+    EXPECT_EQ(second.load(), kAnswer);
+    EXPECT_EQ(probe.Requests(), Ladder(1));
+}
+
+// Stored records, the probe's command line and its exit code carry these
+// numbers; renumbering a bit breaks them.
+TEST(CapabilityNumbersTest, BitsRequestsAndNamesKeepTheirStoredValues) {
+    const struct {
+        const char* name;
+        std::uint32_t value, stored;
+    } numbers[] = {
+        {"cpu_only", kCapabilityCpuOnly, 1},
+        {"shaders_444", kCapabilityShaders444, 2},
+        {"shaders_422", kCapabilityShaders422, 4},
+        {"shaders_420", kCapabilityShaders420, 8},
+        {"has_cuda", kCapabilityHasCuda, 16},
+        {"has_opencl", kCapabilityHasOpenCL, 32},
+        {"has_metal", kCapabilityHasMetal, 64},
+        {"every shader", kCapabilityShaders, 14},
+        {"request everything", kProbeRequestEverything, 126},
+        {"request shaders", kProbeRequestShaders, 14},
+        {"request the packed shader", kProbeRequestShaders444, 2},
+        {"request OpenGL without shaders", kProbeRequestCpuOnly, 1},
+        {"request the software renderer", kProbeRequestSoftwareRendererOnly, 64},
+        {"largest exit code", kLargestProbeExitCode, 126},
+    };
+    for (const auto& number : numbers) EXPECT_EQ(number.value, number.stored) << number.name;
+
+    // The record keys, in bit order.
+    std::vector<std::pair<std::string, std::uint32_t>> names;
+    for (const CapabilityBitName& entry : CapabilityBitNames())
+        names.emplace_back(entry.name, entry.bit);
+    const std::vector<std::pair<std::string, std::uint32_t>> stored = {
+        {"cpu_only", 1},  {"shaders_444", 2}, {"shaders_422", 4}, {"shaders_420", 8},
+        {"has_cuda", 16}, {"has_opencl", 32}, {"has_metal", 64}};
+    EXPECT_EQ(names, stored);
 }
 
 TEST(CapabilityMaskWithoutLoggerTest, TotalFailureWithoutLoggerStillAnswersZero) {
@@ -204,7 +279,7 @@ TEST(CapabilityMaskWithoutLoggerTest, TotalFailureWithoutLoggerStillAnswersZero)
     ScriptedProbe probe;
     SetCardProbeRunner([&probe](std::uint16_t flags) { return probe.Run(flags); });
     EXPECT_EQ(GetCapabilityMask(), 0u);
-    EXPECT_EQ(probe.Requests().size(), 7u);
+    EXPECT_EQ(probe.Requests(), Ladder(7));
     SetCardProbeRunner(CardProbeRunner());
     ResetCapabilityMaskCache();
 }

@@ -46,7 +46,7 @@ struct DriverStrings {
 };
 
 DriverStrings ReadDriverStrings() {
-    LP::OpenGLContext context(0, 0, nullptr, 14);
+    LP::OpenGLContext context(0, 0, nullptr, LP::kCapabilityShaders);
     const auto text = [](GLenum name) {
         return std::string(reinterpret_cast<const char*>(glGetString(name)));
     };
@@ -92,7 +92,7 @@ TEST_F(CardProbeReportTest, HeadlessProbeFindsEveryShaderAndTheOpenCLDevice) {
     lptest::ScopedCapturingUsageLogger logger;
     HST::SetIsHeadless(true);
     unsigned mask = 0;
-    const auto lines = Lines(Run(126, mask));
+    const auto lines = Lines(Run(LP::kProbeRequestEverything, mask));
 
     EXPECT_EQ(mask & LP::kCapabilityShaders, LP::kCapabilityShaders);
     EXPECT_EQ(mask & LP::kCapabilityCpuOnly, 0u);
@@ -149,7 +149,7 @@ TEST_F(CardProbeReportTest, HeadlessProbeFindsEveryShaderAndTheOpenCLDevice) {
 TEST_F(CardProbeReportTest, EmptyMonitorTableStillProbesMonitorZero) {
     ASSERT_EQ(LP::MonitorCount(), 0);
     unsigned mask = 0;
-    const auto lines = Lines(Run(14, mask));
+    const auto lines = Lines(Run(LP::kProbeRequestShaders, mask));
     EXPECT_EQ(mask, 14u);
     EXPECT_TRUE(HasLine(lines, "Monitors: 0"));
     const size_t properties = IndexOf(lines, "Monitor 0 properties -");
@@ -176,7 +176,8 @@ TEST_F(CardProbeReportTest, BlackListedDriverEndsTheProbe) {
         unsigned flags;
         unsigned mask;
         const char* result;
-    } cases[] = {{126, 64, "MSSoftOnly"}, {14, 0, "TotalFailureGxCard"}};
+    } cases[] = {{LP::kProbeRequestEverything, LP::kCapabilityHasMetal, "MSSoftOnly"},
+                 {LP::kProbeRequestShaders, 0, "TotalFailureGxCard"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.flags);
         lptest::ScopedCapturingUsageLogger logger;
@@ -206,7 +207,7 @@ TEST_F(CardProbeReportTest, ContextThatCannotBeCreatedEndsTheProbeWithZero) {
     std::vector<std::string> lines;
     {
         lptest::ScopedEnvironment display("DISPLAY", ":4077");
-        lines = Lines(Run(126, mask));
+        lines = Lines(Run(LP::kProbeRequestEverything, mask));
     }
     EXPECT_EQ(mask, 0u);
     EXPECT_TRUE(HasLine(lines, "Vendor: Unknown"));

@@ -31,7 +31,7 @@ protected:
     void SetUp() override {
         LP::InitializeGLEntryPoints();
         LP::RegisterConsoleCommands();
-        UseMask(14);
+        UseMask(LP::kCapabilityShaders);
     }
     void TearDown() override {
         CommandRegistry::Unregister(u"CardProbe");
@@ -52,7 +52,7 @@ protected:
     }
 
     static std::string GLExtensions() {
-        LP::OpenGLContext context(0, 0, nullptr, 14);
+        LP::OpenGLContext context(0, 0, nullptr, LP::kCapabilityShaders);
         return reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
     }
 

@@ -12,6 +12,7 @@
 #include "HST/Notice.h"
 #include "ZL/Messaging.h"
 #include "ZL/RegistryKey.h"
+#include "probe/CapabilityMask.h"
 #include "probe/DisplayDriverCheck.h"
 #include "qrvcore/config/Localizer.h"
 #include "qrvui/ui/UI_NodeManager.h"
@@ -154,7 +155,7 @@ TEST_F(DefaultDriverCheckTest, UnwritableRegistryShowsAtEveryStart) {
 
 TEST_F(DefaultDriverCheckTest, DisplayCheckPostsOneCallWithThisMachinesDriver) {
     ZL::DrainMainThreadCalls();
-    LP::CheckDisplayDriver(14);
+    LP::CheckDisplayDriver(LP::kCapabilityShaders);
     EXPECT_EQ(ZL::PendingMainThreadCalls(), 1u);
     EXPECT_EQ(ZL::DrainMainThreadCalls(), 1u);
     EXPECT_TRUE(mNotices.empty()) << "this machine's driver is not the generic one";

@@ -10,10 +10,16 @@
 #include "probe/GPUComputationReport.h"
 #include "qrvmediatypes/PixelFormats.h"
 #include "support/FakeDevices.h"
+#include "surface/CapabilityBits.h"
 
 namespace {
 
 using qrvmediatypes::PixelFormat;
+
+constexpr std::uint32_t kCuda = LP::kCapabilityHasCuda;
+constexpr std::uint32_t kOpenCL = LP::kCapabilityHasOpenCL;
+constexpr std::uint32_t kMetal = LP::kCapabilityHasMetal;
+constexpr std::uint32_t kEveryFramework = kCuda | kOpenCL | kMetal;
 
 // A test frame whose kernels answer scripted statuses.
 struct ScriptedFrame : LP::IProbeFrame {
@@ -77,11 +83,11 @@ Section Report(const std::vector<boost::shared_ptr<DK::Device>>& devices, std::u
 }
 
 TEST(GPUComputationReportTest, NoDeviceWritesOnlyTheHeaderAndTheNotice) {
-    const Section section = Report({}, 48);
+    const Section section = Report({}, kCuda | kOpenCL);
     EXPECT_EQ(section.text,
               "\n\n--- GPU Computation Info ---\n"
               "Did not find any devices that support GPU computation.\n");
-    EXPECT_EQ(section.mask, 48u);
+    EXPECT_EQ(section.mask, kCuda | kOpenCL);
 }
 
 TEST(GPUComputationReportTest, DevicesAreListedWithTheirProperties) {
@@ -110,7 +116,7 @@ TEST(GPUComputationReportTest, DevicesAreListedWithTheirProperties) {
               "   Capability: 1.2\n"
               "   Driver: 3.1\n"
               "   Total Video Memory: 2048MB\n");
-    EXPECT_EQ(section.mask, 48u);
+    EXPECT_EQ(section.mask, kCuda | kOpenCL);
     ASSERT_EQ(factory.requests.size(), 2u);
     EXPECT_TRUE(factory.requests[0].heldAccess && factory.requests[1].heldAccess);
 }
@@ -120,10 +126,10 @@ TEST(GPUComputationReportTest, FirstFrameworkLeftOutIsNamed) {
         std::uint32_t mask;
         const char* line;
     } cases[] = {{0, "CUDA test failed\n"},
-                 {96, "CUDA test failed\n"},
-                 {80, "OpenCL test failed\n"},
-                 {48, "Metal test failed\n"},
-                 {112, ""}};
+                 {kOpenCL | kMetal, "CUDA test failed\n"},
+                 {kCuda | kMetal, "OpenCL test failed\n"},
+                 {kCuda | kOpenCL, "Metal test failed\n"},
+                 {kEveryFramework, ""}};
     for (const auto& c : cases) {
         ScriptedFactory factory;
         const Section section = Report({dktest::MakeDevice(dktest::OpenCLGPU())}, c.mask);
@@ -171,12 +177,12 @@ TEST(GPUComputationReportTest, FirstMissedRequirementIsReportedAndSkipsTheTest) 
         factory.scripts["Test OpenCL GPU"] = {kFailure, 0, 0};
         DK::DeviceProperties properties = dktest::OpenCLGPU();
         c.spoil(properties);
-        const Section section = Report({dktest::MakeDevice(properties)}, 112);
+        const Section section = Report({dktest::MakeDevice(properties)}, kEveryFramework);
         const std::string& reasons = section.text;
         EXPECT_EQ(reasons.substr(reasons.find("MB\n") + 3), c.reason)
             << "only the first missed requirement";
         EXPECT_TRUE(factory.requests.empty());
-        EXPECT_EQ(section.mask, 112u);
+        EXPECT_EQ(section.mask, kEveryFramework);
     }
 }
 
@@ -188,23 +194,23 @@ TEST(GPUComputationReportTest, FailedKernelTestsClearTheirFrameworkBit) {
         std::vector<const char*> lines;
         std::uint32_t mask;
     } cases[] = {
-        {"passes", dktest::OpenCLGPU(), {}, {}, 112},
+        {"passes", dktest::OpenCLGPU(), {}, {}, kEveryFramework},
         {"allocation fails",
          dktest::OpenCLGPU(),
          {kFailure, 0, 0},
          {"   * Not chosen because of allocation failure.\n"},
-         80},
+         kCuda | kMetal},
         {"kernel A fails",
          dktest::OpenCLGPU(),
          {0, kFailure, 0},
          {"   * Not chosen because of kernel failure.\n"},
-         80},
+         kCuda | kMetal},
         {"both kernels fail",
          dktest::CUDAGPU(),
          {0, kFailure, kFailure},
          {"   * Not chosen because of kernel failure.\n",
           "   * Not chosen because of kernel failure.\n"},
-         96},
+         kOpenCL | kMetal},
         {"metal kernel B fails",
          [] {
              DK::DeviceProperties p = dktest::OpenCLGPU();
@@ -214,14 +220,14 @@ TEST(GPUComputationReportTest, FailedKernelTestsClearTheirFrameworkBit) {
          }(),
          {0, 0, kFailure},
          {"   * Not chosen because of kernel failure.\n"},
-         48},
+         kCuda | kOpenCL},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         ScriptedFactory factory;
         factory.scripts[c.device.name] = c.script;
         const auto device = dktest::MakeDevice(c.device);
-        const Section section = Report({device}, 112);
+        const Section section = Report({device}, kEveryFramework);
         std::string expectedTail;
         for (const char* line : c.lines) expectedTail += line;
         const std::string tail = section.text.substr(section.text.find("MB\n") + 3);
@@ -235,11 +241,11 @@ TEST(GPUComputationReportTest, UninitialisedDeviceFailsWithoutAFrame) {
     ScriptedFactory factory;
     DK::DeviceProperties properties = dktest::OpenCLGPU();
     properties.isInitialized = false;
-    const Section section = Report({dktest::MakeDevice(properties)}, 112);
+    const Section section = Report({dktest::MakeDevice(properties)}, kEveryFramework);
     EXPECT_NE(section.text.find("MB\n   * Not chosen because of initialization failure.\n"),
               std::string::npos);
     EXPECT_TRUE(factory.requests.empty());
-    EXPECT_EQ(section.mask, 80u);
+    EXPECT_EQ(section.mask, kCuda | kMetal);
 }
 
 TEST(GPUComputationReportTest, OneFailingDeviceIsEnoughToClearTheBit) {
@@ -247,8 +253,8 @@ TEST(GPUComputationReportTest, OneFailingDeviceIsEnoughToClearTheBit) {
     factory.scripts["second"] = {0, 0, kFailure};
     const Section section = Report({dktest::MakeDevice(Named(dktest::CUDAGPU(0), "first")),
                                     dktest::MakeDevice(Named(dktest::CUDAGPU(1), "second"))},
-                                   112);
-    EXPECT_EQ(section.mask, 96u);
+                                   kEveryFramework);
+    EXPECT_EQ(section.mask, kOpenCL | kMetal);
     EXPECT_EQ(factory.requests.size(), 2u);
 }
 
@@ -267,7 +273,7 @@ TEST(GPUComputationReportTest, WideAMDDevicesAreTestedWithFullFloats) {
         DK::DeviceProperties properties = dktest::OpenCLGPU();
         properties.vendor = c.vendor;
         properties.instructionWidth = c.width;
-        Report({dktest::MakeDevice(properties)}, 112);
+        Report({dktest::MakeDevice(properties)}, kEveryFramework);
         ASSERT_EQ(factory.requests.size(), 1u);
         EXPECT_TRUE(factory.requests[0].format == c.format) << c.vendor << " width " << c.width;
     }

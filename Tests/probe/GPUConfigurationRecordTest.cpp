@@ -6,6 +6,7 @@
 
 #include "DK/DeviceKit.h"
 #include "DK/DeviceProvider.h"
+#include "probe/CapabilityMask.h"
 #include "probe/GPUConfigurationRecord.h"
 #include "support/CapturingUsageLogger.h"
 
@@ -102,9 +103,10 @@ TEST_F(GPUConfigurationRecordTest, EachMaskBitIsLoggedAsItsOwnValue) {
         Values values;
     };
     const std::vector<Case> cases = {
-        {49, ResultValues("FALSE", "1", "0", "0", "0", "16", "32", "0")},
-        {64, ResultValues("FALSE", "0", "0", "0", "0", "0", "0", "64")},
-        {126, ResultValues("FALSE", "0", "2", "4", "8", "16", "32", "64")},
+        {kCapabilityCpuOnly | kCapabilityHasCuda | kCapabilityHasOpenCL,
+         ResultValues("FALSE", "1", "0", "0", "0", "16", "32", "0")},
+        {kCapabilityHasMetal, ResultValues("FALSE", "0", "0", "0", "0", "0", "0", "64")},
+        {kProbeRequestEverything, ResultValues("FALSE", "0", "2", "4", "8", "16", "32", "64")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mask);
@@ -120,7 +122,7 @@ TEST_F(GPUConfigurationRecordTest, EachMaskBitIsLoggedAsItsOwnValue) {
 
 TEST_F(GPUConfigurationRecordTest, DevicesFollowTheCountAndTheResultRecordComesLast) {
     StartDevices(TwoDevices());
-    WriteGPUConfigurationRecord(64);
+    WriteGPUConfigurationRecord(kCapabilityHasMetal);
 
     const auto values = mLogger->Values();
     ASSERT_EQ(values.size(), 1u);

@@ -1,30 +1,47 @@
 // The shader-bit decisions of the probe over a scripted compiler.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <iterator>
+#include <string>
 #include <vector>
 
-#include "display/ShaderPrograms.h"
+#include "display/FrameFamilies.h"
+#include "probe/CapabilityMask.h"
 #include "probe/PixelFormatShaderCheck.h"
 
 namespace {
 
-// Records the programs the check builds and answers from a table.
+using namespace LP;
+
+// Records the programs the check builds and answers whether the probe
+// program of each family builds; families beside the three build.
 struct ScriptedCompiler {
     bool vuya = true;
     bool packed = true;
     bool planar = true;
     std::vector<std::vector<const char*>> built;
 
-    LP::ShaderCompiler Get() {
+    bool Builds(std::uint32_t familyBit) const {
+        switch (familyBit) {
+            case kCapabilityShaders444:
+                return vuya;
+            case kCapabilityShaders422:
+                return packed;
+            case kCapabilityShaders420:
+                return planar;
+        }
+        return true;
+    }
+
+    ShaderCompiler Get() {
         return [this](const std::vector<const char*>& sources) {
             built.push_back(sources);
-            if (sources == std::vector<const char*>{LP::kVUYAProgram}) return vuya;
-            if (sources ==
-                std::vector<const char*>{LP::kYUYVChromaLumaProgram, LP::k422ConversionProgram}) {
-                return packed;
+            for (const FrameFamily& family : kFrameFamilies) {
+                if (sources == family.programs.front().Sources())
+                    return Builds(family.capabilityBit);
             }
-            if (sources == std::vector<const char*>{LP::kPlanarProgram}) return planar;
             ADD_FAILURE() << "unexpected program";
             return false;
         };
@@ -34,7 +51,28 @@ struct ScriptedCompiler {
 constexpr const char* kBothExtensions =
     "GL_ARB_multitexture GL_ARB_shader_objects GL_ARB_shading_language_100";
 
+// The probe program of each family is the one the display uses for it.
+TEST(PixelFormatShaderCheckTest, ProbeProgramsAreTheVUYAPackedYUYVAndPlanarPrograms) {
+    const struct {
+        std::uint32_t bit;
+        const char* program;
+    } cases[] = {{kCapabilityShaders444, "VUYA"},
+                 {kCapabilityShaders422, "YUYV"},
+                 {kCapabilityShaders420, "planar"}};
+    for (const auto& c : cases) {
+        const auto family = std::find_if(
+            std::begin(kFrameFamilies), std::end(kFrameFamilies),
+            [&](const FrameFamily& candidate) { return candidate.capabilityBit == c.bit; });
+        ASSERT_NE(family, std::end(kFrameFamilies)) << c.program;
+        EXPECT_EQ(family->programs.front().name, std::string(c.program));
+        EXPECT_EQ(family->gatesEveryFamily, c.bit == kCapabilityShaders444) << c.program;
+    }
+}
+
 TEST(PixelFormatShaderCheckTest, MaskFollowsGLSLSupportAndCompileResults) {
+    constexpr size_t kEveryFamily = std::size(kFrameFamilies);
+    constexpr std::uint32_t kCpuOnlyAndDevices =
+        kCapabilityCpuOnly | kCapabilityHasCuda | kCapabilityHasOpenCL | kCapabilityHasMetal;
     const struct {
         const char* name;
         std::uint32_t flags;
@@ -44,20 +82,33 @@ TEST(PixelFormatShaderCheckTest, MaskFollowsGLSLSupportAndCompileResults) {
         std::uint32_t expected;
         size_t programsBuilt;
     } cases[] = {
-        {"everything works", 126, "4.50", kBothExtensions, true, true, true, 126, 3},
-        {"GLSL 1.50 is too old", 126, "1.50", kBothExtensions, true, true, true, 113, 0},
-        {"GLSL 1.51 is enough", 14, "1.51", kBothExtensions, true, true, true, 14, 3},
-        {"no GLSL string", 14, nullptr, kBothExtensions, true, true, true, 1, 0},
-        {"no extension string", 14, "4.50", nullptr, true, true, true, 1, 0},
-        {"one extension missing", 14, "4.50", "GL_ARB_shader_objects", true, true, true, 1, 0},
-        {"4:4:4 fails: cpu only", 126, "4.50", kBothExtensions, false, true, true, 113, 1},
-        {"4:4:4 runs in software", 2, "4.50", kBothExtensions, false, true, true, 1, 1},
-        {"4:2:2 fails alone", 14, "4.50", kBothExtensions, true, false, true, 10, 3},
-        {"4:2:0 fails alone", 14, "4.50", kBothExtensions, true, true, false, 6, 3},
-        {"4:2:2 asked without 4:4:4", 4, "4.50", kBothExtensions, false, true, false, 4, 1},
+        {"everything works", kProbeRequestEverything, "4.50", kBothExtensions, true, true, true,
+         kProbeRequestEverything, kEveryFamily},
+        {"GLSL 1.50 is too old", kProbeRequestEverything, "1.50", kBothExtensions, true, true, true,
+         kCpuOnlyAndDevices, 0},
+        {"GLSL 1.51 is enough", kProbeRequestShaders, "1.51", kBothExtensions, true, true, true,
+         kProbeRequestShaders, kEveryFamily},
+        {"no GLSL string", kProbeRequestShaders, nullptr, kBothExtensions, true, true, true,
+         kCapabilityCpuOnly, 0},
+        {"no extension string", kProbeRequestShaders, "4.50", nullptr, true, true, true,
+         kCapabilityCpuOnly, 0},
+        {"one extension missing", kProbeRequestShaders, "4.50", "GL_ARB_shader_objects", true, true,
+         true, kCapabilityCpuOnly, 0},
+        {"4:4:4 fails: cpu only", kProbeRequestEverything, "4.50", kBothExtensions, false, true,
+         true, kCpuOnlyAndDevices, 1},
+        {"4:4:4 runs in software", kCapabilityShaders444, "4.50", kBothExtensions, false, true,
+         true, kCapabilityCpuOnly, 1},
+        {"4:2:2 fails alone", kProbeRequestShaders, "4.50", kBothExtensions, true, false, true,
+         kProbeRequestShaders & ~kCapabilityShaders422, kEveryFamily},
+        {"4:2:0 fails alone", kProbeRequestShaders, "4.50", kBothExtensions, true, true, false,
+         kProbeRequestShaders & ~kCapabilityShaders420, kEveryFamily},
+        {"4:2:2 asked without 4:4:4", kCapabilityShaders422, "4.50", kBothExtensions, false, true,
+         false, kCapabilityShaders422, 1},
         {"flags 0 with GLSL", 0, "4.50", kBothExtensions, true, true, true, 0, 0},
-        {"flags 0 without GLSL", 0, "1.10", kBothExtensions, true, true, true, 1, 0},
-        {"CUDA asked on an old GLSL", 16, "1.20", kBothExtensions, true, true, true, 17, 0},
+        {"flags 0 without GLSL", 0, "1.10", kBothExtensions, true, true, true, kCapabilityCpuOnly,
+         0},
+        {"CUDA asked on an old GLSL", kCapabilityHasCuda, "1.20", kBothExtensions, true, true, true,
+         kCapabilityHasCuda | kCapabilityCpuOnly, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -66,7 +117,7 @@ TEST(PixelFormatShaderCheckTest, MaskFollowsGLSLSupportAndCompileResults) {
         compiler.packed = c.packed;
         compiler.planar = c.planar;
         std::uint32_t mask = c.flags;
-        LP::CheckPixelFormatShaders(mask, c.glsl, c.extensions, compiler.Get());
+        CheckPixelFormatShaders(mask, c.glsl, c.extensions, compiler.Get());
         EXPECT_EQ(mask, c.expected);
         EXPECT_EQ(compiler.built.size(), c.programsBuilt);
     }

@@ -34,10 +34,25 @@ TEST(SanitizeCardProbeExitCodeTest, OnlyConsistentMasksPass) {
         bool logged;
     };
     const std::vector<Case> cases = {
-        {0, 0, false},   {1, 1, false},          {14, 14, false}, {62, 62, false}, {48, 48, false},
-        {3, 0, false},   {9, 0, false},          {15, 0, false},  {127, 0, false}, {255, 0, false},
-        {134, 0, false}, {0xC0000005, 0, false}, {64, 64, false}, {65, 64, true},  {126, 64, true},
-        {96, 64, true},  {67, 0, false},
+        {0, 0, false},
+        {kCapabilityCpuOnly, kCapabilityCpuOnly, false},
+        {kCapabilityShaders, kCapabilityShaders, false},
+        {kLargestProbeExitCode & ~kCapabilityHasMetal, kLargestProbeExitCode & ~kCapabilityHasMetal,
+         false},
+        {kCapabilityHasCuda | kCapabilityHasOpenCL, kCapabilityHasCuda | kCapabilityHasOpenCL,
+         false},
+        {kCapabilityCpuOnly | kCapabilityShaders444, 0, false},
+        {kCapabilityCpuOnly | kCapabilityShaders420, 0, false},
+        {kCapabilityCpuOnly | kCapabilityShaders, 0, false},
+        {kLargestProbeExitCode + 1, 0, false},
+        {255, 0, false},
+        {134, 0, false},
+        {0xC0000005, 0, false},
+        {kCapabilityHasMetal, kCapabilityHasMetal, false},
+        {kCapabilityHasMetal | kCapabilityCpuOnly, kCapabilityHasMetal, true},
+        {kLargestProbeExitCode, kCapabilityHasMetal, true},
+        {kCapabilityHasMetal | kCapabilityHasOpenCL, kCapabilityHasMetal, true},
+        {kCapabilityHasMetal | kCapabilityShaders444 | kCapabilityCpuOnly, 0, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.code);
@@ -55,8 +70,8 @@ TEST(SanitizeCardProbeExitCodeTest, OnlyConsistentMasksPass) {
 
 TEST(SanitizeCardProbeExitCodeTest, WithoutLoggerTheAnswerIsTheSame) {
     qrvcore::config::UsageLogger::Uninstall();
-    EXPECT_EQ(SanitizeCardProbeExitCode(126), 64u);
-    EXPECT_EQ(SanitizeCardProbeExitCode(127), 0u);
+    EXPECT_EQ(SanitizeCardProbeExitCode(kLargestProbeExitCode), kCapabilityHasMetal);
+    EXPECT_EQ(SanitizeCardProbeExitCode(kLargestProbeExitCode + 1), 0u);
 }
 
 // A folder holding the fake probe under the probe executable's name.
@@ -89,15 +104,21 @@ protected:
 
 TEST_F(ProbeFolderTest, ProbeAnswersTheRequestedFlags) {
     // The fake answers with its argument's value: this checks the one-byte
-    // argument for every request of the ladder, and the sanitising of 126.
+    // argument for every request of the ladder, and the sanitising of the
+    // request for everything.
     struct Case {
         std::uint16_t flags;
         std::uint32_t mask;
         bool logged;
     };
-    const std::vector<Case> cases = {{126, 64, true}, {16, 16, false}, {32, 32, false},
-                                     {14, 14, false}, {2, 2, false},   {1, 1, false},
-                                     {64, 64, false}};
+    const std::vector<Case> cases = {
+        {kProbeRequestEverything, kCapabilityHasMetal, true},
+        {kProbeRequestCuda, kCapabilityHasCuda, false},
+        {kProbeRequestOpenCL, kCapabilityHasOpenCL, false},
+        {kProbeRequestShaders, kCapabilityShaders, false},
+        {kProbeRequestShaders444, kCapabilityShaders444, false},
+        {kProbeRequestCpuOnly, kCapabilityCpuOnly, false},
+        {kProbeRequestSoftwareRendererOnly, kCapabilityHasMetal, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.flags);
         const std::size_t recordsBefore = mLogger->Records().size();
@@ -111,38 +132,45 @@ TEST_F(ProbeFolderTest, ExitCodesAreSanitised) {
         std::uint32_t exitCode;
         std::uint32_t mask;
     };
-    const std::vector<Case> cases = {{127, 0}, {255, 0}, {62, 62}, {3, 0},
-                                     {1, 1},   {65, 64}, {0, 0}};
+    const std::vector<Case> cases = {
+        {kLargestProbeExitCode + 1, 0},
+        {255, 0},
+        {kLargestProbeExitCode & ~kCapabilityHasMetal,
+         kLargestProbeExitCode & ~kCapabilityHasMetal},
+        {kCapabilityCpuOnly | kCapabilityShaders444, 0},
+        {kCapabilityCpuOnly, kCapabilityCpuOnly},
+        {kCapabilityHasMetal | kCapabilityCpuOnly, kCapabilityHasMetal},
+        {0, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.exitCode);
         setenv("FAKE_CARD_PROBE", ("exit:" + std::to_string(c.exitCode)).c_str(), 1);
-        EXPECT_EQ(Run(126), c.mask);
+        EXPECT_EQ(Run(kProbeRequestEverything), c.mask);
     }
 }
 
 TEST_F(ProbeFolderTest, CrashingProbeAnswersZero) {
     setenv("FAKE_CARD_PROBE", "abort", 1);
-    EXPECT_EQ(Run(126), 0u);
+    EXPECT_EQ(Run(kProbeRequestEverything), 0u);
     EXPECT_TRUE(mLogger->Records().empty());
 }
 
 TEST_F(ProbeFolderTest, MissingProbeAnswersZeroWithoutRecord) {
     fs::remove(mFolder / "CardProbe");
-    EXPECT_EQ(Run(126), 0u);
-    EXPECT_EQ(RunCardProbeAt(Folder() + u"no-such-folder/", 126, 10s), 0u);
+    EXPECT_EQ(Run(kProbeRequestEverything), 0u);
+    EXPECT_EQ(RunCardProbeAt(Folder() + u"no-such-folder/", kProbeRequestEverything, 10s), 0u);
     EXPECT_TRUE(mLogger->Records().empty());
 }
 
 TEST_F(ProbeFolderTest, EmptyFolderDoesNotRunFromTheWorkingDirectory) {
     const fs::path previous = fs::current_path();
     fs::current_path(mFolder);
-    const std::uint32_t mask = RunCardProbeAt(u"", 14, 10s);
+    const std::uint32_t mask = RunCardProbeAt(u"", kProbeRequestShaders, 10s);
     fs::current_path(previous);
     EXPECT_EQ(mask, 0u);
 }
 
 TEST_F(ProbeFolderTest, FolderWithoutTrailingSlashIsCompleted) {
-    EXPECT_EQ(RunCardProbeAt(mFolder.u16string(), 14, 10s), 14u);
+    EXPECT_EQ(RunCardProbeAt(mFolder.u16string(), kProbeRequestShaders, 10s), kCapabilityShaders);
 }
 
 TEST_F(ProbeFolderTest, HungProbeAnswersZeroAtTheLimitAndKeepsRunning) {
@@ -151,7 +179,7 @@ TEST_F(ProbeFolderTest, HungProbeAnswersZeroAtTheLimitAndKeepsRunning) {
     setenv("FAKE_CARD_PROBE_MARKER", marker.c_str(), 1);
 
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(Run(126, 300ms), 0u);
+    EXPECT_EQ(Run(kProbeRequestEverything, 300ms), 0u);
     EXPECT_LT(std::chrono::steady_clock::now() - start, 1000ms);
     EXPECT_FALSE(fs::exists(marker));
 
@@ -171,6 +199,9 @@ public:
 
 class ExecuteCardProbeAsyncTest : public ::testing::Test {
 protected:
+    static constexpr std::uint32_t kAnswer =
+        kCapabilityHasOpenCL | kCapabilityHasCuda | kCapabilityShaders444;
+
     void SetUp() override {
         SetDisplaySource(std::make_shared<OneMonitorSource>());
         ResetCapabilityMaskCache();
@@ -178,7 +209,7 @@ protected:
             std::lock_guard<std::mutex> lock(mMutex);
             mRequests.push_back(flags);
             mProbeThreads.push_back(std::this_thread::get_id());
-            return flags == 126 ? 50u : 0u;
+            return flags == kProbeRequestEverything ? kAnswer : 0u;
         });
     }
 
@@ -204,11 +235,11 @@ TEST_F(ExecuteCardProbeAsyncTest, ProbeRunsOnceInTheBackgroundAndIsCached) {
     executor->WaitForCompletion();
     {
         std::lock_guard<std::mutex> lock(mMutex);
-        EXPECT_EQ(mRequests, std::vector<std::uint16_t>{126});
+        EXPECT_EQ(mRequests, std::vector<std::uint16_t>{kProbeRequestEverything});
         ASSERT_EQ(mProbeThreads.size(), 1u);
         EXPECT_NE(mProbeThreads[0], std::this_thread::get_id());
     }
-    EXPECT_EQ(GetCapabilityMask(), 50u);
+    EXPECT_EQ(GetCapabilityMask(), kAnswer);
     std::lock_guard<std::mutex> lock(mMutex);
     EXPECT_EQ(mRequests.size(), 1u);
 }
@@ -220,9 +251,9 @@ TEST_F(ExecuteCardProbeAsyncTest, SecondCallReplacesTheExecutorAndProbesNoMore) 
     ASSERT_TRUE(executor);
     EXPECT_FALSE(TakePendingProbeExecutor());
     executor->WaitForCompletion();
-    EXPECT_EQ(GetCapabilityMask(), 50u);
+    EXPECT_EQ(GetCapabilityMask(), kAnswer);
     std::lock_guard<std::mutex> lock(mMutex);
-    EXPECT_EQ(mRequests, std::vector<std::uint16_t>{126});
+    EXPECT_EQ(mRequests, std::vector<std::uint16_t>{kProbeRequestEverything});
 }
 
 TEST_F(ExecuteCardProbeAsyncTest, NoPendingExecutorWithoutTheEarlyProbe) {

@@ -29,18 +29,21 @@ std::uint32_t RunProbe(std::uint16_t flags) {
 }
 
 TEST_F(CardProbeExecutableTest, AnswersAreMasksTheLauncherAccepts) {
-    const std::uint32_t everything = RunProbe(126);
+    const std::uint32_t everything = RunProbe(LP::kProbeRequestEverything);
     EXPECT_EQ(everything & LP::kCapabilityShaders, LP::kCapabilityShaders) << everything;
     EXPECT_NE(everything & LP::kCapabilityHasOpenCL, 0u) << everything;
     EXPECT_EQ(everything & (LP::kCapabilityHasMetal | LP::kCapabilityCpuOnly), 0u) << everything;
 
-    EXPECT_EQ(RunProbe(14), 14u);
-    EXPECT_EQ(RunProbe(1), 1u) << "the cpu-only request on the software rasterizer";
-    EXPECT_EQ(RunProbe(64), 64u) << "the software-renderer-only answer keeps bit 6";
+    EXPECT_EQ(RunProbe(LP::kProbeRequestShaders), LP::kCapabilityShaders);
+    EXPECT_EQ(RunProbe(LP::kProbeRequestCpuOnly), LP::kCapabilityCpuOnly)
+        << "the cpu-only request on the software rasterizer";
+    EXPECT_EQ(RunProbe(LP::kProbeRequestSoftwareRendererOnly), LP::kCapabilityHasMetal)
+        << "the software-renderer-only answer keeps bit 6";
 }
 
 TEST_F(CardProbeExecutableTest, ReportOptionPrintsTheReport) {
-    const std::string command = "'" + ApplicationFolder() + "CardProbe' --report 14";
+    const std::string command = "'" + ApplicationFolder() + "CardProbe' --report " +
+                                std::to_string(LP::kProbeRequestShaders);
     FILE* pipe = popen(command.c_str(), "r");
     ASSERT_NE(pipe, nullptr);
     std::string output;

@@ -5,8 +5,11 @@
 #include <vector>
 
 #include "ProbeRequest.h"
+#include "probe/CapabilityMask.h"
 
 namespace {
+
+using namespace LP;
 
 TEST(ProbeExecutableTest, CommandLinesAreReadAsFlags) {
     using cardprobe::ParseProbeRequest;
@@ -16,12 +19,12 @@ TEST(ProbeExecutableTest, CommandLinesAreReadAsFlags) {
         std::uint32_t flags;
         bool report;
     } cases[] = {
-        {{"CardProbe", "~"}, true, 126, false},
-        {{"CardProbe", "\x01"}, true, 1, false},
-        {{"CardProbe", "@"}, true, 64, false},
+        {{"CardProbe", "~"}, true, kProbeRequestEverything, false},
+        {{"CardProbe", "\x01"}, true, kProbeRequestCpuOnly, false},
+        {{"CardProbe", "@"}, true, kProbeRequestSoftwareRendererOnly, false},
         {{"CardProbe", "\xC8"}, true, 200, false},
-        {{"CardProbe", "--report"}, true, 126, true},
-        {{"CardProbe", "--report", "14"}, true, 14, true},
+        {{"CardProbe", "--report"}, true, kProbeRequestEverything, true},
+        {{"CardProbe", "--report", "14"}, true, kProbeRequestShaders, true},
         {{"CardProbe"}, false, 0, false},
         {{"CardProbe", "~~"}, false, 0, false},
         {{"CardProbe", "~", "~"}, false, 0, false},
@@ -41,12 +44,24 @@ TEST(ProbeExecutableTest, ExitCodeKeepsBitSixOnlyInTheSoftwareOnlyAnswer) {
     const struct {
         std::uint32_t mask;
         int code;
-    } cases[] = {{126, 62}, {64, 64}, {65, 1}, {110, 46}, {14, 14}, {1, 1}, {0, 0}, {96, 32}};
+    } cases[] = {
+        {kProbeRequestEverything, kProbeRequestEverything & ~kCapabilityHasMetal},
+        {kCapabilityHasMetal, kCapabilityHasMetal},
+        {kCapabilityHasMetal | kCapabilityCpuOnly, kCapabilityCpuOnly},
+        {kCapabilityHasMetal | kCapabilityHasOpenCL | kCapabilityShaders444 |
+             kCapabilityShaders422 | kCapabilityShaders420,
+         kCapabilityHasOpenCL | kCapabilityShaders444 | kCapabilityShaders422 |
+             kCapabilityShaders420},
+        {kCapabilityShaders, kCapabilityShaders},
+        {kCapabilityCpuOnly, kCapabilityCpuOnly},
+        {0, 0},
+        {kCapabilityHasMetal | kCapabilityHasOpenCL, kCapabilityHasOpenCL},
+    };
     for (const auto& c : cases) EXPECT_EQ(cardprobe::ProbeExitCode(c.mask), c.code) << c.mask;
-    EXPECT_TRUE(cardprobe::WantsSoftwareRenderer(1));
-    EXPECT_TRUE(cardprobe::WantsSoftwareRenderer(64));
-    EXPECT_FALSE(cardprobe::WantsSoftwareRenderer(65));
-    EXPECT_FALSE(cardprobe::WantsSoftwareRenderer(126));
+    EXPECT_TRUE(cardprobe::WantsSoftwareRenderer(kProbeRequestCpuOnly));
+    EXPECT_TRUE(cardprobe::WantsSoftwareRenderer(kProbeRequestSoftwareRendererOnly));
+    EXPECT_FALSE(cardprobe::WantsSoftwareRenderer(kCapabilityHasMetal | kCapabilityCpuOnly));
+    EXPECT_FALSE(cardprobe::WantsSoftwareRenderer(kProbeRequestEverything));
 }
 
 }  // namespace

@@ -1,16 +1,19 @@
-// The conversion programs on the real GL: they build, declare the uniforms
-// the frame display sets, and convert known pixels as the colour matrix says.
+// The frame families' programs on the real GL: they build, declare the
+// uniforms the frame display sets, and convert known pixels as the colour
+// matrix says.
 #include <GL/glew.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "display/FrameFamilies.h"
 #include "display/OpenGLShader.h"
-#include "display/ShaderPrograms.h"
 #include "surface/GLEntryPoints.h"
 #include "surface/OpenGLContext.h"
 #include "system/XConnection.h"
@@ -18,35 +21,33 @@
 namespace {
 
 using LP::OpenGLShader;
-using Texts = std::vector<const char*>;
 
-struct Program {
-    const char* name;
-    Texts texts;
-    std::vector<const char*> uniforms;
-};
+// The program of that name in the frame-family table; the test stops when
+// the table has none.
+const LP::FrameProgram& Program(const char* name) {
+    const LP::FrameProgram* program = LP::FindFrameProgram(name);
+    if (!program) throw std::runtime_error(std::string("no frame program ") + name);
+    return *program;
+}
 
-const std::vector<Program>& AllPrograms() {
-    static const std::vector<Program> programs = {
-        {"ARGB", {LP::kARGBProgram}, {"videoTexture"}},
-        {"VUYA", {LP::kVUYAProgram}, {"stdR", "stdG", "stdB", "stdBias", "videoTexture"}},
-        {"UYVY",
-         {LP::kUYVYChromaLumaProgram, LP::k422ConversionProgram},
-         {"stdR", "stdG", "stdB", "stdBias", "textureStep", "normalizedSize", "inverseTextureStep",
-          "inverseNormalizedSize", "videoTexture"}},
-        {"YUYV",
-         {LP::kYUYVChromaLumaProgram, LP::k422ConversionProgram},
-         {"stdR", "stdG", "stdB", "stdBias", "textureStep", "normalizedSize", "inverseTextureStep",
-          "inverseNormalizedSize", "videoTexture"}},
-        {"planar",
-         {LP::kPlanarProgram},
-         {"stdR", "stdG", "stdB", "stdBias", "videoTexture", "uTexture", "vTexture"}},
-        {"alternate-field planar",
-         {LP::kAltFieldPlanarProgram},
-         {"stdR", "stdG", "stdB", "stdBias", "inverseTextureStep", "videoTexture", "uTexture",
-          "vTexture", "uAltFieldTexture", "vAltFieldTexture"}},
-    };
-    return programs;
+std::vector<const char*> Sources(const char* name) {
+    return Program(name).Sources();
+}
+
+// The names of the uniforms the linked program uses.
+std::vector<std::string> ActiveUniforms(GLuint program) {
+    GLint count = 0;
+    glGetProgramiv(program, GL_ACTIVE_UNIFORMS, &count);
+    std::vector<std::string> names;
+    for (GLint index = 0; index < count; ++index) {
+        char name[64] = {};
+        GLint size = 0;
+        GLenum type = 0;
+        glGetActiveUniform(program, static_cast<GLuint>(index), sizeof name, nullptr, &size, &type,
+                           name);
+        names.push_back(name);
+    }
+    return names;
 }
 
 using RGBA = std::array<int, 4>;
@@ -86,7 +87,7 @@ protected:
 
     void SetUp() override {
         ASSERT_TRUE(sConnection->IsOpen());
-        mContext = std::make_unique<LP::OpenGLContext>(0, 0, nullptr, 14);
+        mContext = std::make_unique<LP::OpenGLContext>(0, 0, nullptr, LP::kCapabilityShaders);
         ASSERT_TRUE(mContext->IsValid());
     }
     void TearDown() override {
@@ -161,14 +162,24 @@ protected:
 std::unique_ptr<lpsys::XConnectionUse> ShaderProgramGLTest::sConnection;
 
 TEST_F(ShaderProgramGLTest, EveryProgramBuildsAndDeclaresItsUniforms) {
-    for (const Program& program : AllPrograms()) {
-        SCOPED_TRACE(program.name);
-        OpenGLShader shader(program.texts);
-        std::string log;
-        EXPECT_TRUE(shader.CheckStatus(&log));
-        EXPECT_EQ(log, "");
-        for (const char* uniform : program.uniforms) {
-            EXPECT_NE(glGetUniformLocation(shader.GetProgram(), uniform), -1) << uniform;
+    for (const LP::FrameFamily& family : LP::kFrameFamilies) {
+        for (const LP::FrameProgram& program : family.programs) {
+            SCOPED_TRACE(program.name);
+            OpenGLShader shader(program.Sources());
+            std::string log;
+            EXPECT_TRUE(shader.CheckStatus(&log));
+            EXPECT_EQ(log, "");
+            const std::vector<const char*> uniforms = program.Uniforms();
+            for (const char* uniform : uniforms) {
+                EXPECT_NE(glGetUniformLocation(shader.GetProgram(), uniform), -1) << uniform;
+            }
+            // And the table lists every uniform the program uses.
+            for (const std::string& active : ActiveUniforms(shader.GetProgram())) {
+                EXPECT_NE(std::find_if(uniforms.begin(), uniforms.end(),
+                                       [&](const char* name) { return active == name; }),
+                          uniforms.end())
+                    << active << " is not in the table";
+            }
         }
     }
 }
@@ -182,12 +193,14 @@ TEST_F(ShaderProgramGLTest, BrokenProgramFailsWithItsCompilerLog) {
 }
 
 TEST_F(ShaderProgramGLTest, SingleTextConstructorBuildsTheSameProgram) {
-    OpenGLShader shader(LP::kVUYAProgram);
+    std::string text;
+    for (const char* source : Sources("VUYA")) text += source;
+    OpenGLShader shader(text.c_str());
     EXPECT_TRUE(shader.CheckStatus());
 }
 
 TEST_F(ShaderProgramGLTest, ARGBProgramTurnsByteZeroIntoAlpha) {
-    OpenGLShader shader(LP::kARGBProgram);
+    OpenGLShader shader(Sources("ARGB"));
     AddTexture(0, GL_BGRA, 1, 1, {0x40, 0xC8, 0x64, 0x20});
     glUseProgram(shader.GetProgram());
     glUniform1i(glGetUniformLocation(shader.GetProgram(), "videoTexture"), 0);
@@ -195,7 +208,7 @@ TEST_F(ShaderProgramGLTest, ARGBProgramTurnsByteZeroIntoAlpha) {
 }
 
 TEST_F(ShaderProgramGLTest, VUYAProgramConvertsBlackWhiteAndRedAndKeepsAlpha) {
-    OpenGLShader shader(LP::kVUYAProgram);
+    OpenGLShader shader(Sources("VUYA"));
     // Bytes V, U, Y, A per pixel.
     AddTexture(0, GL_BGRA, 3, 1, {128, 128, 16, 255, 128, 128, 235, 200, 240, 90, 81, 17});
     glUseProgram(shader.GetProgram());
@@ -227,13 +240,11 @@ TEST_F(ShaderProgramGLTest, PackedProgramsResampleChromaAndClampTheLastPair) {
     const PackedRow row;
     const struct {
         const char* name;
-        const char* byteOrder;
         std::vector<unsigned char> bytes;
-    } orders[] = {{"UYVY", LP::kUYVYChromaLumaProgram, row.UYVY()},
-                  {"YUYV", LP::kYUYVChromaLumaProgram, row.YUYV()}};
+    } orders[] = {{"UYVY", row.UYVY()}, {"YUYV", row.YUYV()}};
     for (const auto& order : orders) {
         SCOPED_TRACE(order.name);
-        OpenGLShader shader({order.byteOrder, LP::k422ConversionProgram});
+        OpenGLShader shader(Sources(order.name));
         ASSERT_TRUE(shader.CheckStatus());
         AddTexture(0, GL_LUMINANCE_ALPHA, 4, 1, order.bytes);
         const GLuint program = shader.GetProgram();
@@ -256,7 +267,7 @@ TEST_F(ShaderProgramGLTest, PackedProgramsResampleChromaAndClampTheLastPair) {
 }
 
 TEST_F(ShaderProgramGLTest, PlanarProgramReadsThePictureTopDown) {
-    OpenGLShader shader(LP::kPlanarProgram);
+    OpenGLShader shader(Sources("planar"));
     // A 1x2 picture: row 0 black, row 1 red; chroma planes of 1x2 as well.
     AddTexture(0, GL_LUMINANCE, 1, 2, {16, 81});
     AddTexture(1, GL_LUMINANCE, 1, 2, {128, 90});
@@ -273,7 +284,7 @@ TEST_F(ShaderProgramGLTest, PlanarProgramReadsThePictureTopDown) {
 }
 
 TEST_F(ShaderProgramGLTest, AlternateFieldProgramTakesOddRowChromaFromTheSecondField) {
-    OpenGLShader shader(LP::kAltFieldPlanarProgram);
+    OpenGLShader shader(Sources("alternate-field planar"));
     // A 1x4 picture of constant luma; the first field's chroma is grey, the
     // second field's red.
     AddTexture(0, GL_LUMINANCE, 1, 4, {81, 81, 81, 81});

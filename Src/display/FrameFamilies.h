@@ -1,0 +1,92 @@
+// The families of frames the display draws with GLSL programs, one row each:
+// the capability bit that admits the family, the bit's names, and the
+// family's programs. The probe's shader check, its report, the capability
+// names of records and lumenpane-info, and the shader tests walk this table;
+// a family is added by adding a row here and its texts to ShaderTexts.h.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "display/ConstantList.h"
+#include "display/ShaderTexts.h"
+#include "surface/CapabilityBits.h"
+
+namespace LP {
+
+// One program: its texts, concatenated in order into one fragment shader.
+struct FrameProgram {
+    const char* name;
+    ConstantList<const ShaderText*, 4> texts;
+
+    // The texts' sources in order, as OpenGLShader takes them.
+    std::vector<const char*> Sources() const {
+        std::vector<const char*> sources;
+        for (const ShaderText* text : texts) sources.push_back(text->source);
+        return sources;
+    }
+    // Every uniform the texts declare, in text order.
+    std::vector<const char*> Uniforms() const {
+        std::vector<const char*> uniforms;
+        for (const ShaderText* text : texts)
+            uniforms.insert(uniforms.end(), text->uniforms.begin(), text->uniforms.end());
+        return uniforms;
+    }
+};
+
+struct FrameFamily {
+    std::uint32_t capabilityBit;
+    // The bit's key in the GPU configuration record and lumenpane-info.
+    const char* bitName;
+    // The bit's line in the probe report.
+    const char* reportLabel;
+    // When the probe's program of this family fails, no family is drawn:
+    // every shader bit goes and the probe answers cpu_only.
+    bool gatesEveryFamily;
+    // The family's programs; the probe builds the first to test the bit.
+    ConstantList<FrameProgram, 4> programs;
+};
+
+inline constexpr FrameFamily kFrameFamilies[] = {
+    {kCapabilityShaders444,
+     "shaders_444",
+     "Shaders 444",
+     true,
+     {{"VUYA", {&kVUYAText, &kColourMatrixText}}, {"ARGB", {&kARGBText}}}},
+    {kCapabilityShaders422,
+     "shaders_422",
+     "Shaders 422",
+     false,
+     {{"YUYV",
+       {&kYUYVByteOrderText, &kColourMatrixText, &kPictureCoordinatesText, &k422ConversionText}},
+      {"UYVY",
+       {&kUYVYByteOrderText, &kColourMatrixText, &kPictureCoordinatesText, &k422ConversionText}}}},
+    {kCapabilityShaders420,
+     "shaders_420",
+     "Shaders 420",
+     false,
+     {{"planar", {&kColourMatrixText, &kPlanesText, &kPictureCoordinatesText, &kPlanarText}},
+      {"alternate-field planar",
+       {&kColourMatrixText, &kPlanesText, &kPictureCoordinatesText, &kAltFieldPlanarText}}}},
+};
+
+// Every family's capability bit.
+constexpr std::uint32_t FrameFamilyBits() {
+    std::uint32_t bits = 0;
+    for (const FrameFamily& family : kFrameFamilies) bits |= family.capabilityBit;
+    return bits;
+}
+inline constexpr std::uint32_t kCapabilityShaders = FrameFamilyBits();
+
+// The program called name in any family; null when there is none.
+inline const FrameProgram* FindFrameProgram(std::string_view name) {
+    for (const FrameFamily& family : kFrameFamilies) {
+        for (const FrameProgram& program : family.programs) {
+            if (name == program.name) return &program;
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace LP

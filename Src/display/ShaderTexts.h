@@ -1,0 +1,147 @@
+// The GLSL pieces the frame programs are made of. A program is a list of
+// pieces that the compiler concatenates into one fragment shader; each piece
+// names the uniforms it declares. The programs themselves are rows of
+// display/FrameFamilies.h.
+#pragma once
+
+#include "display/ConstantList.h"
+
+namespace LP {
+
+// One piece of fragment-shader text and the uniforms it declares.
+struct ShaderText {
+    const char* source;
+    ConstantList<const char*, 6> uniforms;
+};
+
+// The colour matrix of the YUV programs: one (Y, U, V) weight vector per
+// output channel, and the bias added to (Y, U, V) first.
+inline constexpr ShaderText kColourMatrixText{R"glsl(
+uniform vec3 stdR;
+uniform vec3 stdG;
+uniform vec3 stdB;
+uniform vec3 stdBias;
+vec3 ApplyMatrix(vec3 yuv) {
+    yuv += stdBias;
+    return vec3(dot(stdR, yuv), dot(stdG, yuv), dot(stdB, yuv));
+}
+)glsl",
+                                              {"stdR", "stdG", "stdB", "stdBias"}};
+
+// Where the 4:2:2 and planar programs read the picture. Those frames are
+// stored top row first, and their first row lands at texture coordinate
+// t = 0, which the quad draws at the bottom; reading at 1 - t puts the
+// picture's first row at the top. Packed 4:4:4 frames are stored bottom row
+// first and are read at t as it comes.
+inline constexpr ShaderText kPictureCoordinatesText{R"glsl(
+vec2 PictureCoordinates() {
+    return vec2(gl_TexCoord[0].x, 1.0 - gl_TexCoord[0].y);
+}
+)glsl",
+                                                    {}};
+
+// ARGB and XRGB frames uploaded as GL_BGRA: byte 0 becomes alpha.
+inline constexpr ShaderText kARGBText{R"glsl(/*ARGB to BGRA*/
+uniform sampler2D videoTexture;
+void main() {
+    gl_FragColor.argb = texture2D(videoTexture, gl_TexCoord[0].xy).bgra;
+}
+)glsl",
+                                      {"videoTexture"}};
+
+// VUYA and VUYX frames uploaded as GL_BGRA: texel red is Y, green U, blue V.
+// Followed by kColourMatrixText, which defines ApplyMatrix.
+inline constexpr ShaderText kVUYAText{R"glsl(/*VUYA to BGRA*/
+uniform sampler2D videoTexture;
+vec3 ApplyMatrix(vec3 yuv);
+void main() {
+    vec4 t = texture2D(videoTexture, gl_TexCoord[0].xy);
+    gl_FragColor = vec4(ApplyMatrix(t.rgb), t.a);
+}
+)glsl",
+                                      {"videoTexture"}};
+
+// The byte orders of packed 4:2:2 frames in GL_LUMINANCE_ALPHA textures,
+// one texel per byte pair: (chroma, luma) of a texel.
+inline constexpr ShaderText kUYVYByteOrderText{R"glsl(/*UYVY*/
+vec2 ExtractChromaLuma(vec4 texel) { return texel.ra; }
+)glsl",
+                                               {}};
+inline constexpr ShaderText kYUYVByteOrderText{R"glsl(/*YUYV*/
+vec2 ExtractChromaLuma(vec4 texel) { return texel.ar; }
+)glsl",
+                                               {}};
+
+// The 4:2:2 resampling and conversion shared by both byte orders. Even
+// columns carry U, odd columns V; p is the position in picture texels, whose
+// centres lie at n + 0.5, and the last pair is clamped at the right edge.
+inline constexpr ShaderText k422ConversionText{
+    R"glsl(
+uniform vec2 textureStep;
+uniform vec2 normalizedSize;
+uniform vec2 inverseTextureStep;
+uniform vec2 inverseNormalizedSize;
+uniform sampler2D videoTexture;
+vec2 ChromaLumaAt(float x, float y) {
+    return ExtractChromaLuma(texture2D(videoTexture, vec2(x, y) * textureStep * normalizedSize));
+}
+void main() {
+    vec2 p = PictureCoordinates() * normalizedSize * inverseTextureStep * inverseNormalizedSize;
+    float width = inverseTextureStep.x;
+    float c = (p.x - 0.5) * 0.5;
+    float left = floor(c) * 2.0 + 0.5;
+    float uvBlend = fract(c);
+    float yBlend = fract(uvBlend * 2.0);
+    vec2 k0 = ChromaLumaAt(min(left, width - 2.0 + 0.5), p.y);
+    vec2 k1 = ChromaLumaAt(min(left + 1.0, width - 1.0 + 0.5), p.y);
+    vec2 k2 = ChromaLumaAt(min(left + 2.0, width - 2.0 + 0.5), p.y);
+    vec2 k3 = ChromaLumaAt(min(left + 3.0, width - 1.0 + 0.5), p.y);
+    bool firstHalf = uvBlend < 0.5;
+    float y = mix(firstHalf ? k0.y : k1.y, firstHalf ? k1.y : k2.y, yBlend);
+    float u = mix(k0.x, k2.x, uvBlend);
+    float v = mix(k1.x, k3.x, uvBlend);
+    gl_FragColor = vec4(ApplyMatrix(vec3(y, u, v)), 1.0);
+}
+)glsl",
+    {"textureStep", "normalizedSize", "inverseTextureStep", "inverseNormalizedSize",
+     "videoTexture"}};
+
+// The three planes of a planar 4:2:0 picture.
+inline constexpr ShaderText kPlanesText{R"glsl(
+uniform sampler2D videoTexture;
+uniform sampler2D uTexture;
+uniform sampler2D vTexture;
+)glsl",
+                                        {"videoTexture", "uTexture", "vTexture"}};
+
+// Planar 4:2:0 frame pictures.
+inline constexpr ShaderText kPlanarText{R"glsl(
+void main() {
+    vec2 p = PictureCoordinates();
+    float y = texture2D(videoTexture, p).r;
+    float u = texture2D(uTexture, p).r;
+    float v = texture2D(vTexture, p).r;
+    gl_FragColor = vec4(ApplyMatrix(vec3(y, u, v)), 1.0);
+}
+)glsl",
+                                        {}};
+
+// Planar 4:2:0 field pictures: odd picture rows take their chroma from the
+// second field's planes.
+inline constexpr ShaderText kAltFieldPlanarText{
+    R"glsl(
+uniform vec2 inverseTextureStep;
+uniform sampler2D uAltFieldTexture;
+uniform sampler2D vAltFieldTexture;
+void main() {
+    vec2 p = PictureCoordinates();
+    bool odd = floor(fract(p.y * inverseTextureStep.y * 0.5) * 2.0) != 0.0;
+    float y = texture2D(videoTexture, p).r;
+    float u = odd ? texture2D(uAltFieldTexture, p).r : texture2D(uTexture, p).r;
+    float v = odd ? texture2D(vAltFieldTexture, p).r : texture2D(vTexture, p).r;
+    gl_FragColor = vec4(ApplyMatrix(vec3(y, u, v)), 1.0);
+}
+)glsl",
+    {"inverseTextureStep", "uAltFieldTexture", "vAltFieldTexture"}};
+
+}  // namespace LP

@@ -2,13 +2,17 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
+#include <mutex>
 
 #include "ZL/Directory.h"
 #include "ZL/File.h"
 #include "ZL/PathUtils.h"
 #include "ZL/Strings.h"
+#include "qrvcore/filesupport/RegularFile.h"
 
 namespace LP {
 namespace {
@@ -74,25 +78,45 @@ CardDescription ParseBadDriversLine(const std::u16string& line) {
     return entry;
 }
 
+using qrvcore::filesupport::RegularFileRead;
+
 // The file's bytes, at most kBadDriversFileReadLimit of them and up to the
-// first zero byte; false when it cannot be read.
-bool ReadBadDriversBytes(const std::u16string& path, std::string& bytes) {
-    ZL::File file;
-    if (file.Open(path, ZL::kFileAccessRead) != 0) return false;
-    const std::int64_t size = file.SizeOnDisk();
-    if (size < 0) return false;
-    const bool overLimit = static_cast<std::uint64_t>(size) > kBadDriversFileReadLimit;
-    bytes.assign(overLimit ? kBadDriversFileReadLimit : static_cast<std::size_t>(size), '\0');
-    std::size_t read = 0;
-    if (!bytes.empty() && file.Read(bytes.data(), bytes.size(), &read) != 0) return false;
-    bytes.resize(read);
-    file.Close();
-    if (overLimit) {
-        const std::size_t lastLineEnd = bytes.rfind('\n');
-        bytes.resize(lastLineEnd == std::string::npos ? 0 : lastLineEnd + 1);
+// first zero byte.
+RegularFileRead ReadBadDriversBytes(const std::u16string& path) {
+    RegularFileRead file =
+        qrvcore::filesupport::ReadRegularFile(ZL::MakeStdString(path), kBadDriversFileReadLimit);
+    file.bytes.resize(std::min(file.bytes.size(), file.bytes.find('\0')));
+    return file;
+}
+
+// One line on standard error for each list that cannot be read, however
+// often it is asked for.
+void ReportUnreadableList(const std::u16string& path, int error) {
+    static std::mutex reportedMutex;
+    static std::vector<std::u16string> reported;
+    {
+        std::lock_guard<std::mutex> lock(reportedMutex);
+        if (std::find(reported.begin(), reported.end(), path) != reported.end()) return;
+        reported.push_back(path);
     }
-    bytes.resize(std::min(bytes.size(), bytes.find('\0')));
-    return true;
+    std::fprintf(stderr,
+                 "Lumenpane: the driver black list %s cannot be read (%s); it is left as it is\n",
+                 ZL::MakeStdString(path).c_str(), std::strerror(error));
+}
+
+// Appends the entries of the list file; says whether it was read, missing
+// or there but unreadable.
+RegularFileRead::Status ReadBadDriversEntries(std::vector<CardDescription>& list) {
+    std::u16string file;
+    std::u16string folder;
+    if (!GetBadDriversFilePath(file, folder)) return RegularFileRead::Status::kMissing;
+    const RegularFileRead read = ReadBadDriversBytes(file);
+    if (read.status == RegularFileRead::Status::kUnreadable) ReportUnreadableList(file, read.error);
+    if (read.status != RegularFileRead::Status::kRead) return read.status;
+    const std::vector<CardDescription> entries = ParseBadDriversText(ZL::MakeString(
+        reinterpret_cast<const unsigned char*>(read.bytes.data()), read.bytes.size()));
+    list.insert(list.end(), entries.begin(), entries.end());
+    return read.status;
 }
 
 }  // namespace
@@ -139,15 +163,7 @@ bool MatchesBadDriver(const CardDescription& entry, const CardDescription& card)
 }
 
 bool ReadBadDriversFile(std::vector<CardDescription>& list) {
-    std::u16string file;
-    std::u16string folder;
-    std::string bytes;
-    if (GetBadDriversFilePath(file, folder) && ZL::PathUtils::ExistsOnDisk(file) &&
-        ReadBadDriversBytes(file, bytes)) {
-        const std::vector<CardDescription> entries = ParseBadDriversText(
-            ZL::MakeString(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()));
-        list.insert(list.end(), entries.begin(), entries.end());
-    }
+    ReadBadDriversEntries(list);
     return !list.empty();
 }
 
@@ -171,8 +187,10 @@ bool CreateBadDriversFile(std::vector<CardDescription>& list) {
 
 bool IsBadDriverPresent(CardDescription card) {
     try {
+        // A list that is there but cannot be read is never replaced.
         std::vector<CardDescription> list;
-        if (!ReadBadDriversFile(list) && !CreateBadDriversFile(list)) return false;
+        if (ReadBadDriversEntries(list) == RegularFileRead::Status::kUnreadable) return false;
+        if (list.empty() && !CreateBadDriversFile(list)) return false;
         if (card.vendor.empty() || card.renderer.empty()) return false;
         return std::any_of(list.begin(), list.end(), [&](const CardDescription& entry) {
             return MatchesBadDriver(entry, card);

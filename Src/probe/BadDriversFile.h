@@ -8,13 +8,14 @@
 #include <vector>
 
 #include "probe/CardDescription.h"
+#include "qrvcore/filesupport/RegularFile.h"
 
 namespace LP {
 
 // At most this many bytes of the file are read. When the file is longer,
 // the text after the last line end within the limit is dropped, so no
 // entry is read cut short.
-constexpr std::size_t kBadDriversFileReadLimit = 1024 * 1024;
+constexpr std::size_t kBadDriversFileReadLimit = qrvcore::filesupport::kSettingsFileReadLimit;
 
 // The folder is $LUMENPANE_COMMON_APPDATA (else /var/lib) followed by
 // "/Halvard/Reelwright Home/", created when missing; file is that folder
@@ -32,7 +33,9 @@ bool CreateBadDriversFile(std::vector<CardDescription>& list);
 
 // True when an enabled entry of the black list matches card exactly. The
 // list is read from the file on every call, and the file is created with
-// the built-in list when it holds no entries. Every failure answers false.
+// the built-in list when it is missing or holds no entries. A file that is
+// there but cannot be read (no regular file, no permission) is left alone
+// and reported once on standard error. Every failure answers false.
 bool IsBadDriverPresent(CardDescription card);
 
 // The entries of a black-list text: one per non-empty line; a text that

@@ -1,3 +1,6 @@
+#include <unistd.h>
+
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -11,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "probe/BadDriversFile.h"
+#include "support/SpecialFiles.h"
 
 namespace LP {
 namespace {
@@ -259,6 +263,42 @@ TEST_F(BadDriversFileTest, UnreadableListAnswersNotListed) {
     EXPECT_FALSE(ReadBadDriversFile(list));
     EXPECT_FALSE(CreateBadDriversFile(list));
     EXPECT_FALSE(IsBadDriverPresent(MesaCard()));
+}
+
+// A list that is there but cannot be read is never replaced by the built-in
+// one: it answers "not listed" without blocking or reading without end, and
+// says so once on standard error however often it is asked.
+TEST_F(BadDriversFileTest, UnreadableListIsLeftAloneAndReportedOnce) {
+    int row = 0;
+    for (const lptest::SpecialFileCase& special : lptest::kSpecialFileCases) {
+        SCOPED_TRACE(special.name);
+        const fs::path appData = mRoot / std::to_string(++row);
+        const std::string path = (appData / "Halvard" / "Reelwright Home" / "BadDrivers.txt");
+        UseAppData(appData);
+        ASSERT_TRUE(lptest::MakeSpecialFile(special.kind, path));
+        ::testing::internal::CaptureStderr();
+        bool listed = true;
+        const bool ended = lptest::EndsWithin(
+            [&] { listed = IsBadDriverPresent(MesaCard()) || IsBadDriverPresent(MesaCard()); },
+            path);
+        const std::string errors = ::testing::internal::GetCapturedStderr();
+        EXPECT_TRUE(ended);
+        EXPECT_FALSE(listed);
+        EXPECT_TRUE(lptest::IsSpecialFile(special.kind, path));
+        EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
+        EXPECT_NE(errors.find(path), std::string::npos) << errors;
+    }
+}
+
+TEST_F(BadDriversFileTest, ListWithoutReadPermissionIsLeftAlone) {
+    if (::geteuid() == 0) GTEST_SKIP() << "permissions do not stop the superuser from reading";
+    WriteListFile(kMesaLine + std::string("\n"));
+    fs::permissions(FilePath(), fs::perms::owner_write);
+    ::testing::internal::CaptureStderr();
+    EXPECT_FALSE(IsBadDriverPresent(MesaCard()));
+    EXPECT_NE(::testing::internal::GetCapturedStderr(), "");
+    fs::permissions(FilePath(), fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(ListFileText(), kMesaLine + std::string("\n"));
 }
 
 TEST_F(BadDriversFileTest, ReadAppendsToTheList) {

@@ -1,5 +1,6 @@
 #include <atomic>
 #include <chrono>
+#include <memory>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -33,6 +34,21 @@ TEST(Gate, OpeningReleasesEveryWaiter) {
     gate.Open();
     for (auto& t : waiters) t.join();
     EXPECT_EQ(passed.load(), 4);
+}
+
+// A waiter that passes owns the gate and destroys it at once; the opener must
+// be done with it by then (a sanitizer sees the late notification).
+TEST(Gate, WaiterMayDestroyTheGateAsSoonAsItPasses) {
+    for (int round = 0; round < 200; ++round) {
+        auto gate = std::make_unique<Gate>(false);
+        Gate* opening = gate.get();
+        std::thread waiter([owned = std::move(gate)]() mutable {
+            owned->PassThrough(-1);
+            owned.reset();
+        });
+        opening->Open();
+        waiter.join();
+    }
 }
 
 TEST(RecursiveMutex, HolderLocksAgainAndOthersWaitForTheLastUnlock) {

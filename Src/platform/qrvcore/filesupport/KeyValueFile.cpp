@@ -1,13 +1,15 @@
 #include "qrvcore/filesupport/KeyValueFile.h"
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <cerrno>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
+#include <vector>
+
+#include "qrvcore/filesupport/RegularFile.h"
 
 namespace qrvcore {
 namespace filesupport {
@@ -48,17 +50,44 @@ int WriteAll(int fd, const std::string& text) {
     return 0;
 }
 
+// $HOME, else the home folder of the user's password-database entry.
+std::string HomeFolder() {
+    const char* home = std::getenv("HOME");
+    if (home && home[0] == '/') return home;
+    long bufferSize = ::sysconf(_SC_GETPW_R_SIZE_MAX);
+    std::vector<char> buffer(bufferSize > 0 ? static_cast<std::size_t>(bufferSize) : 16384);
+    passwd entry;
+    passwd* found = nullptr;
+    if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found &&
+        found->pw_dir) {
+        return found->pw_dir;
+    }
+    return std::string();
+}
+
+// Splits at every line end: "\n", "\r\n" or a lone "\r".
+std::vector<std::string> SplitLines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        const std::size_t end = text.find_first_of("\r\n", start);
+        if (end == std::string::npos) {
+            lines.push_back(text.substr(start));
+            break;
+        }
+        lines.push_back(text.substr(start, end - start));
+        start = end + 1;
+        if (text[end] == '\r' && start < text.size() && text[start] == '\n') ++start;
+    }
+    return lines;
+}
+
 }  // namespace
 
 std::string UserSettingsFolder() {
     const char* configHome = std::getenv("XDG_CONFIG_HOME");
-    std::string base;
-    if (configHome && configHome[0] == '/') {
-        base = configHome;
-    } else {
-        const char* home = std::getenv("HOME");
-        base = std::string(home ? home : "") + "/.config";
-    }
+    const std::string base =
+        configHome && configHome[0] == '/' ? std::string(configHome) : HomeFolder() + "/.config";
     return base + "/Halvard/Reelwright Home";
 }
 
@@ -73,10 +102,7 @@ bool CreateFolders(const std::string& path) {
 
 KeyValues ParseKeyValues(const std::string& text) {
     KeyValues entries;
-    std::istringstream lines(text);
-    std::string line;
-    while (std::getline(lines, line)) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
+    for (const std::string& line : SplitLines(text)) {
         const auto equals = line.find('=');
         if (equals == std::string::npos) continue;
         const std::string key = TrimBlanks(line.substr(0, equals));
@@ -86,12 +112,20 @@ KeyValues ParseKeyValues(const std::string& text) {
     return entries;
 }
 
+std::optional<KeyValues> TryReadKeyValueFile(const std::string& path) {
+    const RegularFileRead file = ReadRegularFile(path, kSettingsFileReadLimit);
+    switch (file.status) {
+        case RegularFileRead::Status::kRead:
+            return ParseKeyValues(file.bytes);
+        case RegularFileRead::Status::kMissing:
+            return KeyValues();
+        default:
+            return std::nullopt;
+    }
+}
+
 KeyValues ReadKeyValueFile(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) return KeyValues();
-    std::ostringstream text;
-    text << file.rdbuf();
-    return ParseKeyValues(text.str());
+    return TryReadKeyValueFile(path).value_or(KeyValues());
 }
 
 int WriteKeyValueFile(const std::string& path, const KeyValues& entries) {

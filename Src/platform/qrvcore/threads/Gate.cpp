@@ -5,11 +5,11 @@
 namespace qrvcore {
 namespace threads {
 
+// Notifies under the lock: a waiter that passes may destroy the gate as soon
+// as it can take the lock, which is then after the notification.
 void Gate::Open() {
-    {
-        std::lock_guard<std::mutex> guard(mMutex);
-        mOpen = true;
-    }
+    std::lock_guard<std::mutex> guard(mMutex);
+    mOpen = true;
     mOpened.notify_all();
 }
 

@@ -11,11 +11,11 @@ bool Contains(const char* text, const char* part) {
     return text && std::strstr(text, part) != nullptr;
 }
 
+}  // namespace
+
 bool IsPowerOfTwo(unsigned value) {
     return value != 0 && (value & (value - 1)) == 0;
 }
-
-}  // namespace
 
 int ContextMonitorIndex(int index) {
     return std::min(index, kMaxContextMonitorIndex);

@@ -29,6 +29,9 @@ bool SupportsNonPowerOfTwoTextures(const char* extensions, const char* vendor, c
 // not a power of two becomes the largest power of two below it.
 unsigned UsableMaxTextureSize(unsigned queried, bool nonPowerOfTwo);
 
+// One bit set: 1, 2, 4, ...; 0 is not a power of two.
+bool IsPowerOfTwo(unsigned value);
+
 // The smallest power of two not below value; values of 0 or less stay, as
 // do values whose next power of two exceeds the 32-bit range.
 std::int32_t RoundUpToPowerOfTwo(std::int32_t value);

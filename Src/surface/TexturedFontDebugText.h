@@ -1,0 +1,21 @@
+// Debug text drawn with a textured font into an area of a surface.
+#pragma once
+
+#include <string>
+
+#include "ZL/Param.h"
+#include "surface/TexturedFont.h"
+
+namespace LP {
+
+// Draws text, lines separated by line feeds, as white glyphs over a black
+// shadow, scaled to area by ComputeDebugTextLayout. area is in surface
+// pixels with the origin at the top left, and surfaceHeight is the height
+// of the surface it lies in, so that the text lands in area on the screen.
+// Sets the projection, model-view matrix and viewport to the area; leaves
+// alpha test, blending and polygon offset off and the current colour as it
+// was. Does nothing for an empty text or an area under 1 pixel.
+void DrawDebugTextInArea(ZL::ParamRect<CRect> area, int surfaceHeight, const std::string& text,
+                         const TexturedFont& font);
+
+}  // namespace LP

@@ -66,10 +66,11 @@ std::optional<HostFrameLayout> GetPacked422Layout(std::int32_t width, std::int32
     return PackedLayout((width + 1) / 2 * k422PairBytes, height, k422PixelBytes, false);
 }
 
-std::optional<HostFrameLayout> GetPlanar420Layout(std::int32_t width, std::int32_t height) {
+std::optional<HostFrameLayout> GetPlanar420Layout(std::int32_t width, std::int32_t height,
+                                                  bool fieldPicture) {
     if (!IsValidSize(width, height)) return std::nullopt;
     const std::int32_t chromaWidth = (width + 1) / 2;
-    const std::int32_t chromaRows = (height + 1) / 2;
+    const std::int32_t chromaRows = fieldPicture ? 2 * ((height + 3) / 4) : (height + 1) / 2;
     HostFrameLayout layout;
     layout.planar = true;
     layout.planeCount = 3;
@@ -83,7 +84,8 @@ std::optional<HostFrameLayout> GetPlanar420Layout(std::int32_t width, std::int32
 std::optional<HostFrameLayout> GetHostFrameLayout(qrvmediatypes::PixelFormat format,
                                                   std::int32_t width, std::int32_t height) {
     if (!IsHostPixelFormat(format)) return std::nullopt;
-    if (qrvmediatypes::IsPlanar420(format)) return GetPlanar420Layout(width, height);
+    if (qrvmediatypes::IsPlanar420(format))
+        return GetPlanar420Layout(width, height, qrvmediatypes::IsFieldPicture(format));
     if (qrvmediatypes::IsPacked422(format)) return GetPacked422Layout(width, height);
     return GetPacked444Layout(width, height);
 }

@@ -6,11 +6,14 @@
 //     row of odd width ends with a whole pair whose second luma sample lies
 //     outside the picture;
 //   planar 4:2:0: a Y plane, then U, then V, each top-down; the chroma
-//     planes have (width + 1) / 2 samples and (height + 1) / 2 rows. In a
-//     frame picture chroma row j belongs to picture rows 2j and 2j + 1; in a
-//     field picture the even chroma rows belong to the upper field and the
-//     odd ones to the lower field, so chroma row j covers picture rows
-//     4(j / 2) + j % 2 and the one two below it.
+//     planes have (width + 1) / 2 samples a row. In a frame picture they
+//     have (height + 1) / 2 rows and chroma row j belongs to picture rows 2j
+//     and 2j + 1. In a field picture the even chroma rows belong to the
+//     upper field and the odd ones to the lower field, so chroma row j
+//     covers picture rows 4(j / 2) + j % 2 and the one two below it; there
+//     are 2 * ((height + 3) / 4) rows, so that each field has a chroma row
+//     for every two of its luma rows even when the height is no multiple
+//     of 4.
 //
 // Every row starts kRowAlignment-aligned and every plane right after the
 // previous one, so the whole buffer is a multiple of kRowAlignment bytes.
@@ -64,6 +67,7 @@ std::optional<HostFrameLayout> GetHostFrameLayout(qrvmediatypes::PixelFormat for
 // The layout of each family on its own (every format of a family shares it).
 std::optional<HostFrameLayout> GetPacked444Layout(std::int32_t width, std::int32_t height);
 std::optional<HostFrameLayout> GetPacked422Layout(std::int32_t width, std::int32_t height);
-std::optional<HostFrameLayout> GetPlanar420Layout(std::int32_t width, std::int32_t height);
+std::optional<HostFrameLayout> GetPlanar420Layout(std::int32_t width, std::int32_t height,
+                                                  bool fieldPicture);
 
 }  // namespace FK

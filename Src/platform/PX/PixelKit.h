@@ -1,5 +1,5 @@
 // Starting and stopping the pixel library. Host frames are made by
-// VideoFrames.h.
+// VideoFrames.h, copied and converted by VideoFrameManipulators.h.
 #pragma once
 
 namespace PX {

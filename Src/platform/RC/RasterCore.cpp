@@ -85,7 +85,8 @@ extern "C" int RC_GetStartCount(void) {
 extern "C" int32_t RC_GetPlanarBuffers(void* pixels, RC_PixelFormat format, int32_t width,
                                        int32_t height, void* planes[3], int32_t rowBytes[3]) {
     if (!pixels || !planes || !rowBytes || !IsPlanar(format)) return RC_RESULT_FAILURE;
-    const std::optional<FK::HostFrameLayout> layout = FK::GetPlanar420Layout(width, height);
+    const std::optional<FK::HostFrameLayout> layout =
+        FK::GetPlanar420Layout(width, height, format == RC_PixelFormat_Planar420_8u_FieldPicture);
     if (!layout) return RC_RESULT_FAILURE;
     for (int i = 0; i < 3; ++i) {
         planes[i] = static_cast<std::uint8_t*>(pixels) + layout->planes[i].offset;
@@ -109,7 +110,8 @@ extern "C" int32_t RC_Deinterlace(void* pixels, int32_t rowBytes, RC_PixelFormat
         return RC_RESULT_OK;
     }
     if (!IsPlanar(format)) return RC_RESULT_FAILURE;
-    const auto layout = FK::GetPlanar420Layout(width, height);
+    const auto layout =
+        FK::GetPlanar420Layout(width, height, format == RC_PixelFormat_Planar420_8u_FieldPicture);
     if (!layout) return RC_RESULT_FAILURE;
     InterpolateOtherRows(PlaneRows(buffer, layout->planes[0], false), kept);
     if (format == RC_PixelFormat_Planar420_8u_FieldPicture) {

@@ -11,14 +11,14 @@ TEST(RC_GetPlanarBuffers, PointsAtEachPlaneOfTheSharedLayout) {
     std::vector<std::uint8_t> buffer(4096);
     void* planes[3] = {};
     std::int32_t rowBytes[3] = {};
-    // 70x5: Y rows of 128 bytes (70 padded), chroma 35 samples in 64-byte
-    // rows, 3 rows each: U at 5 * 128, V 3 * 64 later.
+    // 70x5 field picture: Y rows of 128 bytes (70 padded), chroma 35
+    // samples in 64-byte rows, 2 rows a field: U at 5 * 128, V 4 * 64 later.
     ASSERT_EQ(RC_GetPlanarBuffers(buffer.data(), RC_PixelFormat_Planar420_8u_FieldPicture, 70, 5,
                                   planes, rowBytes),
               RC_RESULT_OK);
     EXPECT_EQ(planes[0], buffer.data());
     EXPECT_EQ(planes[1], buffer.data() + 640);
-    EXPECT_EQ(planes[2], buffer.data() + 832);
+    EXPECT_EQ(planes[2], buffer.data() + 896);
     EXPECT_EQ(rowBytes[0], 128);
     EXPECT_EQ(rowBytes[1], 64);
     EXPECT_EQ(rowBytes[2], 64);

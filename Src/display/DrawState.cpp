@@ -1,0 +1,37 @@
+// Releasing the textures and events of one drawn layer.
+#include "display/DrawState.h"
+
+#include <GL/glew.h>
+
+#include <cstring>
+
+#include "qrvcore/debug/DebugDatabase.h"
+#include "surface/OpenGLContext.h"
+
+namespace LP {
+namespace {
+
+constexpr const char* kCLEventExtension = "GL_ARB_cl_event";
+constexpr const char* kDisableCLEventKey = "LP.disable_GL_ARB_cl_event";
+
+bool ContextSyncsWithCLEvents() {
+    const char* extensions = CurrentGLString(GL_EXTENSIONS);
+    if (!extensions || !std::strstr(extensions, kCLEventExtension)) return false;
+    return !qrvcore::debug::DebugDatabase::Instance().IsSet(kDisableCLEventKey);
+}
+
+}  // namespace
+
+DrawState::DrawState() : useCLEventSync(ContextSyncsWithCLEvents()) {}
+
+DrawState::~DrawState() {
+    for (size_t unit = textures.size(); unit-- > 0;) {
+        glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(unit));
+        glBindTexture(GL_TEXTURE_2D, 0);
+        glDisable(GL_TEXTURE_2D);
+    }
+    glActiveTexture(GL_TEXTURE0);
+    textures.clear();
+}
+
+}  // namespace LP

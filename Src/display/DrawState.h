@@ -1,0 +1,34 @@
+// The textures bound for drawing one layer, in texture-unit order.
+#pragma once
+
+#include <vector>
+
+#include <boost/shared_ptr.hpp>
+
+#include "DK/OpenCL.h"
+#include "display/PoolObjects.h"
+
+namespace LP {
+
+class DrawState {
+public:
+    // Reads useCLEventSync from the current context's extensions and the
+    // debug database.
+    DrawState();
+    // Unbinds every unit in use (ending on unit 0)
+    // and gives the textures back to their pools.
+    ~DrawState();
+    DrawState(const DrawState&) = delete;
+    DrawState& operator=(const DrawState&) = delete;
+
+    // Entry i is bound to GL_TEXTURE0 + i.
+    std::vector<boost::shared_ptr<Texture>> textures;
+    // One slot per texture while useCLEventSync holds; null for host
+    // uploads. The device conversions that fill a slot release its event.
+    std::vector<cl_event> events;
+    // The context lists "GL_ARB_cl_event" and "LP.disable_GL_ARB_cl_event"
+    // is not "true".
+    bool useCLEventSync = false;
+};
+
+}  // namespace LP

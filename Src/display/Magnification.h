@@ -1,0 +1,16 @@
+// Whether a source rectangle is shown larger than the frame's own pixels.
+#pragma once
+
+#include "ZL/Param.h"
+#include "qrvmediatypes/PixelAspectRatio.h"
+
+namespace LP {
+
+// True when the part sourceRect (normalised, top-left origin) of a frame
+// with bounds frameBounds and pixel aspect aspect, stretched to target
+// (pixels), comes out more than two pixels wider or taller than the frame.
+// The full rectangle never counts as magnified.
+bool IsMagnified(ZL::ParamRect<float> sourceRect, ZL::ParamRect<CRect> frameBounds,
+                 qrvmediatypes::PixelAspectRatio aspect, ZL::ParamRect<CRect> target);
+
+}  // namespace LP

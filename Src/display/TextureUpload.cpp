@@ -1,0 +1,69 @@
+// Texture upload straight from a frame's rows into a pooled texture.
+#include "display/TextureUpload.h"
+
+#include <algorithm>
+
+#include "display/PipelineResult.h"
+#include "display/TextureFormats.h"
+#include "surface/OpenGLContext.h"
+
+namespace LP {
+namespace {
+
+constexpr GLint kDefaultUnpackAlignment = 4;
+// The largest alignment GL accepts.
+constexpr int kLargestUnpackAlignment = 8;
+
+GLenum NextUnit(const DrawState& state) {
+    return GL_TEXTURE0 + static_cast<GLenum>(state.textures.size());
+}
+
+void RestoreUnpackState() {
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, kDefaultUnpackAlignment);
+    glActiveTexture(GL_TEXTURE0);
+}
+
+}  // namespace
+
+std::int32_t UploadTexture(DrawState& state, const boost::shared_ptr<DK::Device>& device,
+                           const OpenGLContext& context, const TextureSource& source,
+                           const UploadSource& pixels, ZL::ParamRect<CRect> rect, GLenum format,
+                           GLenum type) {
+    const int bytesPerPixel = BytesPerPixel(format, type);
+    const bool uploads = pixels.pixels || pixels.buffer;
+    if (bytesPerPixel == 0 || rect.IsEmpty()) return kPipelineFailure;
+    if (uploads && pixels.rowBytes < static_cast<std::int64_t>(rect.Width()) * bytesPerPixel)
+        return kPipelineFailure;
+
+    const ZL::ParamRect<CRect> size = context.GetTextureRect(rect);
+    const GLenum unit = NextUnit(state);
+    if (unit != GL_TEXTURE0) glActiveTexture(unit);
+    glEnable(GL_TEXTURE_2D);
+    const TextureKey key{device, size.Width(), size.Height(), InternalFormatFor(format, type),
+                         format, type};
+    boost::shared_ptr<Texture> texture = source(key);
+    if (!texture) {
+        glDisable(GL_TEXTURE_2D);
+        glActiveTexture(GL_TEXTURE0);
+        return kPipelineFailure;
+    }
+    state.textures.push_back(texture);
+    if (state.useCLEventSync) state.events.push_back(nullptr);
+
+    const std::int64_t rowBytes =
+        uploads ? pixels.rowBytes : PaddedRowBytes(rect.Width(), bytesPerPixel);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, static_cast<GLint>(rowBytes / bytesPerPixel));
+    glPixelStorei(GL_UNPACK_ALIGNMENT, std::min(bytesPerPixel, kLargestUnpackAlignment));
+    glBindTexture(GL_TEXTURE_2D, texture->name);
+    if (pixels.buffer) glBindBuffer(GL_PIXEL_UNPACK_BUFFER, pixels.buffer->name);
+    if (uploads) {
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, rect.Width(), rect.Height(), format, type,
+                        pixels.pixels);
+    }
+    if (pixels.buffer) glBindBuffer(GL_PIXEL_UNPACK_BUFFER, 0);
+    RestoreUnpackState();
+    return kPipelineSuccess;
+}
+
+}  // namespace LP

@@ -1,0 +1,45 @@
+// The magnification test that picks nearest or linear filtering.
+#include "display/Magnification.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(MagnificationTest, ZoomedSourcesCountAsMagnifiedReducedOnesDoNot) {
+    using Rect = ZL::ParamRect<CRect>;
+    using Source = ZL::ParamRect<float>;
+    const Rect hd(0, 0, 1920, 1080);
+    const struct {
+        const char* name;
+        Source source;
+        Rect frame;
+        qrvmediatypes::PixelAspectRatio aspect;
+        Rect target;
+        bool magnified;
+    } cases[] = {
+        {"full source, even when stretched", {0, 0, 1, 1}, {0, 0, 100, 100}, {1, 1}, hd, false},
+        {"left half of a frame over the whole view", {0, 0, 0.5f, 1}, hd, {1, 1}, hd, true},
+        {"a quarter shown at its own size",
+         {0, 0, 0.5f, 0.5f},
+         hd,
+         {1, 1},
+         {0, 0, 960, 540},
+         false},
+        {"two pixels of slack still 1:1", {0, 0, 0.5f, 1}, hd, {1, 1}, {0, 0, 961, 1080}, false},
+        {"three pixels over is magnified", {0, 0, 0.5f, 1}, hd, {1, 1}, {0, 0, 962, 1080}, true},
+        {"taller only", {0, 0.25f, 1, 0.75f}, {0, 0, 1920, 500}, {1, 1}, hd, true},
+        {"wide pixels count their aspect",
+         {0, 0, 0.5f, 1},
+         {0, 0, 720, 576},
+         {2, 1},
+         {0, 0, 720, 576},
+         false},
+        {"reduced crop", {0.1f, 0.1f, 0.9f, 0.9f}, hd, {1, 1}, {0, 0, 640, 360}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(LP::IsMagnified(c.source, c.frame, c.aspect, c.target), c.magnified);
+    }
+}
+
+}  // namespace

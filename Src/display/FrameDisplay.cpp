@@ -1,36 +1,164 @@
-// The frame display: its format lists and the batch entry point.
+// The frame display: its shader table, format lists, pools and the batch
+// loop that prepares, uploads and draws queued frames.
 #include "display/FrameDisplay.h"
 
-#include <boost/make_shared.hpp>
+#include <limits>
 
+#include "DK/Device.h"
+#include "ZL/Exception.h"
+#include "display/FramePreparation.h"
+#include "display/HostFrameTextures.h"
+#include "display/PipelineResult.h"
+#include "display/TexturedQuad.h"
+#include "probe/CudaDriverLoader.h"
 #include "qrvmediatypes/PixelFormats.h"
+#include "surface/OpenGLContext.h"
+#include "system/GLX.h"
 
 namespace LP {
+namespace {
+
+using qrvmediatypes::PixelFormat;
+
+constexpr std::uint64_t kEverything = std::numeric_limits<std::uint64_t>::max();
+
+const PixelFormat kDevicePixelFormats[] = {
+    qrvmediatypes::kPixelFormat_GPU_BGRA_4444_16f,
+    qrvmediatypes::kPixelFormat_GPU_BGRX_4444_16f,
+    qrvmediatypes::kPixelFormat_GPU_BGRA_4444_32f,
+    qrvmediatypes::kPixelFormat_GPU_BGRX_4444_32f,
+    qrvmediatypes::kPixelFormat_GPU_UV_32f,
+    qrvmediatypes::kPixelFormat_RGB_444_12u_PQ_709,
+    qrvmediatypes::kPixelFormat_RGB_444_12u_PQ_P3,
+    qrvmediatypes::kPixelFormat_RGB_444_12u_PQ_2020,
+    qrvmediatypes::kPixelFormat_RGB_444_10u_HLG,
+    qrvmediatypes::kPixelFormat_RGB_444_12u_HLG,
+};
+
+bool IsDevicePixelFormat(PixelFormat format) {
+    for (PixelFormat device : kDevicePixelFormats) {
+        if (device == format) return true;
+    }
+    return false;
+}
+
+// Makes the display's context current for the scope and then the one that
+// was current before.
+class ScopedContext {
+public:
+    explicit ScopedContext(OpenGLContext& context) : mPrevious(lpsys::CurrentGLBinding()) {
+        context.MakeCurrent();
+    }
+    ~ScopedContext() { lpsys::MakeGLContextCurrent(mPrevious.drawable, mPrevious.context); }
+    ScopedContext(const ScopedContext&) = delete;
+    ScopedContext& operator=(const ScopedContext&) = delete;
+
+private:
+    lpsys::GLBinding mPrevious;
+};
+
+// Holds the device's exclusive access for the scope; nothing without one.
+class ScopedExclusiveAccess {
+public:
+    explicit ScopedExclusiveAccess(const boost::shared_ptr<DK::Device>& device)
+        : mDevice(device) {
+        if (mDevice) mDevice->AcquireExclusiveAccess();
+    }
+    ~ScopedExclusiveAccess() {
+        if (mDevice) mDevice->ReleaseExclusiveAccess();
+    }
+    ScopedExclusiveAccess(const ScopedExclusiveAccess&) = delete;
+    ScopedExclusiveAccess& operator=(const ScopedExclusiveAccess&) = delete;
+
+private:
+    boost::shared_ptr<DK::Device> mDevice;
+};
+
+}  // namespace
 
 FrameDisplay::FrameDisplay(const boost::shared_ptr<DK::Device>& device,
                            const boost::shared_ptr<OpenGLContext>& context)
-    : mDevice(device), mContext(context) {}
-
-FrameDisplay::~FrameDisplay() = default;
-
-std::uint64_t FrameDisplay::PurgeCachedMemory(std::uint64_t) {
-    return 0;
+    : mBufferPool(BufferPool::Create(BufferPoolManager(GetCudaDriverTable()))),
+      mTexturePool(TexturePool::Create()),
+      mPlaneTexturePool(PlaneTexturePool::Create()),
+      mDevice(device),
+      mContext(context) {
+    {
+        ScopedContext current(*mContext);
+        mShaders = BuildShaderTable(mContext->GetCapabilities());
+    }
+    mHostFormats = {qrvmediatypes::kPixelFormat_BGRA_4444_8u,
+                    qrvmediatypes::kPixelFormat_BGRX_4444_8u};
+    for (const auto& entry : mShaders) mHostFormats.push_back(entry.first);
+    mDeviceFormats = {qrvmediatypes::kPixelFormat_GPU_BGRA_4444_16f,
+                      qrvmediatypes::kPixelFormat_GPU_BGRA_4444_32f,
+                      qrvmediatypes::kPixelFormat_Any};
 }
 
-std::vector<qrvmediatypes::PixelFormat> FrameDisplay::GetSupportedPixelFormats() const {
-    using namespace qrvmediatypes;
-    if (mDevice)
-        return {kPixelFormat_GPU_BGRA_4444_16f, kPixelFormat_GPU_BGRA_4444_32f, kPixelFormat_Any};
-    return {kPixelFormat_BGRA_4444_8u, kPixelFormat_BGRX_4444_8u};
+FrameDisplay::~FrameDisplay() {
+    PurgeCachedMemory(kEverything);
 }
 
-void FrameDisplay::DrawFrames(std::vector<FrameDrawRequest>& requests, ZL::ParamRect<CRect>) {
+std::uint64_t FrameDisplay::PurgeCachedMemory(std::uint64_t bytes) {
+    if (bytes == 0) return 0;
+    std::uint64_t freed = mBufferPool->Purge(bytes);
+    if (freed < bytes) freed += mTexturePool->Purge(bytes - freed);
+    if (freed < bytes) freed += mPlaneTexturePool->Purge(bytes - freed);
+    return freed;
+}
+
+std::vector<PixelFormat> FrameDisplay::GetSupportedPixelFormats() const {
+    return mDevice ? mDeviceFormats : mHostFormats;
+}
+
+ZL::InterfaceRef<FK::IVideoFrame> FrameDisplay::PrepareFrame(
+    const FrameDrawRequest& request) const {
+    if (!request.frame) {
+        if (mDevice) throw ZL::NullInterfaceException();
+        return {};
+    }
+    // 360-degree views and device frames are prepared on the device.
+    if (request.vrContext) return {};
+    if (IsDevicePixelFormat(request.frame->GetPixelFormat())) return request.frame;
+    return PrepareHostFrame(request, mHostFormats, mContext->GetMaxTextureSize());
+}
+
+void FrameDisplay::DrawFrames(std::vector<FrameDrawRequest>& requests,
+                              ZL::ParamRect<CRect> viewport) {
+    ScopedExclusiveAccess access(mDevice);
+    std::vector<FrameDrawRequest> layers = requests;
+    for (FrameDrawRequest& layer : layers) {
+        layer.frame = PrepareFrame(layer);
+        if (!layer.frame) return;
+    }
     requests.clear();
+    for (const FrameDrawRequest& layer : layers) {
+        bool stop = false;
+        DrawLayer(layer, viewport, stop);
+        if (stop) break;
+    }
+}
+
+void FrameDisplay::DrawLayer(const FrameDrawRequest& layer, ZL::ParamRect<CRect> viewport,
+                             bool& stop) {
+    DrawState state;
+    const TextureTargets targets{*mContext, mDevice, SourceOf(mTexturePool),
+                                 SourceOf(mPlaneTexturePool)};
+    const std::int32_t result =
+        IsDevicePixelFormat(layer.frame->GetPixelFormat())
+            ? kPipelineFailure
+            : UploadHostFrameTextures(layer.frame, layer.fieldDisplay, state, targets);
+    if (result < 0) {
+        stop = true;
+        return;
+    }
+    DrawTexturedQuad(layer.frame, viewport, layer.sourceRect, state, layer.destRect, mShaders,
+                     *mContext);
 }
 
 FrameDisplayPtr MakeFrameDisplay(const boost::shared_ptr<DK::Device>& device,
                                  const boost::shared_ptr<OpenGLContext>& context) {
-    return boost::make_shared<FrameDisplay>(device, context);
+    return FrameDisplayPtr(new FrameDisplay(device, context));
 }
 
 }  // namespace LP

@@ -2,31 +2,53 @@
 // pixels.
 #pragma once
 
+#include "ZL/Allocator.h"
 #include "display/BaseFrameDisplay.h"
+#include "display/FramePools.h"
+#include "display/ShaderTable.h"
 
 namespace LP {
 
-class FrameDisplay : public BaseFrameDisplay {
+class FrameDisplay : public BaseFrameDisplay, public ZL::Allocated<FrameDisplay> {
 public:
-    // For device (may be empty) and the surface's context; on the display
-    // thread.
+    // For device (may be empty) and the surface's context, on the display
+    // thread: compiles the conversion programs the context's capability
+    // mask admits, with the context current, and makes the previously
+    // current context current again.
     FrameDisplay(const boost::shared_ptr<DK::Device>& device,
                  const boost::shared_ptr<OpenGLContext>& context);
+    // Purges every pool; needs a context sharing the display's objects
+    // current.
     ~FrameDisplay() override;
 
-    // Nothing is pooled yet: answers 0.
+    // Purges the buffer pool, then the texture pool, then the plane
+    // texture pool, each only for what is still missing.
     std::uint64_t PurgeCachedMemory(std::uint64_t bytes) override;
-    // With a device the device-resident formats, else the two packed host
-    // formats every display draws.
+    // The device formats with a device, else the host formats: BGRA and
+    // BGRX, then every format of the shader table.
     std::vector<qrvmediatypes::PixelFormat> GetSupportedPixelFormats() const override;
-    // No frame path exists yet: the batch is released without drawing
-    // anything, so a pass shows only the background its surface filled.
+    // Prepares every frame of the batch (nothing is drawn when one fails),
+    // then draws each as a layer over the ones before, under the device's
+    // exclusive access.
     void DrawFrames(std::vector<FrameDrawRequest>& requests,
                     ZL::ParamRect<CRect> viewport) override;
 
+    // The pools, for measurements.
+    const TexturePool& GetTexturePool() const { return *mTexturePool; }
+    const PlaneTexturePool& GetPlaneTexturePool() const { return *mPlaneTexturePool; }
+
 private:
+    ZL::InterfaceRef<FK::IVideoFrame> PrepareFrame(const FrameDrawRequest& request) const;
+    void DrawLayer(const FrameDrawRequest& layer, ZL::ParamRect<CRect> viewport, bool& stop);
+
+    boost::shared_ptr<BufferPool> mBufferPool;
+    boost::shared_ptr<TexturePool> mTexturePool;
+    boost::shared_ptr<PlaneTexturePool> mPlaneTexturePool;
     boost::shared_ptr<DK::Device> mDevice;
     boost::shared_ptr<OpenGLContext> mContext;
+    ShaderTable mShaders;
+    std::vector<qrvmediatypes::PixelFormat> mDeviceFormats;
+    std::vector<qrvmediatypes::PixelFormat> mHostFormats;
 };
 
 // A FrameDisplay behind the surface's seam.

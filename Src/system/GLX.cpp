@@ -168,6 +168,11 @@ bool MakeGLContextCurrent(HWND window, GLContextHandle context) {
     return made && !trap.Failed();
 }
 
+GLBinding CurrentGLBinding() {
+    return {static_cast<HWND>(glXGetCurrentDrawable()),
+            static_cast<GLContextHandle>(glXGetCurrentContext())};
+}
+
 void SwapGLBuffers(HWND window) {
     Display* display = DisplayForGLX();
     if (!display || window == None) return;

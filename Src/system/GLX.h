@@ -71,6 +71,13 @@ private:
 // Makes context current on the calling thread with window as its drawable.
 // The window's visual must be the context's config's.
 bool MakeGLContextCurrent(HWND window, GLContextHandle context);
+// The drawable and context current on the calling thread; 0 and null when
+// none is.
+struct GLBinding {
+    HWND drawable = 0;
+    GLContextHandle context = nullptr;
+};
+GLBinding CurrentGLBinding();
 void SwapGLBuffers(HWND window);
 
 // Which swap-control extension the display's GLX extension string lists.

@@ -1,0 +1,117 @@
+// The host path of frame preparation: format choice, fitting the largest
+// texture and deinterlacing.
+#include "display/FramePreparation.h"
+
+#include <algorithm>
+
+#include "FK/FrameInterfaces.h"
+#include "PX/RCPixelFormat.h"
+#if __has_include("PX/VideoFrameManipulators.h")
+#include "PX/VideoFrameManipulators.h"
+#define LP_TEMP_HAVE_COPY 1
+#endif
+#include "PX/VideoFrames.h"
+#include "RC/RasterCore.h"
+#include "ZL/Exception.h"
+#include "api/ViewportGeometry.h"
+#include "display/FieldSelection.h"
+#include "qrvmediatypes/PixelFormatSelection.h"
+
+namespace LP {
+namespace {
+
+using qrvmediatypes::FieldType;
+using qrvmediatypes::PixelFormat;
+
+bool IsInterlaced(FieldType fieldType) {
+    return fieldType == qrvmediatypes::kFieldType_UpperFieldFirst ||
+           fieldType == qrvmediatypes::kFieldType_LowerFieldFirst;
+}
+
+ZL::InterfaceRef<FK::IVideoFrame> MakeFrame(const ZL::InterfaceRef<FK::IVideoFrame>& source,
+                                            const HostPreparation& plan) {
+    ZL::InterfaceRef<FK::IVideoFrame> made;
+    if (PX::CreateVideoFrame(made, plan.format, plan.width, plan.height,
+                             source->GetPixelAspectRatio(), false, false) < 0 ||
+        !made)
+        return {};
+    made->SetFieldType(plan.fieldType);
+    made->SetCarriedAttributeA(source->GetCarriedAttributeA());
+    made->SetCarriedAttributeB(source->GetCarriedAttributeB());
+    return made;
+}
+
+bool Deinterlace(ZL::InterfaceRef<FK::IVideoFrame>& frame, const HostPreparation& plan,
+                 qrvmediatypes::RenderQuality quality) {
+    frame = PX::MakeWriteableVideoFrame(frame, quality);
+    if (!frame) return false;
+    frame->SetFieldType(qrvmediatypes::kFieldType_Progressive);
+    ZL::InterfaceRef<FK::IHostPixelBuffer> pixels(frame);
+    ZL::InterfaceRef<FK::IPixelBufferLayout> layout(frame);
+    if (!pixels || !layout) throw ZL::NullInterfaceException();
+    return RC_Deinterlace(pixels->GetPixels(), layout->GetRowBytes(),
+                          PX::BEPixelFormatToRCPixelFormat(plan.format), plan.width, plan.height,
+                          static_cast<RC_DeinterlaceField>(plan.field), quality) >= 0;
+}
+
+}  // namespace
+
+HostPreparation PlanHostPreparation(PixelFormat format, std::int32_t width, std::int32_t height,
+                                    FieldType fieldType, int fieldDisplay,
+                                    qrvmediatypes::RenderQuality quality,
+                                    const std::vector<PixelFormat>& hostFormats,
+                                    std::uint32_t maxTextureSize) {
+    HostPreparation plan;
+    plan.format =
+        qrvmediatypes::SelectNearestPixelFormat({format}, format, hostFormats, quality, true);
+    plan.width = width;
+    plan.height = height;
+    const double limit = static_cast<double>(maxTextureSize);
+    if (width > static_cast<std::int64_t>(maxTextureSize) ||
+        height > static_cast<std::int64_t>(maxTextureSize)) {
+        const double scale = std::min(limit / width, limit / height);
+        plan.width = RoundToNearest(scale * width);
+        plan.height = RoundToNearest(scale * height);
+    }
+    const bool resized = plan.width != width || plan.height != height;
+    const std::optional<int> field = SelectedField(fieldType, fieldDisplay);
+    plan.deinterlace = field && quality >= qrvmediatypes::kRenderQuality_Max;
+    if (resized || plan.deinterlace)
+        plan.format = qrvmediatypes::Select4444PixelFormat(plan.format, quality);
+    plan.keep = plan.format == format && !resized;
+    plan.fieldType = fieldType;
+    if (plan.deinterlace) plan.field = *field;
+    if (!plan.keep && plan.deinterlace && fieldDisplay == kShowFirstField) {
+        plan.fieldType = qrvmediatypes::kFieldType_Progressive;
+        plan.deinterlace = false;
+    }
+    return plan;
+}
+
+ZL::InterfaceRef<FK::IVideoFrame> PrepareHostFrame(const FrameDrawRequest& request,
+                                                   const std::vector<PixelFormat>& hostFormats,
+                                                   std::uint32_t maxTextureSize) {
+    ZL::InterfaceRef<FK::IVideoFrame> frame = request.frame;
+    if (!frame) throw ZL::NullInterfaceException();
+    const ZL::ParamRect<CRect> bounds = frame->GetBounds();
+    const FieldType fieldType = frame->GetFieldType();
+    const HostPreparation plan = PlanHostPreparation(
+        frame->GetPixelFormat(), bounds.Width(), bounds.Height(), fieldType,
+        request.fieldDisplay, request.quality, hostFormats, maxTextureSize);
+    if (!plan.keep) {
+        ZL::InterfaceRef<FK::IVideoFrame> made = MakeFrame(frame, plan);
+        if (!made) return {};
+#ifdef LP_TEMP_HAVE_COPY
+        if (PX::VideoFrameManipulators::CopyFrameWithFields(frame, made, request.quality,
+                                                            fieldType) < 0)
+            return {};
+#else
+        return {};
+#endif
+        frame = made;
+    }
+    if (plan.deinterlace && !Deinterlace(frame, plan, request.quality)) return {};
+    return frame;
+}
+
+}  // namespace LP

@@ -1,0 +1,42 @@
+// Binding a host frame's pixels to textures: one for packed frames, one
+// per plane (and per field's chroma) for planar ones.
+#pragma once
+
+#include <cstdint>
+
+#include "FK/IVideoFrame.h"
+#include "display/DrawState.h"
+#include "display/FramePools.h"
+
+namespace DK {
+class Device;
+}
+
+namespace LP {
+
+class OpenGLContext;
+
+// What the uploads of one frame display draw on.
+struct TextureTargets {
+    const OpenGLContext& context;
+    boost::shared_ptr<DK::Device> device;
+    // Single textures (packed frames) and plane textures (planar frames).
+    TextureSource packed;
+    TextureSource planes;
+};
+
+// Uploads the host frame's pixels into the textures its format needs,
+// appended to state in unit order: a packed 4:2:2 frame as byte pairs, any
+// other packed frame as four bytes a pixel, a planar frame as Y, U, V and,
+// for field pictures, the second field's U and V. With a single field
+// shown (fieldDisplay 0 or 1 on an interlaced frame) only that field's rows
+// are uploaded, at half height. Raises ZL::NullInterfaceException when the
+// frame has no host pixels or (packed) no row bytes; returns
+// kPipelineFailure for an empty or missing picture, rows shorter than the
+// picture or a format without textures, else the first failing upload's
+// code or 0.
+std::int32_t UploadHostFrameTextures(const ZL::InterfaceRef<FK::IVideoFrame>& frame,
+                                     int fieldDisplay, DrawState& state,
+                                     const TextureTargets& targets);
+
+}  // namespace LP

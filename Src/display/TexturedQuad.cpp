@@ -1,0 +1,112 @@
+// Placement, filtering, blending and drawing of the textured quad.
+#include "display/TexturedQuad.h"
+
+#include <GL/glew.h>
+
+#include "api/ViewportGeometry.h"
+#include "display/FrameUniforms.h"
+#include "display/Magnification.h"
+#include "qrvmediatypes/PixelFormatFlags.h"
+#include "surface/OpenGLContext.h"
+
+namespace LP {
+namespace {
+
+// The destination rectangle in GL pixels of a viewport w x h pixels.
+ZL::ParamRect<CRect> DestinationPixels(ZL::ParamRect<float> destRect, int width, int height) {
+    return {RoundToNearest(destRect.left * width), RoundToNearest((1.0f - destRect.bottom) * height),
+            RoundToNearest(destRect.right * width), RoundToNearest((1.0f - destRect.top) * height)};
+}
+
+void FlipVertically(ZL::ParamRect<float>& rect) {
+    rect.top = 1.0f - rect.top;
+    rect.bottom = 1.0f - rect.bottom;
+}
+
+void SetFilters(const DrawState& state, GLint filter) {
+    for (size_t unit = 0; unit < state.textures.size(); ++unit) {
+        glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(unit));
+        glBindTexture(GL_TEXTURE_2D, state.textures[unit]->name);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+    }
+    glActiveTexture(GL_TEXTURE0);
+}
+
+void SetProjection(int width, int height, const ZL::ParamRect<CRect>& viewport) {
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(0, width, 0, height, -1, 1);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glViewport(viewport.left, viewport.top, viewport.Width(), viewport.Height());
+}
+
+void DrawQuad(const ZL::ParamRect<float>& t, int width, int height) {
+    glBegin(GL_QUADS);
+    glTexCoord2f(t.left, t.top);
+    glVertex2i(0, height);
+    glTexCoord2f(t.left, t.bottom);
+    glVertex2i(0, 0);
+    glTexCoord2f(t.right, t.bottom);
+    glVertex2i(width, 0);
+    glTexCoord2f(t.right, t.top);
+    glVertex2i(width, height);
+    glEnd();
+}
+
+}  // namespace
+
+QuadPlan PlanTexturedQuad(ZL::ParamRect<CRect> bounds, qrvmediatypes::PixelAspectRatio aspect,
+                          qrvmediatypes::PixelFormat format, ZL::ParamRect<CRect> viewport,
+                          ZL::ParamRect<float> sourceRect, ZL::ParamRect<float> destRect,
+                          bool converted, const OpenGLContext& context) {
+    const int width = viewport.Width(), height = viewport.Height();
+    const ZL::ParamRect<CRect> destination = DestinationPixels(destRect, width, height);
+    QuadPlan plan;
+    plan.viewport = CalculateViewportRect(bounds, aspect, destination, sourceRect);
+    plan.texture = kFullRectangle;
+    if (bounds != destination) {
+        plan.texture = sourceRect;
+        plan.nearest = IsMagnified(sourceRect, bounds, aspect, destination);
+    }
+    plan.blend = qrvmediatypes::IsBlended(format);
+    if (converted || qrvmediatypes::IsPacked444BottomUp(format)) FlipVertically(plan.texture);
+    if (!qrvmediatypes::IsPacked422(format)) {
+        const ZL::ParamRect<CRect> texture = context.GetTextureRect(bounds);
+        const float usedX = static_cast<float>(bounds.Width()) / texture.Width();
+        const float usedY = static_cast<float>(bounds.Height()) / texture.Height();
+        plan.texture = {plan.texture.left * usedX, plan.texture.top * usedY,
+                        plan.texture.right * usedX, plan.texture.bottom * usedY};
+    }
+    return plan;
+}
+
+void DrawTexturedQuad(const ZL::InterfaceRef<FK::IVideoFrame>& frame,
+                      ZL::ParamRect<CRect> viewport, ZL::ParamRect<float> sourceRect,
+                      const DrawState& state, ZL::ParamRect<float> destRect,
+                      const ShaderTable& shaders, const OpenGLContext& context) {
+    const ZL::ParamRect<CRect> bounds = frame->GetBounds();
+    const qrvmediatypes::PixelFormat format = frame->GetPixelFormat();
+    const auto shader = shaders.find(format);
+    const bool converted = shader != shaders.end();
+    const QuadPlan plan = PlanTexturedQuad(bounds, frame->GetPixelAspectRatio(), format, viewport,
+                                           sourceRect, destRect, converted, context);
+    const int width = viewport.Width(), height = viewport.Height();
+    SetProjection(width, height, plan.viewport);
+    SetFilters(state, plan.nearest ? GL_NEAREST : GL_LINEAR);
+    if (plan.blend) {
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    }
+    if (converted) {
+        const GLuint program = shader->second->GetProgram();
+        glUseProgram(program);
+        SetFrameUniforms(program, format, bounds, context);
+    }
+    DrawQuad(plan.texture, width, height);
+    if (converted) glUseProgram(0);
+    if (plan.blend) glDisable(GL_BLEND);
+}
+
+}  // namespace LP

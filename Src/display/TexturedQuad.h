@@ -1,0 +1,41 @@
+// Drawing a layer's bound textures as one quad in the surface's viewport.
+#pragma once
+
+#include "FK/IVideoFrame.h"
+#include "ZL/Param.h"
+#include "display/DrawState.h"
+#include "display/ShaderTable.h"
+
+namespace LP {
+
+class OpenGLContext;
+
+// The decisions of one quad, made without GL.
+struct QuadPlan {
+    // Where the picture lands, GL pixels (bottom-left origin).
+    ZL::ParamRect<CRect> viewport;
+    // Texture coordinates of the quad's left, top, right and bottom edges.
+    ZL::ParamRect<float> texture;
+    bool nearest = true;
+    bool blend = false;
+};
+
+// For frame bounds and aspect of a frame of format shown from sourceRect
+// into destRect of a viewport (surface pixels): the placement (letterboxed
+// by the pixel aspect for full sources), nearest filtering when shown 1:1
+// or magnified and linear when reduced, blending for formats with alpha,
+// the texture rectangle flipped for the texture's row order and scaled for
+// padded textures. converted tells whether a conversion program draws it.
+QuadPlan PlanTexturedQuad(ZL::ParamRect<CRect> bounds, qrvmediatypes::PixelAspectRatio aspect,
+                          qrvmediatypes::PixelFormat format, ZL::ParamRect<CRect> viewport,
+                          ZL::ParamRect<float> sourceRect, ZL::ParamRect<float> destRect,
+                          bool converted, const OpenGLContext& context);
+
+// Draws the host frame's textures of state as planned above, with the
+// format's program from shaders (and its uniforms) when there is one.
+void DrawTexturedQuad(const ZL::InterfaceRef<FK::IVideoFrame>& frame,
+                      ZL::ParamRect<CRect> viewport, ZL::ParamRect<float> sourceRect,
+                      const DrawState& state, ZL::ParamRect<float> destRect,
+                      const ShaderTable& shaders, const OpenGLContext& context);
+
+}  // namespace LP

@@ -244,11 +244,4 @@ TEST_F(OpenGLSurfaceTest, WindowWithoutADependencyGivesNoSurface) {
     EXPECT_FALSE(LP::OpenGLSurface::Create(0, nullptr, SurfaceSetup()));
 }
 
-TEST_F(OpenGLSurfaceTest, FrameDisplayListsDeviceFormatsOnlyWithADevice) {
-    const auto hostOnly = LP::MakeFrameDisplay(nullptr, nullptr)->GetSupportedPixelFormats();
-    EXPECT_EQ(hostOnly,
-              (std::vector<qrvmediatypes::PixelFormat>{qrvmediatypes::kPixelFormat_BGRA_4444_8u,
-                                                       qrvmediatypes::kPixelFormat_BGRX_4444_8u}));
-}
-
 }  // namespace

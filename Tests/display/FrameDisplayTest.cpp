@@ -1,0 +1,487 @@
+// The frame display on the real GL: host frames of every listed format
+// drawn into a target and read back against an independent reference, with
+// fields, placement, filtering, blending, bad frames and pool bounds.
+#include "display/FrameDisplay.h"
+
+#include <gtest/gtest.h>
+
+#include <GL/glew.h>
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "DK/Device.h"
+#include "display/HostFramePainter.h"
+#include "display/ReferenceColour.h"
+#include "qrvmediatypes/PixelFormatFlags.h"
+#include "qrvmediatypes/PixelFormats.h"
+#include "support/FakeDevices.h"
+#include "surface/CapabilityBits.h"
+#include "surface/GLEntryPoints.h"
+#include "surface/OpenGLContext.h"
+#include "system/XConnection.h"
+
+namespace {
+
+using namespace qrvmediatypes;
+using lptest::HostFramePainter;
+using Rect = ZL::ParamRect<CRect>;
+using Normalised = ZL::ParamRect<float>;
+using RGBA = std::array<int, 4>;
+
+constexpr Normalised kWhole(0, 0, 1, 1);
+constexpr RGBA kBackground = {10, 20, 30, 255};
+
+// A readable target of its own for each test, so that the window's
+// default framebuffer plays no part.
+class Target {
+public:
+    Target(int width, int height) : mWidth(width), mHeight(height) {
+        glGenTextures(1, &mTexture);
+        glBindTexture(GL_TEXTURE_2D, mTexture);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                     nullptr);
+        glBindTexture(GL_TEXTURE_2D, 0);
+        glGenFramebuffers(1, &mFramebuffer);
+        glBindFramebuffer(GL_FRAMEBUFFER, mFramebuffer);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, mTexture, 0);
+        glClearColor(kBackground[0] / 255.0f, kBackground[1] / 255.0f, kBackground[2] / 255.0f,
+                     1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+    }
+    ~Target() {
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glDeleteFramebuffers(1, &mFramebuffer);
+        glDeleteTextures(1, &mTexture);
+    }
+
+    Rect Viewport() const { return {0, 0, mWidth, mHeight}; }
+    // Pixel (x, y) counted from the top left.
+    RGBA At(int x, int y) {
+        if (mPixels.empty()) Read();
+        const unsigned char* p = &mPixels[4 * ((mHeight - 1 - y) * mWidth + x)];
+        return {p[0], p[1], p[2], p[3]};
+    }
+    void Read() {
+        mPixels.resize(static_cast<size_t>(4 * mWidth * mHeight));
+        glReadPixels(0, 0, mWidth, mHeight, GL_RGBA, GL_UNSIGNED_BYTE, mPixels.data());
+    }
+
+private:
+    int mWidth, mHeight;
+    GLuint mTexture = 0, mFramebuffer = 0;
+    std::vector<unsigned char> mPixels;
+};
+
+class FrameDisplayTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        sConnection = std::make_unique<lpsys::XConnectionUse>();
+        LP::InitializeGLEntryPoints();
+    }
+    static void TearDownTestSuite() { sConnection.reset(); }
+
+    void SetUp() override {
+        ASSERT_TRUE(sConnection->IsOpen());
+        mContext = boost::make_shared<LP::OpenGLContext>(0, 0, nullptr, LP::kCapabilityShaders);
+        ASSERT_TRUE(mContext->IsValid());
+        mDisplay = std::make_unique<LP::FrameDisplay>(nullptr, mContext);
+    }
+    void TearDown() override {
+        mDisplay.reset();
+        EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+        mContext.reset();
+    }
+
+    static LP::FrameDrawRequest Request(const ZL::InterfaceRef<FK::IVideoFrame>& frame,
+                                        int fieldDisplay = LP::kFieldDisplay_BothFields) {
+        LP::FrameDrawRequest request;
+        request.frame = frame;
+        request.sourceRect = kWhole;
+        request.destRect = kWhole;
+        request.fieldDisplay = static_cast<LP::FieldDisplay>(fieldDisplay);
+        request.quality = kRenderQuality_Medium;
+        return request;
+    }
+
+    void Draw(Target& target, std::vector<LP::FrameDrawRequest> requests) {
+        mDisplay->DrawFrames(requests, target.Viewport());
+    }
+
+    static std::unique_ptr<lpsys::XConnectionUse> sConnection;
+    boost::shared_ptr<LP::OpenGLContext> mContext;
+    std::unique_ptr<LP::FrameDisplay> mDisplay;
+};
+
+std::unique_ptr<lpsys::XConnectionUse> FrameDisplayTest::sConnection;
+
+// An expected alpha of kAnyAlpha is not compared: opaque formats leave
+// their meaningless fourth byte in the target's alpha.
+constexpr int kAnyAlpha = -1;
+
+void ExpectPixel(const RGBA& actual, const RGBA& expected, int tolerance, const std::string& where) {
+    for (int c = 0; c < (expected[3] == kAnyAlpha ? 3 : 4); ++c)
+        ASSERT_NEAR(actual[c], expected[c], tolerance) << where << ", channel " << "RGBA"[c];
+}
+
+RGBA Opaque(std::array<int, 3> rgb) {
+    return {rgb[0], rgb[1], rgb[2], 255};
+}
+
+TEST_F(FrameDisplayTest, FormatListsFollowTheCapabilityMaskAndTheDevice) {
+    const std::vector<PixelFormat> packedOnly = {kPixelFormat_BGRA_4444_8u,
+                                                 kPixelFormat_BGRX_4444_8u};
+    auto plain = boost::make_shared<LP::OpenGLContext>(0, 0, nullptr, 0);
+    EXPECT_EQ(LP::FrameDisplay(nullptr, plain).GetSupportedPixelFormats(), packedOnly);
+
+    const auto all = mDisplay->GetSupportedPixelFormats();
+    ASSERT_EQ(all.size(), 2u + 26u);
+    EXPECT_EQ(std::vector<PixelFormat>(all.begin(), all.begin() + 2), packedOnly);
+    EXPECT_TRUE(std::is_sorted(all.begin() + 2, all.end()));
+    for (PixelFormat format : {kPixelFormat_ARGB_4444_8u, kPixelFormat_VUYX_4444_8u_709,
+                               kPixelFormat_YUYV_422_8u,
+                               kPixelFormat_YUV_420_MPEG4_FIELD_PICTURE_PLANAR_8u_709_FullRange})
+        EXPECT_NE(std::find(all.begin(), all.end(), format), all.end());
+
+    const auto device = boost::make_shared<DK::Device>(dktest::OpenCLGPU());
+    mContext->MakeCurrent();
+    EXPECT_EQ(LP::FrameDisplay(device, mContext).GetSupportedPixelFormats(),
+              (std::vector<PixelFormat>{kPixelFormat_GPU_BGRA_4444_16f,
+                                        kPixelFormat_GPU_BGRA_4444_32f, kPixelFormat_Any}));
+}
+
+// Bytes of pixel (x, y) that number its row and column.
+std::array<unsigned char, 4> NumberedBytes(int x, int y) {
+    return {static_cast<unsigned char>(x * 5), static_cast<unsigned char>(y * 7),
+            static_cast<unsigned char>(255 - x - y), 255};
+}
+
+TEST_F(FrameDisplayTest, PackedRGBFormatsComeBackByteExactOnTheirPixels) {
+    constexpr int kW = 40, kH = 24;
+    const struct {
+        const char* name;
+        PixelFormat format;
+        // Indices of the red, green, blue and alpha bytes in memory.
+        std::array<int, 4> rgba;
+        bool opaque;
+    } cases[] = {
+        {"BGRA", kPixelFormat_BGRA_4444_8u, {2, 1, 0, 3}, false},
+        {"BGRX", kPixelFormat_BGRX_4444_8u, {2, 1, 0, 3}, true},
+        {"ARGB", kPixelFormat_ARGB_4444_8u, {1, 2, 3, 0}, false},
+        {"XRGB", kPixelFormat_XRGB_4444_8u, {1, 2, 3, 0}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        HostFramePainter painter(c.format, kW, kH);
+        for (int y = 0; y < kH; ++y) {
+            for (int x = 0; x < kW; ++x) {
+                auto bytes = NumberedBytes(x, y);
+                // Alpha sits where the format keeps it; opaque formats get a
+                // meaningless fourth byte that must not show.
+                std::array<unsigned char, 4> stored{};
+                stored[c.rgba[0]] = bytes[0];
+                stored[c.rgba[1]] = bytes[1];
+                stored[c.rgba[2]] = bytes[2];
+                stored[c.rgba[3]] = c.opaque ? 7 : 255;
+                std::copy(stored.begin(), stored.end(), painter.Pixel(x, y));
+            }
+        }
+        Target target(kW, kH);
+        Draw(target, {Request(painter.Frame())});
+        for (int y = 0; y < kH; ++y) {
+            for (int x = 0; x < kW; ++x) {
+                const auto bytes = NumberedBytes(x, y);
+                const RGBA actual = target.At(x, y);
+                ExpectPixel(actual, {bytes[0], bytes[1], bytes[2], kAnyAlpha}, 0,
+                            "pixel " + std::to_string(x) + "," + std::to_string(y));
+            }
+        }
+    }
+}
+
+// A YUV picture of known samples: luma over the whole code range, chroma
+// from colour bars through saturated and out-of-gamut pairs.
+struct YUVPicture {
+    static constexpr int kW = 48, kH = 32;
+    static int Y(int x, int y) { return (x * 11 + y * 64) % 256; }
+    static int U(int cx, int cy) { return (cx * 37 + cy * 91) % 256; }
+    static int V(int cx, int cy) { return (cx * 53 + cy * 29 + 128) % 256; }
+};
+
+void PaintVUYA(HostFramePainter& painter) {
+    for (int y = 0; y < YUVPicture::kH; ++y) {
+        for (int x = 0; x < YUVPicture::kW; ++x) {
+            unsigned char* p = painter.Pixel(x, y);
+            p[0] = static_cast<unsigned char>(YUVPicture::V(x, y));
+            p[1] = static_cast<unsigned char>(YUVPicture::U(x, y));
+            p[2] = static_cast<unsigned char>(YUVPicture::Y(x, y));
+            p[3] = 255;
+        }
+    }
+}
+
+RGBA ExpectedVUYA(PixelFormat format, int x, int y) {
+    return Opaque(lptest::ReferenceRGB(YUVPicture::Y(x, y), YUVPicture::U(x, y),
+                                       YUVPicture::V(x, y), IsBT709(format), IsVideoRange(format)));
+}
+
+// Pair k of a row carries U(k, y) and V(k, y).
+void Paint422(HostFramePainter& painter, bool uyvy) {
+    for (int y = 0; y < YUVPicture::kH; ++y) {
+        unsigned char* row = painter.Row(0, y);
+        for (int k = 0; k < YUVPicture::kW / 2; ++k) {
+            const unsigned char y0 = YUVPicture::Y(2 * k, y), y1 = YUVPicture::Y(2 * k + 1, y);
+            const unsigned char u = YUVPicture::U(k, y), v = YUVPicture::V(k, y);
+            const std::array<unsigned char, 4> pair =
+                uyvy ? std::array<unsigned char, 4>{u, y0, v, y1}
+                     : std::array<unsigned char, 4>{y0, u, y1, v};
+            std::copy(pair.begin(), pair.end(), row + 4 * k);
+        }
+    }
+}
+
+// Odd pixels take the mean chroma of their pair and the next one (the last
+// pair's own at the right edge).
+RGBA Expected422(PixelFormat format, int x, int y) {
+    const int k = x / 2, next = std::min(k + 1, YUVPicture::kW / 2 - 1);
+    const bool odd = x % 2 == 1;
+    const double u = odd ? (YUVPicture::U(k, y) + YUVPicture::U(next, y)) / 2.0 : YUVPicture::U(k, y);
+    const double v = odd ? (YUVPicture::V(k, y) + YUVPicture::V(next, y)) / 2.0 : YUVPicture::V(k, y);
+    const lptest::DerivedMatrix m = lptest::DeriveMatrix(IsBT709(format), IsVideoRange(format));
+    const double yuv[3] = {YUVPicture::Y(x, y) / 255.0 + m.bias[0], u / 255.0 + m.bias[1],
+                           v / 255.0 + m.bias[2]};
+    RGBA rgb{0, 0, 0, 255};
+    for (int c = 0; c < 3; ++c) {
+        double value = 0;
+        for (int i = 0; i < 3; ++i) value += m.weights[c][i] * yuv[i];
+        rgb[c] = static_cast<int>(std::lround(std::clamp(value, 0.0, 1.0) * 255.0));
+    }
+    return rgb;
+}
+
+void PaintPlanar(HostFramePainter& painter) {
+    for (int y = 0; y < YUVPicture::kH; ++y) {
+        for (int x = 0; x < YUVPicture::kW; ++x)
+            painter.Row(0, y)[x] = static_cast<unsigned char>(YUVPicture::Y(x, y));
+    }
+    for (int cy = 0; cy < YUVPicture::kH / 2; ++cy) {
+        for (int cx = 0; cx < YUVPicture::kW / 2; ++cx) {
+            painter.Row(1, cy)[cx] = static_cast<unsigned char>(YUVPicture::U(cx, cy));
+            painter.Row(2, cy)[cx] = static_cast<unsigned char>(YUVPicture::V(cx, cy));
+        }
+    }
+}
+
+// The chroma row of picture row y: shared by rows 2j and 2j + 1 in a frame
+// picture; in a field picture each field's rows pair up within the field.
+int ChromaRow(PixelFormat format, int y) {
+    if (!IsFieldPicture(format)) return y / 2;
+    return 2 * (y / 4) + y % 2;
+}
+
+RGBA ExpectedPlanar(PixelFormat format, int x, int y) {
+    const int cy = ChromaRow(format, y);
+    return Opaque(lptest::ReferenceRGB(YUVPicture::Y(x, y), YUVPicture::U(x / 2, cy),
+                                       YUVPicture::V(x / 2, cy), IsBT709(format),
+                                       IsVideoRange(format)));
+}
+
+TEST_F(FrameDisplayTest, EveryYUVFormatMatchesTheReferenceWithinOneStep) {
+    const std::vector<PixelFormat> formats = mDisplay->GetSupportedPixelFormats();
+    int checked = 0;
+    for (PixelFormat format : formats) {
+        if (!IsYUV(format)) continue;
+        SCOPED_TRACE(std::to_string(format.layout) + "/" + std::to_string(format.flags));
+        HostFramePainter painter(format, YUVPicture::kW, YUVPicture::kH);
+        std::function<RGBA(PixelFormat, int, int)> expected;
+        if (IsPlanar420(format)) {
+            PaintPlanar(painter);
+            expected = ExpectedPlanar;
+        } else if (IsPacked422(format)) {
+            Paint422(painter, format.layout == kPixelFormat_UYVY_422_8u.layout);
+            expected = Expected422;
+        } else {
+            PaintVUYA(painter);
+            expected = ExpectedVUYA;
+        }
+        Target target(YUVPicture::kW, YUVPicture::kH);
+        Draw(target, {Request(painter.Frame())});
+        for (int y = 0; y < YUVPicture::kH; ++y) {
+            for (int x = 0; x < YUVPicture::kW; ++x) {
+                ExpectPixel(target.At(x, y), expected(format, x, y), 1,
+                            "pixel " + std::to_string(x) + "," + std::to_string(y));
+            }
+        }
+        ++checked;
+    }
+    EXPECT_EQ(checked, 24) << "every YUV format of the table was drawn";
+}
+
+// Picture row y of the numbered-rows pictures: one grey level a row.
+int RowLevel(int y) {
+    return 40 + 12 * y;
+}
+
+// The picture row a target row shows for a field choice; -1 for both fields.
+int ShownRow(int targetRow, int field) {
+    if (field < 0) return targetRow;
+    return 2 * (targetRow / 2) + field;
+}
+
+TEST_F(FrameDisplayTest, SingleFieldDisplayShowsTheFieldTheTableNames) {
+    constexpr int kW = 8, kH = 16;
+    constexpr int kUpper = 0, kLower = 1, kBoth = -1;
+    const struct {
+        FieldType fieldType;
+        int fieldDisplay;
+        int field;
+    } cases[] = {
+        {kFieldType_UpperFieldFirst, LP::kFieldDisplay_FirstField, kUpper},
+        {kFieldType_UpperFieldFirst, LP::kFieldDisplay_SecondField, kLower},
+        {kFieldType_LowerFieldFirst, LP::kFieldDisplay_FirstField, kLower},
+        {kFieldType_LowerFieldFirst, LP::kFieldDisplay_SecondField, kUpper},
+        {kFieldType_LowerFieldFirst, LP::kFieldDisplay_BothFields, kBoth},
+        {kFieldType_Progressive, LP::kFieldDisplay_FirstField, kBoth},
+    };
+    // A bottom-up and a top-down layout.
+    for (const PixelFormat format : {kPixelFormat_BGRX_4444_8u, kPixelFormat_UYVY_422_8u}) {
+        const bool packed444 = format == kPixelFormat_BGRX_4444_8u;
+        SCOPED_TRACE(packed444 ? "BGRX" : "UYVY");
+        HostFramePainter painter(format, kW, kH);
+        for (int y = 0; y < kH; ++y) {
+            const unsigned char level = static_cast<unsigned char>(RowLevel(y));
+            for (int x = 0; x < kW; ++x) {
+                if (packed444) {
+                    std::fill(painter.Pixel(x, y), painter.Pixel(x, y) + 4, level);
+                } else {
+                    painter.Row(0, y)[2 * x] = 128;
+                    painter.Row(0, y)[2 * x + 1] = level;
+                }
+            }
+        }
+        for (const auto& c : cases) {
+            SCOPED_TRACE("field type " + std::to_string(c.fieldType) + ", field display " +
+                         std::to_string(c.fieldDisplay));
+            painter.Frame()->SetFieldType(c.fieldType);
+            Target target(kW, kH);
+            Draw(target, {Request(painter.Frame(), c.fieldDisplay)});
+            for (int y = 0; y < kH; ++y) {
+                const int level = RowLevel(ShownRow(y, c.field));
+                const RGBA expected =
+                    packed444 ? RGBA{level, level, level, kAnyAlpha}
+                              : Opaque(lptest::ReferenceRGB(level, 128, 128, false, true));
+                ExpectPixel(target.At(kW / 2, y), expected, 1, "row " + std::to_string(y));
+            }
+        }
+    }
+}
+
+// A frame whose pixel (x, y) numbers its column and row in red and green.
+HostFramePainter NumberedFrame(int width, int height, PixelAspectRatio aspect = {1, 1}) {
+    HostFramePainter painter(kPixelFormat_BGRX_4444_8u, width, height, aspect);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            unsigned char* p = painter.Pixel(x, y);
+            p[0] = 200, p[1] = static_cast<unsigned char>(8 * y), p[2] = static_cast<unsigned char>(8 * x);
+        }
+    }
+    return painter;
+}
+
+RGBA Numbered(int x, int y) {
+    return {8 * x, 8 * y, 200, kAnyAlpha};
+}
+
+TEST_F(FrameDisplayTest, PicturesAreLetterboxedPlacedAndZoomedWithNearestFiltering) {
+    {
+        SCOPED_TRACE("a wide frame letterboxed in a square view");
+        HostFramePainter frame = NumberedFrame(32, 16);
+        Target target(32, 32);
+        Draw(target, {Request(frame.Frame())});
+        ExpectPixel(target.At(5, 7), kBackground, 0, "band above");
+        ExpectPixel(target.At(5, 24), kBackground, 0, "band below");
+        for (int y = 0; y < 16; ++y)
+            ExpectPixel(target.At(3, 8 + y), Numbered(3, y), 0, "picture row " + std::to_string(y));
+    }
+    {
+        SCOPED_TRACE("pixels twice as wide as tall make a square frame wide");
+        HostFramePainter frame = NumberedFrame(16, 16, {2, 1});
+        Target target(32, 32);
+        Draw(target, {Request(frame.Frame())});
+        ExpectPixel(target.At(16, 7), kBackground, 0, "band above");
+        ExpectPixel(target.At(16, 24), kBackground, 0, "band below");
+        EXPECT_NE(target.At(16, 8), kBackground) << "picture starts at row 8";
+        EXPECT_NE(target.At(16, 23), kBackground) << "picture ends at row 23";
+    }
+    {
+        SCOPED_TRACE("a destination quadrant");
+        HostFramePainter frame = NumberedFrame(16, 16);
+        auto request = Request(frame.Frame());
+        request.destRect = Normalised(0.5f, 0, 1, 0.5f);
+        Target target(32, 32);
+        Draw(target, {request});
+        ExpectPixel(target.At(15, 0), kBackground, 0, "left of the quadrant");
+        ExpectPixel(target.At(16, 16), kBackground, 0, "below the quadrant");
+        for (int i = 0; i < 16; ++i)
+            ExpectPixel(target.At(16 + i, i), Numbered(i, i), 0, "diagonal " + std::to_string(i));
+    }
+    {
+        SCOPED_TRACE("a zoomed crop repeats whole source pixels");
+        HostFramePainter frame = NumberedFrame(16, 16);
+        auto request = Request(frame.Frame());
+        request.sourceRect = Normalised(0.25f, 0.5f, 0.75f, 1.0f);
+        Target target(32, 32);
+        Draw(target, {request});
+        for (int y = 0; y < 32; ++y) {
+            for (int x = 0; x < 32; ++x)
+                ExpectPixel(target.At(x, y), Numbered(4 + x / 4, 8 + y / 4), 0,
+                            "pixel " + std::to_string(x) + "," + std::to_string(y));
+        }
+    }
+}
+
+TEST_F(FrameDisplayTest, ReducedPicturesAreFilteredLinearly) {
+    constexpr int kSize = 32;
+    HostFramePainter painter(kPixelFormat_BGRX_4444_8u, kSize, kSize);
+    for (int y = 0; y < kSize; ++y) {
+        for (int x = 0; x < kSize; ++x)
+            std::fill(painter.Pixel(x, y), painter.Pixel(x, y) + 4, (x + y) % 2 ? 255 : 0);
+    }
+    Target target(kSize / 2, kSize / 2);
+    Draw(target, {Request(painter.Frame())});
+    for (int y = 0; y < kSize / 2; y += 3) {
+        for (int x = 0; x < kSize / 2; x += 3)
+            ExpectPixel(target.At(x, y), {128, 128, 128, kAnyAlpha}, 2,
+                        "an even mix of black and white");
+    }
+}
+
+TEST_F(FrameDisplayTest, AlphaFormatsBlendOverWhatIsBelowOpaqueOnesDoNot) {
+    const struct {
+        PixelFormat format;
+        RGBA expected;
+    } cases[] = {
+        {kPixelFormat_BGRA_4444_8u, {(200 + kBackground[0]) / 2, (100 + kBackground[1]) / 2,
+                                     (0 + kBackground[2]) / 2, -1}},
+        {kPixelFormat_BGRX_4444_8u, {200, 100, 0, -1}},
+    };
+    for (const auto& c : cases) {
+        HostFramePainter painter(c.format, 4, 4);
+        for (int y = 0; y < 4; ++y) {
+            for (int x = 0; x < 4; ++x) {
+                unsigned char* p = painter.Pixel(x, y);
+                p[0] = 0, p[1] = 100, p[2] = 200, p[3] = 128;
+            }
+        }
+        Target target(4, 4);
+        Draw(target, {Request(painter.Frame())});
+        const RGBA shown = target.At(1, 1);
+        for (int channel = 0; channel < 3; ++channel)
+            EXPECT_NEAR(shown[channel], c.expected[channel], 1) << "RGB"[channel];
+    }
+}
+
+}  // namespace

@@ -23,16 +23,11 @@ using qrvmediatypes::PixelFormat;
 constexpr std::uint64_t kEverything = std::numeric_limits<std::uint64_t>::max();
 
 const PixelFormat kDevicePixelFormats[] = {
-    qrvmediatypes::kPixelFormat_GPU_BGRA_4444_16f,
-    qrvmediatypes::kPixelFormat_GPU_BGRX_4444_16f,
-    qrvmediatypes::kPixelFormat_GPU_BGRA_4444_32f,
-    qrvmediatypes::kPixelFormat_GPU_BGRX_4444_32f,
-    qrvmediatypes::kPixelFormat_GPU_UV_32f,
-    qrvmediatypes::kPixelFormat_RGB_444_12u_PQ_709,
-    qrvmediatypes::kPixelFormat_RGB_444_12u_PQ_P3,
-    qrvmediatypes::kPixelFormat_RGB_444_12u_PQ_2020,
-    qrvmediatypes::kPixelFormat_RGB_444_10u_HLG,
-    qrvmediatypes::kPixelFormat_RGB_444_12u_HLG,
+    qrvmediatypes::kPixelFormat_GPU_BGRA_4444_16f, qrvmediatypes::kPixelFormat_GPU_BGRX_4444_16f,
+    qrvmediatypes::kPixelFormat_GPU_BGRA_4444_32f, qrvmediatypes::kPixelFormat_GPU_BGRX_4444_32f,
+    qrvmediatypes::kPixelFormat_GPU_UV_32f,        qrvmediatypes::kPixelFormat_RGB_444_12u_PQ_709,
+    qrvmediatypes::kPixelFormat_RGB_444_12u_PQ_P3, qrvmediatypes::kPixelFormat_RGB_444_12u_PQ_2020,
+    qrvmediatypes::kPixelFormat_RGB_444_10u_HLG,   qrvmediatypes::kPixelFormat_RGB_444_12u_HLG,
 };
 
 bool IsDevicePixelFormat(PixelFormat format) {
@@ -60,8 +55,7 @@ private:
 // Holds the device's exclusive access for the scope; nothing without one.
 class ScopedExclusiveAccess {
 public:
-    explicit ScopedExclusiveAccess(const boost::shared_ptr<DK::Device>& device)
-        : mDevice(device) {
+    explicit ScopedExclusiveAccess(const boost::shared_ptr<DK::Device>& device) : mDevice(device) {
         if (mDevice) mDevice->AcquireExclusiveAccess();
     }
     ~ScopedExclusiveAccess() {

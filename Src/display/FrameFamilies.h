@@ -11,6 +11,7 @@
 
 #include "display/ConstantList.h"
 #include "display/ShaderTexts.h"
+#include "qrvmediatypes/PixelFormats.h"
 #include "surface/CapabilityBits.h"
 
 namespace LP {
@@ -19,6 +20,8 @@ namespace LP {
 struct FrameProgram {
     const char* name;
     ConstantList<const ShaderText*, 4> texts;
+    // The pixel formats the program converts.
+    ConstantList<qrvmediatypes::PixelFormat, 8> formats;
 
     // The texts' sources in order, as OpenGLShader takes them.
     std::vector<const char*> Sources() const {
@@ -53,22 +56,48 @@ inline constexpr FrameFamily kFrameFamilies[] = {
      "shaders_444",
      "Shaders 444",
      true,
-     {{"VUYA", {&kVUYAText, &kColourMatrixText}}, {"ARGB", {&kARGBText}}}},
+     {{"VUYA",
+       {&kVUYAText, &kColourMatrixText},
+       {qrvmediatypes::kPixelFormat_VUYA_4444_8u, qrvmediatypes::kPixelFormat_VUYX_4444_8u,
+        qrvmediatypes::kPixelFormat_VUYA_4444_8u_709,
+        qrvmediatypes::kPixelFormat_VUYX_4444_8u_709}},
+      {"ARGB",
+       {&kARGBText},
+       {qrvmediatypes::kPixelFormat_ARGB_4444_8u, qrvmediatypes::kPixelFormat_XRGB_4444_8u}}}},
     {kCapabilityShaders422,
      "shaders_422",
      "Shaders 422",
      false,
      {{"YUYV",
-       {&kYUYVByteOrderText, &kColourMatrixText, &kPictureCoordinatesText, &k422ConversionText}},
+       {&kYUYVByteOrderText, &kColourMatrixText, &kPictureCoordinatesText, &k422ConversionText},
+       {qrvmediatypes::kPixelFormat_YUYV_422_8u, qrvmediatypes::kPixelFormat_YUYV_422_8u_709}},
       {"UYVY",
-       {&kUYVYByteOrderText, &kColourMatrixText, &kPictureCoordinatesText, &k422ConversionText}}}},
+       {&kUYVYByteOrderText, &kColourMatrixText, &kPictureCoordinatesText, &k422ConversionText},
+       {qrvmediatypes::kPixelFormat_UYVY_422_8u, qrvmediatypes::kPixelFormat_UYVY_422_8u_709}}}},
     {kCapabilityShaders420,
      "shaders_420",
      "Shaders 420",
      false,
-     {{"planar", {&kColourMatrixText, &kPlanesText, &kPictureCoordinatesText, &kPlanarText}},
+     {{"planar",
+       {&kColourMatrixText, &kPlanesText, &kPictureCoordinatesText, &kPlanarText},
+       {qrvmediatypes::kPixelFormat_YUV_420_MPEG2_FRAME_PICTURE_PLANAR_8u_601,
+        qrvmediatypes::kPixelFormat_YUV_420_MPEG2_FRAME_PICTURE_PLANAR_8u_601_FullRange,
+        qrvmediatypes::kPixelFormat_YUV_420_MPEG2_FRAME_PICTURE_PLANAR_8u_709,
+        qrvmediatypes::kPixelFormat_YUV_420_MPEG2_FRAME_PICTURE_PLANAR_8u_709_FullRange,
+        qrvmediatypes::kPixelFormat_YUV_420_MPEG4_FRAME_PICTURE_PLANAR_8u_601,
+        qrvmediatypes::kPixelFormat_YUV_420_MPEG4_FRAME_PICTURE_PLANAR_8u_601_FullRange,
+        qrvmediatypes::kPixelFormat_YUV_420_MPEG4_FRAME_PICTURE_PLANAR_8u_709,
+        qrvmediatypes::kPixelFormat_YUV_420_MPEG4_FRAME_PICTURE_PLANAR_8u_709_FullRange}},
       {"alternate-field planar",
-       {&kColourMatrixText, &kPlanesText, &kPictureCoordinatesText, &kAltFieldPlanarText}}}},
+       {&kColourMatrixText, &kPlanesText, &kPictureCoordinatesText, &kAltFieldPlanarText},
+       {qrvmediatypes::kPixelFormat_YUV_420_MPEG2_FIELD_PICTURE_PLANAR_8u_601,
+        qrvmediatypes::kPixelFormat_YUV_420_MPEG2_FIELD_PICTURE_PLANAR_8u_601_FullRange,
+        qrvmediatypes::kPixelFormat_YUV_420_MPEG2_FIELD_PICTURE_PLANAR_8u_709,
+        qrvmediatypes::kPixelFormat_YUV_420_MPEG2_FIELD_PICTURE_PLANAR_8u_709_FullRange,
+        qrvmediatypes::kPixelFormat_YUV_420_MPEG4_FIELD_PICTURE_PLANAR_8u_601,
+        qrvmediatypes::kPixelFormat_YUV_420_MPEG4_FIELD_PICTURE_PLANAR_8u_601_FullRange,
+        qrvmediatypes::kPixelFormat_YUV_420_MPEG4_FIELD_PICTURE_PLANAR_8u_709,
+        qrvmediatypes::kPixelFormat_YUV_420_MPEG4_FIELD_PICTURE_PLANAR_8u_709_FullRange}}}},
 };
 
 // Every family's capability bit.

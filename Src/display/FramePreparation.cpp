@@ -6,10 +6,6 @@
 
 #include "FK/FrameInterfaces.h"
 #include "PX/RCPixelFormat.h"
-#if __has_include("PX/VideoFrameManipulators.h")
-#include "PX/VideoFrameManipulators.h"
-#define LP_TEMP_HAVE_COPY 1
-#endif
 #include "PX/VideoFrames.h"
 #include "RC/RasterCore.h"
 #include "ZL/Exception.h"
@@ -22,24 +18,6 @@ namespace {
 
 using qrvmediatypes::FieldType;
 using qrvmediatypes::PixelFormat;
-
-bool IsInterlaced(FieldType fieldType) {
-    return fieldType == qrvmediatypes::kFieldType_UpperFieldFirst ||
-           fieldType == qrvmediatypes::kFieldType_LowerFieldFirst;
-}
-
-ZL::InterfaceRef<FK::IVideoFrame> MakeFrame(const ZL::InterfaceRef<FK::IVideoFrame>& source,
-                                            const HostPreparation& plan) {
-    ZL::InterfaceRef<FK::IVideoFrame> made;
-    if (PX::CreateVideoFrame(made, plan.format, plan.width, plan.height,
-                             source->GetPixelAspectRatio(), false, false) < 0 ||
-        !made)
-        return {};
-    made->SetFieldType(plan.fieldType);
-    made->SetCarriedAttributeA(source->GetCarriedAttributeA());
-    made->SetCarriedAttributeB(source->GetCarriedAttributeB());
-    return made;
-}
 
 bool Deinterlace(ZL::InterfaceRef<FK::IVideoFrame>& frame, const HostPreparation& plan,
                  qrvmediatypes::RenderQuality quality) {
@@ -95,21 +73,12 @@ ZL::InterfaceRef<FK::IVideoFrame> PrepareHostFrame(const FrameDrawRequest& reque
     if (!frame) throw ZL::NullInterfaceException();
     const ZL::ParamRect<CRect> bounds = frame->GetBounds();
     const FieldType fieldType = frame->GetFieldType();
-    const HostPreparation plan = PlanHostPreparation(
-        frame->GetPixelFormat(), bounds.Width(), bounds.Height(), fieldType,
-        request.fieldDisplay, request.quality, hostFormats, maxTextureSize);
-    if (!plan.keep) {
-        ZL::InterfaceRef<FK::IVideoFrame> made = MakeFrame(frame, plan);
-        if (!made) return {};
-#ifdef LP_TEMP_HAVE_COPY
-        if (PX::VideoFrameManipulators::CopyFrameWithFields(frame, made, request.quality,
-                                                            fieldType) < 0)
-            return {};
-#else
-        return {};
-#endif
-        frame = made;
-    }
+    const HostPreparation plan =
+        PlanHostPreparation(frame->GetPixelFormat(), bounds.Width(), bounds.Height(), fieldType,
+                            request.fieldDisplay, request.quality, hostFormats, maxTextureSize);
+    // Frames to convert, scale or deinterlace are drawn once the pixel
+    // library copies between host formats; until then they draw nothing.
+    if (!plan.keep) return {};
     if (plan.deinterlace && !Deinterlace(frame, plan, request.quality)) return {};
     return frame;
 }

@@ -144,4 +144,20 @@ void main() {
 )glsl",
     {"inverseTextureStep", "uAltFieldTexture", "vAltFieldTexture"}};
 
+// The transparency checkerboard: cells of 1 / inScale pixels, shifted by
+// inOffset so that a cell boundary falls on the painted rectangle's edges;
+// inForeColor where the cell's column and row are both even or both odd.
+inline constexpr ShaderText kCheckerText{R"glsl(/*Checkerboard*/
+uniform vec2 inOffset;
+uniform vec2 inScale;
+uniform vec4 inForeColor;
+uniform vec4 inBackColor;
+void main() {
+    vec2 block = floor((gl_FragCoord.xy + inOffset) * inScale);
+    vec2 even = block - 2.0 * floor(block * 0.5);
+    gl_FragColor = even.x == even.y ? inForeColor : inBackColor;
+}
+)glsl",
+                                         {"inOffset", "inScale", "inForeColor", "inBackColor"}};
+
 }  // namespace LP

@@ -14,7 +14,8 @@ namespace {
 
 // The destination rectangle in GL pixels of a viewport w x h pixels.
 ZL::ParamRect<CRect> DestinationPixels(ZL::ParamRect<float> destRect, int width, int height) {
-    return {RoundToNearest(destRect.left * width), RoundToNearest((1.0f - destRect.bottom) * height),
+    return {RoundToNearest(destRect.left * width),
+            RoundToNearest((1.0f - destRect.bottom) * height),
             RoundToNearest(destRect.right * width), RoundToNearest((1.0f - destRect.top) * height)};
 }
 
@@ -82,10 +83,10 @@ QuadPlan PlanTexturedQuad(ZL::ParamRect<CRect> bounds, qrvmediatypes::PixelAspec
     return plan;
 }
 
-void DrawTexturedQuad(const ZL::InterfaceRef<FK::IVideoFrame>& frame,
-                      ZL::ParamRect<CRect> viewport, ZL::ParamRect<float> sourceRect,
-                      const DrawState& state, ZL::ParamRect<float> destRect,
-                      const ShaderTable& shaders, const OpenGLContext& context) {
+void DrawTexturedQuad(const ZL::InterfaceRef<FK::IVideoFrame>& frame, ZL::ParamRect<CRect> viewport,
+                      ZL::ParamRect<float> sourceRect, const DrawState& state,
+                      ZL::ParamRect<float> destRect, const ShaderTable& shaders,
+                      const OpenGLContext& context) {
     const ZL::ParamRect<CRect> bounds = frame->GetBounds();
     const qrvmediatypes::PixelFormat format = frame->GetPixelFormat();
     const auto shader = shaders.find(format);

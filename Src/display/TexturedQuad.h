@@ -33,9 +33,9 @@ QuadPlan PlanTexturedQuad(ZL::ParamRect<CRect> bounds, qrvmediatypes::PixelAspec
 
 // Draws the host frame's textures of state as planned above, with the
 // format's program from shaders (and its uniforms) when there is one.
-void DrawTexturedQuad(const ZL::InterfaceRef<FK::IVideoFrame>& frame,
-                      ZL::ParamRect<CRect> viewport, ZL::ParamRect<float> sourceRect,
-                      const DrawState& state, ZL::ParamRect<float> destRect,
-                      const ShaderTable& shaders, const OpenGLContext& context);
+void DrawTexturedQuad(const ZL::InterfaceRef<FK::IVideoFrame>& frame, ZL::ParamRect<CRect> viewport,
+                      ZL::ParamRect<float> sourceRect, const DrawState& state,
+                      ZL::ParamRect<float> destRect, const ShaderTable& shaders,
+                      const OpenGLContext& context);
 
 }  // namespace LP

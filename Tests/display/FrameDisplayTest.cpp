@@ -14,12 +14,12 @@
 #include <vector>
 
 #include "DK/Device.h"
+#include "display/FrameFamilies.h"
 #include "display/HostFramePainter.h"
 #include "display/ReferenceColour.h"
 #include "qrvmediatypes/PixelFormatFlags.h"
 #include "qrvmediatypes/PixelFormats.h"
 #include "support/FakeDevices.h"
-#include "surface/CapabilityBits.h"
 #include "surface/GLEntryPoints.h"
 #include "surface/OpenGLContext.h"
 #include "system/XConnection.h"
@@ -122,9 +122,11 @@ std::unique_ptr<lpsys::XConnectionUse> FrameDisplayTest::sConnection;
 // their meaningless fourth byte in the target's alpha.
 constexpr int kAnyAlpha = -1;
 
-void ExpectPixel(const RGBA& actual, const RGBA& expected, int tolerance, const std::string& where) {
+void ExpectPixel(const RGBA& actual, const RGBA& expected, int tolerance,
+                 const std::string& where) {
     for (int c = 0; c < (expected[3] == kAnyAlpha ? 3 : 4); ++c)
-        ASSERT_NEAR(actual[c], expected[c], tolerance) << where << ", channel " << "RGBA"[c];
+        ASSERT_NEAR(actual[c], expected[c], tolerance) << where << ", channel "
+                                                       << "RGBA"[c];
 }
 
 RGBA Opaque(std::array<int, 3> rgb) {
@@ -141,9 +143,9 @@ TEST_F(FrameDisplayTest, FormatListsFollowTheCapabilityMaskAndTheDevice) {
     ASSERT_EQ(all.size(), 2u + 26u);
     EXPECT_EQ(std::vector<PixelFormat>(all.begin(), all.begin() + 2), packedOnly);
     EXPECT_TRUE(std::is_sorted(all.begin() + 2, all.end()));
-    for (PixelFormat format : {kPixelFormat_ARGB_4444_8u, kPixelFormat_VUYX_4444_8u_709,
-                               kPixelFormat_YUYV_422_8u,
-                               kPixelFormat_YUV_420_MPEG4_FIELD_PICTURE_PLANAR_8u_709_FullRange})
+    for (PixelFormat format :
+         {kPixelFormat_ARGB_4444_8u, kPixelFormat_VUYX_4444_8u_709, kPixelFormat_YUYV_422_8u,
+          kPixelFormat_YUV_420_MPEG4_FIELD_PICTURE_PLANAR_8u_709_FullRange})
         EXPECT_NE(std::find(all.begin(), all.end(), format), all.end());
 
     const auto device = boost::make_shared<DK::Device>(dktest::OpenCLGPU());
@@ -248,8 +250,10 @@ void Paint422(HostFramePainter& painter, bool uyvy) {
 RGBA Expected422(PixelFormat format, int x, int y) {
     const int k = x / 2, next = std::min(k + 1, YUVPicture::kW / 2 - 1);
     const bool odd = x % 2 == 1;
-    const double u = odd ? (YUVPicture::U(k, y) + YUVPicture::U(next, y)) / 2.0 : YUVPicture::U(k, y);
-    const double v = odd ? (YUVPicture::V(k, y) + YUVPicture::V(next, y)) / 2.0 : YUVPicture::V(k, y);
+    const double u =
+        odd ? (YUVPicture::U(k, y) + YUVPicture::U(next, y)) / 2.0 : YUVPicture::U(k, y);
+    const double v =
+        odd ? (YUVPicture::V(k, y) + YUVPicture::V(next, y)) / 2.0 : YUVPicture::V(k, y);
     const lptest::DerivedMatrix m = lptest::DeriveMatrix(IsBT709(format), IsVideoRange(format));
     const double yuv[3] = {YUVPicture::Y(x, y) / 255.0 + m.bias[0], u / 255.0 + m.bias[1],
                            v / 255.0 + m.bias[2]};
@@ -385,7 +389,8 @@ HostFramePainter NumberedFrame(int width, int height, PixelAspectRatio aspect = 
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
             unsigned char* p = painter.Pixel(x, y);
-            p[0] = 200, p[1] = static_cast<unsigned char>(8 * y), p[2] = static_cast<unsigned char>(8 * x);
+            p[0] = 200, p[1] = static_cast<unsigned char>(8 * y),
+            p[2] = static_cast<unsigned char>(8 * x);
         }
     }
     return painter;
@@ -464,8 +469,8 @@ TEST_F(FrameDisplayTest, AlphaFormatsBlendOverWhatIsBelowOpaqueOnesDoNot) {
         PixelFormat format;
         RGBA expected;
     } cases[] = {
-        {kPixelFormat_BGRA_4444_8u, {(200 + kBackground[0]) / 2, (100 + kBackground[1]) / 2,
-                                     (0 + kBackground[2]) / 2, -1}},
+        {kPixelFormat_BGRA_4444_8u,
+         {(200 + kBackground[0]) / 2, (100 + kBackground[1]) / 2, (0 + kBackground[2]) / 2, -1}},
         {kPixelFormat_BGRX_4444_8u, {200, 100, 0, -1}},
     };
     for (const auto& c : cases) {

@@ -15,12 +15,14 @@ namespace lptest {
 
 class HostFramePainter {
 public:
-    HostFramePainter(qrvmediatypes::PixelFormat format, int width, int height,
-                     qrvmediatypes::PixelAspectRatio aspect = qrvmediatypes::kPixelAspectRatio_Square)
+    HostFramePainter(
+        qrvmediatypes::PixelFormat format, int width, int height,
+        qrvmediatypes::PixelAspectRatio aspect = qrvmediatypes::kPixelAspectRatio_Square)
         : mWidth(width), mHeight(height) {
         EXPECT_EQ(PX::CreateVideoFrame(mFrame, format, width, height, aspect, false, false), 0);
         mLayout = *FK::GetHostFrameLayout(format, width, height);
-        mBase = static_cast<unsigned char*>(ZL::InterfaceRef<FK::IHostPixelBuffer>(mFrame)->GetPixels());
+        mBase = static_cast<unsigned char*>(
+            ZL::InterfaceRef<FK::IHostPixelBuffer>(mFrame)->GetPixels());
     }
 
     const ZL::InterfaceRef<FK::IVideoFrame>& Frame() const { return mFrame; }

@@ -1,5 +1,7 @@
+// Implements the display thread of api/DisplayThread.h.
 #include "api/DisplayThread.h"
 
+#include <cassert>
 #include <cstdint>
 
 #include "DK/DeviceKit.h"
@@ -45,7 +47,9 @@ void StartDisplayThread() {
 void StopDisplayThread() {
     auto& state = State();
     qrvcore::threads::ScopedLock guard(state.lock, "LP::StopDisplayThread");
-    if (state.count == 0) return;
+    // Only the library's last Terminate stops it, after the Initialize that
+    // started it.
+    assert(state.count > 0 && "StopDisplayThread without StartDisplayThread");
     if (state.count == 1) {
         state.executor->Stop();
         state.executor->WaitForCompletion();

@@ -12,7 +12,8 @@ using DisplayExecutorPtr = boost::shared_ptr<qrvcore::threads::AsyncThreadedExec
 
 // Counted: only the first start creates the executor (its first task loads
 // the OpenGL entry points) and attaches it to the primary devices; only the
-// matching stop ends it, after the work already posted has run.
+// matching stop ends it, after the work already posted has run. Every stop
+// follows a start.
 void StartDisplayThread();
 void StopDisplayThread();
 

@@ -73,8 +73,7 @@ void SelectRendererFor(uint32_t mask) {
 }
 
 void StartGPUPaths(uint32_t mask) {
-    DK::Initialize((mask & kCapabilityHasCuda) != 0, (mask & kCapabilityHasOpenCL) != 0,
-                   (mask & kCapabilityHasMetal) != 0, true, nullptr, nullptr);
+    InitializeDevicesFor(mask, true);
     if (DK::GetPrimaryDevice(DK::kDeviceFramework_CUDA)) LoadCudaDriver(0, kCudaApiVersion);
     lpsys::StartXConnection();
     InitializeMonitors();

@@ -1,11 +1,24 @@
+// Implements the display source of monitors/DisplaySource.h and the
+// system's own source over the X server's monitors.
 #include "monitors/DisplaySource.h"
 
 #include <mutex>
 
-#include "monitors/SystemDisplaySource.h"
+#include "system/XConnection.h"
 
 namespace LP {
 namespace {
+
+class SystemDisplaySource : public IDisplaySource {
+public:
+    std::vector<DisplayDevice> EnumerateDisplayDevices() override {
+        lpsys::XConnectionUse connection;
+        std::vector<DisplayDevice> devices;
+        for (const lpsys::MonitorDescription& monitor : lpsys::EnumerateSystemMonitors())
+            devices.push_back(DisplayDevice{kDisplayDeviceAttachedToDesktop, monitor});
+        return devices;
+    }
+};
 
 std::mutex sourceMutex;
 std::shared_ptr<IDisplaySource> installedSource;

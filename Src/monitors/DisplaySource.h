@@ -6,24 +6,19 @@
 #include <memory>
 #include <vector>
 
+#include "system/Monitors.h"
+
 namespace LP {
 
 // State flags of a display device.
 constexpr std::uint32_t kDisplayDeviceAttachedToDesktop = 1;
 constexpr std::uint32_t kDisplayDeviceMirroringDriver = 8;
 
-// A device's current mode; all zeros when its settings could not be read.
-struct DisplayMode {
-    std::int32_t x = 0;
-    std::int32_t y = 0;
-    std::uint32_t width = 0;
-    std::uint32_t height = 0;
-    std::uint32_t refreshHertz = 0;
-};
-
+// A device's current mode (the system layer's description of a monitor);
+// all zeros when its settings could not be read.
 struct DisplayDevice {
     std::uint32_t stateFlags = 0;
-    DisplayMode mode;
+    lpsys::MonitorDescription mode;
 };
 
 class IDisplaySource {
@@ -34,7 +29,10 @@ public:
 };
 
 // The source EnumerateMonitors reads. Installing null restores the system's
-// own source.
+// own source: one attached device per active RandR monitor. RandR monitors
+// are areas of the desktop (cloned outputs share one, outputs without a
+// mode have none), so every device is attached and none is a mirroring
+// driver.
 std::shared_ptr<IDisplaySource> GetDisplaySource();
 void SetDisplaySource(std::shared_ptr<IDisplaySource> source);
 

@@ -5,9 +5,9 @@
 
 #include "FK/PlatformWindowManager.h"
 #include "api/Lumenpane.h"
-#include "monitors/EnumerateMonitors.h"
 #include "monitors/FullScreenWindow.h"
 #include "monitors/MonitorTable.h"
+#include "monitors/Monitors.h"
 
 namespace LP {
 namespace {

@@ -5,6 +5,7 @@
 
 #include "ZL/Param.h"
 #include "qrvmediatypes/FrameRate.h"
+#include "system/Monitors.h"
 
 namespace LP {
 
@@ -21,5 +22,9 @@ struct MonitorEntry {
 // The refresh period of a rate in whole hertz, truncated towards zero;
 // kUnknownFrameDuration for 0 Hz.
 std::int64_t FrameDurationForRefreshRate(std::uint32_t hertz);
+
+// The table's entry for a monitor: its area from position and size, its
+// period from its refresh rate.
+MonitorEntry MonitorEntryFor(const lpsys::MonitorDescription& monitor);
 
 }  // namespace LP

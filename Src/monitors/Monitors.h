@@ -2,7 +2,15 @@
 // emptied by ShutdownFullScreenDisplays (FullScreenWindows.h).
 #pragma once
 
+#include <vector>
+
+#include "monitors/MonitorEntry.h"
+
 namespace LP {
+
+// Appends one entry per device of the display source that is attached to
+// the desktop and is not a mirroring driver, in the source's order.
+void EnumerateMonitors(std::vector<MonitorEntry>& list);
 
 // Replaces the monitor table with a fresh enumeration.
 void InitializeMonitors();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "DK/DeviceKit.h"
 #include "probe/ProbeProcess.h"
 #include "qrvcore/debug/DebugDatabase.h"
 #include "qrvcore/threads/RecursiveMutex.h"
@@ -65,6 +66,11 @@ std::uint32_t GetCapabilityMask() {
     state.mask = mask;
     state.computed = true;
     return mask;
+}
+
+void InitializeDevicesFor(std::uint32_t mask, bool atLibraryStart) {
+    DK::Initialize((mask & kCapabilityHasCuda) != 0, (mask & kCapabilityHasOpenCL) != 0,
+                   (mask & kCapabilityHasMetal) != 0, atLibraryStart, nullptr, nullptr);
 }
 
 std::vector<CapabilityBitName> CapabilityBitNames() {

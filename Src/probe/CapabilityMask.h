@@ -26,6 +26,10 @@ constexpr std::uint16_t kProbeRequestSoftwareRendererOnly = kCapabilityHasMetal;
 // comes with a shader bit.
 constexpr std::uint32_t kLargestProbeExitCode = kProbeRequestEverything;
 
+// Starts the device library (DK::Initialize, counted) for the frameworks
+// whose bits mask has; atLibraryStart is passed on.
+void InitializeDevicesFor(std::uint32_t mask, bool atLibraryStart);
+
 // Every capability bit with its name, in bit order.
 std::vector<CapabilityBitName> CapabilityBitNames();
 

@@ -18,6 +18,7 @@
 #include "probe/CapabilityMask.h"
 #include "probe/GPUComputationReport.h"
 #include "probe/PixelFormatShaderCheck.h"
+#include "probe/ProbeProcess.h"
 #include "qrvcore/config/UsageLogger.h"
 #include "qrvcore/utility/Exceptions.h"
 #include "surface/GLEntryPoints.h"
@@ -35,8 +36,7 @@ constexpr const char* kUnknown = "Unknown";
 class ProbeSession {
 public:
     explicit ProbeSession(std::uint32_t flags) : mHeadless(HST::GetIsHeadless()) {
-        DK::Initialize((flags & kCapabilityHasCuda) != 0, (flags & kCapabilityHasOpenCL) != 0,
-                       (flags & kCapabilityHasMetal) != 0, false, nullptr, nullptr);
+        InitializeDevicesFor(flags, false);
         if (mHeadless) {
             InitializeGLEntryPoints();
             InitializeMonitors();
@@ -60,6 +60,17 @@ std::string ShownText(const std::u16string& text) {
     return text.empty() ? kUnknown : ZL::MakeStdString(text);
 }
 
+// The driver values of a usage record, each text shown as the report shows
+// it.
+template <typename Text>
+void AddDriverValues(const qrvcore::config::UsageRecordPtr& record, const Text& vendor,
+                     const Text& renderer, const Text& version, const Text& glslVersion) {
+    record->AddValue("Vendor", ShownText(vendor));
+    record->AddValue("Renderer", ShownText(renderer));
+    record->AddValue("OpenGL Version", ShownText(version));
+    record->AddValue("GLSL Version", ShownText(glslVersion));
+}
+
 // The driver lines of the first monitor's context; the description the
 // black list is compared with.
 CardDescription ReportDriver(std::ostream& out, int monitorCount) {
@@ -73,11 +84,8 @@ CardDescription ReportDriver(std::ostream& out, int monitorCount) {
     out << "GLSL Version: " << ShownText(glslVersion) << std::endl;
     out << "Monitors: " << monitorCount << std::endl;
     if (auto logger = qrvcore::config::UsageLogger::Get()) {
-        auto record = logger->CreateRecord("GPUInfo", "CardDriverInfo");
-        record->AddValue("Vendor", ShownText(vendor));
-        record->AddValue("Renderer", ShownText(renderer));
-        record->AddValue("OpenGL Version", ShownText(version));
-        record->AddValue("GLSL Version", ShownText(glslVersion));
+        AddDriverValues(logger->CreateRecord("GPUInfo", "CardDriverInfo"), vendor, renderer,
+                        version, glslVersion);
     }
     return MakeContextCardDescription(vendor, renderer, version, glslVersion);
 }
@@ -85,15 +93,8 @@ CardDescription ReportDriver(std::ostream& out, int monitorCount) {
 std::uint32_t ReportBlackListedDriver(const CardDescription& card, std::uint32_t flags) {
     std::cout << "Black-Listed Driver present" << std::endl;
     const bool softwareOnly = (flags & kCapabilityHasMetal) != 0;
-    if (auto logger = qrvcore::config::UsageLogger::Get()) {
-        auto record = logger->CreateRecord("GPUInfo", "CardProbeResult");
-        record->AddValue("CardProbeResult", softwareOnly ? "MSSoftOnly" : "TotalFailureGxCard");
-        record->AddValue("CardProbeFallback", "FallingBackToMSSoftOnly");
-        record->AddValue("Vendor", ShownText(card.vendor));
-        record->AddValue("Renderer", ShownText(card.renderer));
-        record->AddValue("OpenGL Version", ShownText(card.version));
-        record->AddValue("GLSL Version", ShownText(card.glslVersion));
-    }
+    if (auto record = LogCardProbeFallback(softwareOnly ? "MSSoftOnly" : "TotalFailureGxCard"))
+        AddDriverValues(record, card.vendor, card.renderer, card.version, card.glslVersion);
     return softwareOnly ? kCapabilityHasMetal : 0;
 }
 

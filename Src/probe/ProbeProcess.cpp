@@ -31,13 +31,14 @@ PendingProbe& Pending() {
 
 }  // namespace
 
-void LogCardProbeFallback(const std::string& result) {
+qrvcore::config::UsageRecordPtr LogCardProbeFallback(const std::string& result) {
     const qrvcore::config::UsageLoggerPtr logger = qrvcore::config::UsageLogger::Get();
-    if (!logger) return;
+    if (!logger) return nullptr;
     const qrvcore::config::UsageRecordPtr record =
         logger->CreateRecord("GPUInfo", "CardProbeResult");
     record->AddValue("CardProbeResult", result);
     record->AddValue("CardProbeFallback", "FallingBackToMSSoftOnly");
+    return record;
 }
 
 std::uint32_t SanitizeCardProbeExitCode(std::uint32_t code) {

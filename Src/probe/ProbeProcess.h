@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "qrvcore/config/UsageLogger.h"
 #include "qrvcore/threads/Executor.h"
 
 namespace LP {
@@ -35,9 +36,10 @@ std::uint32_t RunCardProbeAt(const std::u16string& folder, std::uint16_t flags,
 std::uint32_t SanitizeCardProbeExitCode(std::uint32_t code);
 
 // Logs a "GPUInfo"/"CardProbeResult" record saying the probe answer result
-// made the library fall back to the software renderer alone. Nothing when
-// no usage logger is installed.
-void LogCardProbeFallback(const std::string& result);
+// made the library fall back to the software renderer alone. The record is
+// written when the last holder releases it, so a caller may add values
+// first. Null when no usage logger is installed.
+qrvcore::config::UsageRecordPtr LogCardProbeFallback(const std::string& result);
 
 // Takes the executor that ExecuteCardProbeAsync left running the capability
 // mask, emptying the slot; empty when there is none.

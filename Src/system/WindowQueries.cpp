@@ -59,26 +59,6 @@ float ParseDpi(const char* resources) {
     return dpi;
 }
 
-// The root window's RESOURCE_MANAGER text as it is now (Xlib's copy is the
-// one of connection time).
-std::string ReadResourceManager(Window root) {
-    Display* display = detail::GetDisplay();
-    XErrorTrap trap;
-    Atom actualType = None;
-    int actualFormat = 0;
-    unsigned long count = 0;
-    unsigned long remaining = 0;
-    unsigned char* data = nullptr;
-    std::string text;
-    if (XGetWindowProperty(display, root, XA_RESOURCE_MANAGER, 0, 1 << 20, False, XA_STRING,
-                           &actualType, &actualFormat, &count, &remaining, &data) == Success &&
-        !trap.Failed() && data && actualFormat == 8) {
-        text.assign(reinterpret_cast<const char*>(data), count);
-    }
-    if (data) XFree(data);
-    return text;
-}
-
 }  // namespace
 
 HWND GetRootWindow() {
@@ -149,7 +129,9 @@ std::optional<Size> GetWindowClientSize(HWND window) {
 std::optional<float> GetWindowDpi(HWND window) {
     auto attributes = detail::ReadWindowAttributes(window);
     if (!attributes) return std::nullopt;
-    const std::string resources = ReadResourceManager(attributes->root);
+    // Xlib's copy of RESOURCE_MANAGER is the one of connection time.
+    const std::string resources =
+        detail::ReadPropertyText(attributes->root, XA_RESOURCE_MANAGER, XA_STRING);
     return resources.empty() ? kDefaultDpi : ParseDpi(resources.c_str());
 }
 

@@ -4,6 +4,7 @@
 #include <X11/Xlib.h>
 
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace lpsys::detail {
@@ -27,6 +28,9 @@ void RecordXError(const XErrorEvent& error);
 // The 32-bit items of a property of the given type, empty when the window
 // or the property is missing. Errors are trapped.
 std::vector<unsigned long> ReadProperty32(Window window, Atom property, Atom type);
+// The text of an 8-bit property of the given type, empty when the window or
+// the property is missing. Errors are trapped.
+std::string ReadPropertyText(Window window, Atom property, Atom type);
 
 // Attributes of a window; nullopt for an unknown window. Errors are trapped.
 std::optional<XWindowAttributes> ReadWindowAttributes(Window window);

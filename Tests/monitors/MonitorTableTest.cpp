@@ -6,7 +6,7 @@
 #include <climits>
 
 #include "api/Lumenpane.h"
-#include "monitors/EnumerateMonitors.h"
+#include "monitors/Monitors.h"
 #include "monitors/ScriptedDisplaySource.h"
 
 namespace {

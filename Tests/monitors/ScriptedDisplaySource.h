@@ -16,7 +16,7 @@ inline LP::DisplayDevice Device(std::uint32_t flags, std::int32_t x, std::int32_
                                 std::uint32_t hertz = 60) {
     LP::DisplayDevice device;
     device.stateFlags = flags;
-    device.mode = LP::DisplayMode{x, y, width, height, hertz};
+    device.mode = lpsys::MonitorDescription{x, y, width, height, hertz};
     return device;
 }
 

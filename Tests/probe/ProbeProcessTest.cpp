@@ -192,7 +192,7 @@ public:
     std::vector<DisplayDevice> EnumerateDisplayDevices() override {
         DisplayDevice device;
         device.stateFlags = kDisplayDeviceAttachedToDesktop;
-        device.mode = DisplayMode{0, 0, 1280, 720, 60};
+        device.mode = lpsys::MonitorDescription{0, 0, 1280, 720, 60};
         return {device};
     }
 };

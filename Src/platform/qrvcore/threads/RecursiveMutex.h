@@ -1,7 +1,9 @@
 // A recursive mutex whose lock calls carry a diagnostic name.
 #pragma once
 
+#include <atomic>
 #include <mutex>
+#include <thread>
 
 namespace qrvcore {
 namespace threads {
@@ -14,10 +16,13 @@ public:
 
     // name: what the caller is doing, for diagnostics; may be null.
     void Lock(const char* name);
+    // Only the thread that holds the lock unlocks it, once per Lock.
     void Unlock();
 
 private:
     std::recursive_mutex mMutex;
+    std::atomic<std::thread::id> mOwner{};
+    int mDepth = 0;
 };
 
 class ScopedLock {

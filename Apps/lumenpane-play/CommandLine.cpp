@@ -1,0 +1,101 @@
+// CommandLine: option parsing and the default usage-log path.
+#include "CommandLine.h"
+
+#include <cstdlib>
+
+namespace play {
+
+const char* const kUsage =
+    "usage: lumenpane-play [options] [FILE]\n"
+    "  FILE                 a video file; without it the built-in test clip plays\n"
+    "  --raw WxH:PIXFMT[:FPS]  FILE is headerless raw video (FFmpeg pixel-format name)\n"
+    "  --fast               decode and draw as fast as possible, with progress each second\n"
+    "  --snapshot FILE.png  draw one picture, write the window's pixels to FILE.png, exit\n"
+    "  --frame N            the picture --snapshot draws (default 0)\n"
+    "  --seconds S          stop after S seconds\n"
+    "  --usage-log FILE     where the usage records go (default\n"
+    "                       $XDG_DATA_HOME/Lumenpane/usage.jsonl)\n"
+    "keys: space pause, left/right step, f full screen, 1/2/3 first/second/both fields,\n"
+    "      s safe areas, g checkerboard under alpha, d debug text, q quit\n"
+    "console (standard input): a command name, \"help\", or \"quit\"\n";
+
+namespace {
+
+bool ParseNumber(const std::string& text, double& value) {
+    char* end = nullptr;
+    value = std::strtod(text.c_str(), &end);
+    return !text.empty() && end && *end == '\0';
+}
+
+}  // namespace
+
+std::optional<PlayOptions> ParseCommandLine(const std::vector<std::string>& arguments,
+                                            std::string& error) {
+    PlayOptions options;
+    bool frameGiven = false;
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& argument = arguments[i];
+        const bool hasValue = i + 1 < arguments.size();
+        auto value = [&]() -> const std::string& {
+            return arguments[++i];
+        };
+        if (argument == "--help" || argument == "-h") {
+            options.help = true;
+        } else if (argument == "--fast") {
+            options.fast = true;
+        } else if (argument == "--raw" || argument == "--snapshot" || argument == "--frame" ||
+                   argument == "--seconds" || argument == "--usage-log") {
+            if (!hasValue) {
+                error = argument + " needs a value";
+                return std::nullopt;
+            }
+            const std::string& text = value();
+            double number = 0.0;
+            if (argument == "--raw") {
+                options.raw = ParseRawVideoSpec(text, error);
+                if (!options.raw) return std::nullopt;
+            } else if (argument == "--snapshot") {
+                options.snapshot = text;
+            } else if (argument == "--usage-log") {
+                options.usageLog = text;
+            } else if (!ParseNumber(text, number) || number < 0) {
+                error = argument + " wants a number of 0 or more, not \"" + text + "\"";
+                return std::nullopt;
+            } else if (argument == "--frame") {
+                options.snapshotFrame = static_cast<std::int64_t>(number);
+                frameGiven = true;
+            } else {
+                options.seconds = number;
+            }
+        } else if (argument.size() > 1 && argument[0] == '-') {
+            error = "unknown option " + argument;
+            return std::nullopt;
+        } else if (!options.file.empty()) {
+            error = "only one file plays at a time";
+            return std::nullopt;
+        } else {
+            options.file = argument;
+        }
+    }
+    if (options.raw && options.file.empty()) {
+        error = "--raw needs a FILE";
+        return std::nullopt;
+    }
+    if (frameGiven && options.snapshot.empty()) {
+        error = "--frame goes with --snapshot";
+        return std::nullopt;
+    }
+    if (options.fast && !options.snapshot.empty()) {
+        error = "--fast and --snapshot do not go together";
+        return std::nullopt;
+    }
+    return options;
+}
+
+std::string DefaultUsageLogPath(const std::function<std::string(const char*)>& getenv) {
+    std::string data = getenv("XDG_DATA_HOME");
+    if (data.empty()) data = getenv("HOME") + "/.local/share";
+    return data + "/Lumenpane/usage.jsonl";
+}
+
+}  // namespace play

@@ -1,0 +1,46 @@
+// A stream of decoded pictures: a media file or the built-in test clip.
+#pragma once
+
+extern "C" {
+#include <libavutil/frame.h>
+#include <libavutil/rational.h>
+}
+
+#include <memory>
+#include <string>
+
+namespace play {
+
+struct AVFrameDeleter {
+    void operator()(AVFrame* frame) const { av_frame_free(&frame); }
+};
+using FramePtr = std::unique_ptr<AVFrame, AVFrameDeleter>;
+
+// A new, empty AVFrame.
+FramePtr MakeFrame();
+
+enum class ReadStatus {
+    kFrame,  // a picture was returned
+    kEnd,    // the stream ended normally
+    kError,  // the stream cannot go on; ErrorText() says why
+};
+
+class FrameSource {
+public:
+    virtual ~FrameSource() = default;
+
+    // Frames per second of the stream; never zero.
+    virtual AVRational FrameRate() const = 0;
+    // Picture size, format and colour tags; every picture returned has
+    // them (the first picture may refine them, see the sources).
+    virtual int Width() const = 0;
+    virtual int Height() const = 0;
+    // Stores the next picture in frame (reference counted, read-only).
+    virtual ReadStatus Read(FramePtr& frame) = 0;
+    // One line for the user after kError.
+    virtual std::string ErrorText() const = 0;
+    // A short text naming the source ("file.mkv", "built-in test clip").
+    virtual std::string Name() const = 0;
+};
+
+}  // namespace play

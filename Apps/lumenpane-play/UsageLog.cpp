@@ -1,0 +1,37 @@
+// UsageLog: forwarding usage records and reading the capability mask.
+#include "UsageLog.h"
+
+#include <filesystem>
+
+namespace play {
+namespace {
+
+constexpr const char* kProbeResultsRecord = "card_probe_results";
+constexpr const char* kTotalFailureKey = "total_failure";
+
+}  // namespace
+
+void CapabilityTap::LogValue(const std::string& category, const std::string& name,
+                             const std::string& value, const std::string& extra) {
+    mNext->LogValue(category, name, value, extra);
+}
+
+void CapabilityTap::RecordCompleted(const qrvcore::config::UsageRecord& record) {
+    if (record.Name() == kProbeResultsRecord) {
+        std::int64_t mask = 0;
+        for (const auto& [key, value] : record.GetValues())
+            if (key != kTotalFailureKey) mask += std::strtoll(value.c_str(), nullptr, 10);
+        mMask.store(mask);
+    }
+    const qrvcore::config::UsageRecordPtr copy =
+        mNext->CreateRecord(record.Category(), record.Name());
+    for (const auto& [key, value] : record.GetValues()) copy->AddValue(key, value);
+}
+
+std::string MakeParentFolders(const std::string& path) {
+    std::error_code error;
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), error);
+    return error ? error.message() : std::string();
+}
+
+}  // namespace play

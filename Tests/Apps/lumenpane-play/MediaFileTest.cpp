@@ -1,0 +1,103 @@
+// Tests of decoding real files made with the ffmpeg tool: formats, field
+// order, raw clips, and a file that breaks off.
+#include "MediaFile.h"
+
+#include <gtest/gtest.h>
+
+#include "FfmpegClips.h"
+#include "PictureFormat.h"
+
+namespace play {
+namespace {
+
+using playtest::RunFfmpeg;
+
+int CountPictures(MediaFile& file, ReadStatus& last) {
+    FramePtr frame;
+    int count = 0;
+    while ((last = file.Read(frame)) == ReadStatus::kFrame) ++count;
+    return count;
+}
+
+class MediaFileTest : public testing::Test {
+protected:
+    playtest::ScratchFolder mFolder{"media"};
+};
+
+TEST_F(MediaFileTest, DecodesProgressiveAndInterlacedMpeg2) {
+    const struct {
+        const char* name;
+        bool interlaced;
+        const char* pixelFormat;
+        AVPixelFormat decoded;
+        qrvmediatypes::FieldType fieldType;
+    } kCases[] = {
+        {"progressive 4:2:0", false, "yuv420p", AV_PIX_FMT_YUV420P,
+         qrvmediatypes::kFieldType_Progressive},
+        {"interlaced 4:2:2", true, "yuv422p", AV_PIX_FMT_YUV422P,
+         qrvmediatypes::kFieldType_UpperFieldFirst},
+    };
+    for (const auto& testCase : kCases) {
+        SCOPED_TRACE(testCase.name);
+        const std::string path = mFolder.File(std::string(testCase.pixelFormat) + ".mpg");
+        ASSERT_TRUE(RunFfmpeg(
+            playtest::Mpeg2Arguments("352x288", testCase.pixelFormat, 12, testCase.interlaced),
+            path));
+        std::string error;
+        auto file = MediaFile::Open(path, std::nullopt, error);
+        ASSERT_TRUE(file) << error;
+        EXPECT_EQ(file->Width(), 352);
+        EXPECT_EQ(file->Height(), 288);
+        EXPECT_EQ(file->FrameRate().num / file->FrameRate().den, 25);
+        FramePtr frame;
+        ASSERT_EQ(file->Read(frame), ReadStatus::kFrame);
+        const PictureDescription picture = DescribePicture(*frame);
+        EXPECT_EQ(picture.format, testCase.decoded);
+        EXPECT_EQ(picture.fieldType, testCase.fieldType);
+        EXPECT_EQ(picture.matrix, Matrix::kBT601);
+        ReadStatus last = ReadStatus::kFrame;
+        EXPECT_EQ(CountPictures(*file, last) + 1, 12);
+        EXPECT_EQ(last, ReadStatus::kEnd);
+    }
+}
+
+TEST_F(MediaFileTest, RawClipsPlayWithTheSpecAndSkipAShortLastPicture) {
+    const std::string path = mFolder.File("clip.uyvy");
+    ASSERT_TRUE(
+        RunFfmpeg("-f lavfi -i testsrc2=size=64x48:rate=30 -frames:v 5 -pix_fmt uyvy422 "
+                  "-f rawvideo",
+                  path));
+    playtest::WriteBytes(path, playtest::ReadBytes(path) + std::string(100, '\x10'));
+    std::string error;
+    const auto spec = ParseRawVideoSpec("64x48:uyvy422:30", error);
+    ASSERT_TRUE(spec) << error;
+    auto file = MediaFile::Open(path, spec, error);
+    ASSERT_TRUE(file) << error;
+    EXPECT_EQ(file->FrameRate().num, 30);
+    ReadStatus last = ReadStatus::kFrame;
+    EXPECT_EQ(CountPictures(*file, last), 5);
+    EXPECT_EQ(last, ReadStatus::kEnd);
+}
+
+TEST_F(MediaFileTest, AFileThatBreaksOffShowsWhatItHasThenFails) {
+    const std::string whole = mFolder.File("whole.mp4");
+    ASSERT_TRUE(
+        RunFfmpeg("-f lavfi -i testsrc2=size=320x240:rate=25 -frames:v 50 -c:v mpeg4 "
+                  "-movflags +faststart",
+                  whole));
+    const std::string bytes = playtest::ReadBytes(whole);
+    const std::string cut = mFolder.File("cut.mp4");
+    playtest::WriteBytes(cut, bytes.substr(0, bytes.size() / 2));
+    std::string error;
+    auto file = MediaFile::Open(cut, std::nullopt, error);
+    ASSERT_TRUE(file) << error;
+    ReadStatus last = ReadStatus::kFrame;
+    const int shown = CountPictures(*file, last);
+    EXPECT_GT(shown, 0);
+    EXPECT_LT(shown, 50);
+    EXPECT_EQ(last, ReadStatus::kError);
+    EXPECT_NE(file->ErrorText().find(cut + ": ends after"), std::string::npos) << file->ErrorText();
+}
+
+}  // namespace
+}  // namespace play

@@ -1,0 +1,149 @@
+// Tests of the picture writer: copies land row for row (bottom-up where the
+// host layout is), conversions keep the samples or give the colours of the
+// published BT.709 equations.
+#include "PictureWriter.h"
+
+extern "C" {
+#include <libavutil/frame.h>
+}
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+
+#include <Lumenpane/platform/qrvmediatypes/PixelFormats.h>
+
+namespace play {
+namespace {
+
+struct FrameFree {
+    void operator()(AVFrame* frame) const { av_frame_free(&frame); }
+};
+using Frame = std::unique_ptr<AVFrame, FrameFree>;
+
+Frame Picture(AVPixelFormat format, int width, int height) {
+    Frame frame(av_frame_alloc());
+    frame->format = format;
+    frame->width = width;
+    frame->height = height;
+    frame->colorspace = AVCOL_SPC_BT709;
+    frame->color_range = AVCOL_RANGE_MPEG;
+    EXPECT_EQ(av_frame_get_buffer(frame.get(), 0), 0);
+    return frame;
+}
+
+const DrawableFormat& Row(qrvmediatypes::PixelFormat format) {
+    for (const DrawableFormat& row : DrawableFormats())
+        if (row.format == format) return row;
+    throw std::logic_error("no such row");
+}
+
+// A buffer of rows rowBytes apart, seen top row first.
+struct Buffer {
+    Buffer(int rows, int rowBytes, bool bottomUp) : bytes(rows * rowBytes, 0xEE) {
+        view.data[0] = bottomUp ? bytes.data() + (rows - 1) * rowBytes : bytes.data();
+        view.stride[0] = bottomUp ? -rowBytes : rowBytes;
+    }
+    std::vector<std::uint8_t> bytes;
+    PlaneView view;
+};
+
+TEST(PictureWriter, CopiesAListedLayoutRowForRowAndLeavesThePadding) {
+    Frame picture = Picture(AV_PIX_FMT_UYVY422, 4, 2);
+    for (int y = 0; y < 2; ++y)
+        for (int i = 0; i < 8; ++i) picture->data[0][y * picture->linesize[0] + i] = 10 * y + i;
+    Buffer out(2, 12, false);
+    PictureWriter writer;
+    const FramePlan plan{Row(qrvmediatypes::kPixelFormat_UYVY_422_8u_709), false};
+    ASSERT_TRUE(writer.Write(*picture, DescribePicture(*picture), plan, out.view));
+    for (int y = 0; y < 2; ++y) {
+        for (int i = 0; i < 8; ++i) EXPECT_EQ(out.bytes[y * 12 + i], 10 * y + i);
+        for (int i = 8; i < 12; ++i) EXPECT_EQ(out.bytes[y * 12 + i], 0xEE);
+    }
+}
+
+TEST(PictureWriter, PacksVUYABottomUpFromPlanarYUVWithAlpha) {
+    Frame picture = Picture(AV_PIX_FMT_YUVA444P, 3, 2);
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 3; ++x) {
+            picture->data[0][y * picture->linesize[0] + x] = 100 + 10 * y + x;  // Y
+            picture->data[1][y * picture->linesize[1] + x] = 60 + x;            // U
+            picture->data[2][y * picture->linesize[2] + x] = 200 - x;           // V
+            picture->data[3][y * picture->linesize[3] + x] = 30 * y + x;        // A
+        }
+    Buffer out(2, 12, true);
+    PictureWriter writer;
+    const FramePlan plan{Row(qrvmediatypes::kPixelFormat_VUYA_4444_8u_709), true};
+    ASSERT_TRUE(writer.Write(*picture, DescribePicture(*picture), plan, out.view));
+    for (int y = 0; y < 2; ++y) {
+        const int storedRow = 1 - y;
+        for (int x = 0; x < 3; ++x) {
+            SCOPED_TRACE(testing::Message() << "pixel " << x << "," << y);
+            const std::uint8_t* pixel = &out.bytes[storedRow * 12 + 4 * x];
+            EXPECT_EQ(pixel[0], 200 - x);
+            EXPECT_EQ(pixel[1], 60 + x);
+            EXPECT_EQ(pixel[2], 100 + 10 * y + x);
+            EXPECT_EQ(pixel[3], 30 * y + x);
+        }
+    }
+}
+
+TEST(PictureWriter, PlanarFourTwoTwoBecomesUYVYWithItsSamplesUnchanged) {
+    Frame picture = Picture(AV_PIX_FMT_YUV422P, 4, 2);
+    for (int y = 0; y < 2; ++y) {
+        for (int x = 0; x < 4; ++x)
+            picture->data[0][y * picture->linesize[0] + x] = 40 + 20 * x + y;
+        for (int x = 0; x < 2; ++x) {
+            picture->data[1][y * picture->linesize[1] + x] = 90 + 30 * x + y;
+            picture->data[2][y * picture->linesize[2] + x] = 170 - 30 * x + y;
+        }
+    }
+    Buffer out(2, 8, false);
+    PictureWriter writer;
+    const FramePlan plan{Row(qrvmediatypes::kPixelFormat_UYVY_422_8u_709), true};
+    ASSERT_TRUE(writer.Write(*picture, DescribePicture(*picture), plan, out.view));
+    for (int y = 0; y < 2; ++y)
+        for (int pair = 0; pair < 2; ++pair) {
+            const std::uint8_t* bytes = &out.bytes[y * 8 + 4 * pair];
+            EXPECT_EQ(bytes[0], 90 + 30 * pair + y);
+            EXPECT_EQ(bytes[1], 40 + 40 * pair + y);
+            EXPECT_EQ(bytes[2], 170 - 30 * pair + y);
+            EXPECT_EQ(bytes[3], 60 + 40 * pair + y);
+        }
+}
+
+// R'G'B' of a BT.709 video-range sample, from the published equations.
+std::array<double, 3> Bt709ToRgb(int y, int cb, int cr) {
+    const double kr = 0.2126, kb = 0.0722, kg = 1.0 - kr - kb;
+    const double luma = (y - 16) / 219.0, pb = (cb - 128) / 224.0, pr = (cr - 128) / 224.0;
+    const double r = luma + 2 * (1 - kr) * pr;
+    const double b = luma + 2 * (1 - kb) * pb;
+    const double g = (luma - kr * r - kb * b) / kg;
+    auto clamp = [](double v) {
+        return std::fmin(255.0, std::fmax(0.0, v * 255.0));
+    };
+    return {clamp(r), clamp(g), clamp(b)};
+}
+
+TEST(PictureWriter, YUVBecomesBGRAWithTheBT709Colours) {
+    const int samples[][3] = {{180, 128, 128}, {168, 44, 136}, {63, 193, 204}, {28, 212, 120}};
+    Frame picture = Picture(AV_PIX_FMT_YUV444P, 4, 1);
+    for (int x = 0; x < 4; ++x)
+        for (int plane = 0; plane < 3; ++plane) picture->data[plane][x] = samples[x][plane];
+    Buffer out(1, 16, true);
+    PictureWriter writer;
+    const FramePlan plan{Row(qrvmediatypes::kPixelFormat_BGRA_4444_8u), true};
+    ASSERT_TRUE(writer.Write(*picture, DescribePicture(*picture), plan, out.view));
+    for (int x = 0; x < 4; ++x) {
+        SCOPED_TRACE(testing::Message() << "sample " << x);
+        const auto rgb = Bt709ToRgb(samples[x][0], samples[x][1], samples[x][2]);
+        EXPECT_NEAR(out.bytes[4 * x + 2], rgb[0], 1.0);
+        EXPECT_NEAR(out.bytes[4 * x + 1], rgb[1], 1.0);
+        EXPECT_NEAR(out.bytes[4 * x + 0], rgb[2], 1.0);
+        EXPECT_EQ(out.bytes[4 * x + 3], 255);
+    }
+}
+
+}  // namespace
+}  // namespace play

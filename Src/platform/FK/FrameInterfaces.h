@@ -72,4 +72,14 @@ public:
         0xE19F8626, 0x36AC, 0x4B2B, {0xBE, 0x67, 0x04, 0x51, 0xF6, 0x71, 0xA0, 0xEF}};
 };
 
+// Marks host pixels whose buffer goes on for kBufferSlackBytes
+// (HostFrameLayout.h) after the layout's last byte, so that vector code may
+// read a little past the end of a row. Frames without it are copied before
+// such code reads them.
+class IPaddedHostPixelBuffer : public ZLUnknown {
+public:
+    static constexpr ZL::ZLGUID kInterfaceID = {
+        0x4FD6B385, 0x12BB, 0x43C7, {0xAA, 0xD9, 0xC7, 0x9D, 0xCA, 0xA9, 0xA1, 0xFB}};
+};
+
 }  // namespace FK

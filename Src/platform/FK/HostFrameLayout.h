@@ -29,6 +29,8 @@
 namespace FK {
 
 constexpr std::int32_t kRowAlignment = 64;
+// Bytes that frames made here allocate past the layout's end.
+constexpr std::int32_t kBufferSlackBytes = 64;
 // Wider or taller frames are refused.
 constexpr std::int32_t kMaxFrameDimension = 32768;
 

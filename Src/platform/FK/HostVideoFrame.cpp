@@ -19,16 +19,18 @@ struct AlignedFree {
 };
 using PixelStore = std::unique_ptr<std::uint8_t, AlignedFree>;
 
-// totalBytes is a multiple of kRowAlignment, as aligned_alloc requires.
+// The layout's bytes and the slack after them; both are multiples of
+// kRowAlignment, as aligned_alloc requires.
 PixelStore AllocateZeroedPixels(std::size_t totalBytes) {
-    PixelStore pixels(static_cast<std::uint8_t*>(std::aligned_alloc(kRowAlignment, totalBytes)));
-    if (pixels) std::memset(pixels.get(), 0, totalBytes);
+    const std::size_t bytes = totalBytes + kBufferSlackBytes;
+    PixelStore pixels(static_cast<std::uint8_t*>(std::aligned_alloc(kRowAlignment, bytes)));
+    if (pixels) std::memset(pixels.get(), 0, bytes);
     return pixels;
 }
 
-class HostVideoFrame final
-    : public ZL::CountedObject<IVideoFrame, IHostPixelBuffer, IPixelBufferLayout>,
-      public ZL::Allocated<HostVideoFrame> {
+class HostVideoFrame final : public ZL::CountedObject<IVideoFrame, IHostPixelBuffer,
+                                                      IPixelBufferLayout, IPaddedHostPixelBuffer>,
+                             public ZL::Allocated<HostVideoFrame> {
 public:
     HostVideoFrame(qrvmediatypes::PixelFormat format, std::int32_t width, std::int32_t height,
                    qrvmediatypes::PixelAspectRatio aspect, const HostFrameLayout& layout,

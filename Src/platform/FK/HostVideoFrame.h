@@ -11,8 +11,8 @@ namespace FK {
 
 // Makes a progressive frame with bounds (0, 0, width, height), laid out as
 // GetHostFrameLayout says, with every byte of its buffer 0 and both carried
-// attributes 0. The frame answers IVideoFrame, IHostPixelBuffer and
-// IPixelBufferLayout; its CreateSimilarFrame also copies the aspect, the
+// attributes 0. The frame answers IVideoFrame, IHostPixelBuffer,
+// IPixelBufferLayout and IPaddedHostPixelBuffer; its CreateSimilarFrame also copies the aspect, the
 // field type and the carried attributes. Fails with kResultFailure (and a
 // null outFrame) for a format that is not a host format, a size outside
 // 1..kMaxFrameDimension, or a buffer that cannot be allocated.

@@ -298,18 +298,28 @@ OwnedPicture::OwnedPicture(SampleLayout layout, ColourCoding coding, std::int32_
         offsets[p] = total;
         total += static_cast<std::size_t>(plane.stride) * plane.rows;
     }
+    // Slack after the planes for libswscale's reads past a row's end.
+    total += FK::kBufferSlackBytes;
     mStorage.reset(static_cast<std::uint8_t*>(std::aligned_alloc(FK::kRowAlignment, total)));
     if (!mStorage) return;
     std::memset(mStorage.get(), 0, total);
     for (int p = 0; p < info.planeCount; ++p) mView.planes[p].top = mStorage.get() + offsets[p];
 }
 
+bool HaveSameShape(const PictureView& a, const PictureView& b) {
+    return a.layout == b.layout && a.coding == b.coding && a.width == b.width &&
+           a.height == b.height && a.centredChroma == b.centredChroma &&
+           a.fieldPicture == b.fieldPicture;
+}
+
+void CopyPicture(const PictureView& src, const PictureView& dst) {
+    for (int p = 0; p < src.planeCount; ++p) CopyRows(src.planes[p], dst.planes[p]);
+}
+
 std::int32_t ConvertPicture(const PictureView& src, const PictureView& dst,
                             qrvmediatypes::RenderQuality quality) {
-    if (src.layout == dst.layout && src.coding == dst.coding && src.width == dst.width &&
-        src.height == dst.height && src.centredChroma == dst.centredChroma &&
-        src.fieldPicture == dst.fieldPicture) {
-        for (int p = 0; p < src.planeCount; ++p) CopyRows(src.planes[p], dst.planes[p]);
+    if (HaveSameShape(src, dst)) {
+        CopyPicture(src, dst);
         return FK::kResultOK;
     }
     std::int32_t status = FK::kResultOK;

@@ -29,6 +29,14 @@ private:
     PictureView mView;
 };
 
+// True when the two pictures hold samples of the same layout, meaning and
+// size, so that copying their rows copies the picture.
+bool HaveSameShape(const PictureView& a, const PictureView& b);
+
+// Copies every row of every plane of src into dst, which must have the same
+// shape.
+void CopyPicture(const PictureView& src, const PictureView& dst);
+
 // Converts src into dst, scaling to dst's size. Same layout, colour coding
 // and size: the rows are copied exactly. YUV to RGB, and YUV to YUV of
 // another matrix or range, go through 16-bit RGB. Quality below kRenderQuality_High scales

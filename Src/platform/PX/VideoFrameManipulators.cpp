@@ -4,8 +4,10 @@
 #include <algorithm>
 #include <optional>
 
+#include "FK/FrameInterfaces.h"
 #include "PX/PictureConversion.h"
 #include "PX/PictureView.h"
+#include "PX/VideoFrames.h"
 
 namespace PX {
 namespace VideoFrameManipulators {
@@ -101,25 +103,67 @@ std::int32_t CopyWhole(const PictureView& picture, const PictureView& dst,
     return status < 0 ? status : CopyFieldByField(progressive.View(), dst, quality);
 }
 
+// A frame's picture where libswscale may read and write it: the frame's own
+// pixels when its buffer is padded, else a padded copy (written back to the
+// frame by WriteBack).
+class PaddedPicture {
+public:
+    PaddedPicture(const ZL::InterfaceRef<FK::IVideoFrame>& frame, const PictureView& view)
+        : mView(view) {
+        if (ZL::InterfaceRef<FK::IPaddedHostPixelBuffer>(frame)) return;
+        const ZL::ParamRect<CRect> bounds = frame->GetBounds();
+        if (CreateVideoFrame(mStaged, frame->GetPixelFormat(), bounds.Width(), bounds.Height(),
+                             frame->GetPixelAspectRatio(), false, false) < 0)
+            return;
+        const std::optional<PictureView> staged = ViewOfFrame(mStaged);
+        if (!staged) return;
+        CopyPicture(view, *staged);
+        mView = *staged;
+    }
+
+    bool IsValid(const ZL::InterfaceRef<FK::IVideoFrame>& frame) const {
+        return mStaged || ZL::InterfaceRef<FK::IPaddedHostPixelBuffer>(frame);
+    }
+    const PictureView& View() const { return mView; }
+    void WriteBack(const PictureView& frameView) const {
+        if (mStaged) CopyPicture(mView, frameView);
+    }
+
+private:
+    PictureView mView;
+    ZL::InterfaceRef<FK::IVideoFrame> mStaged;
+};
+
+std::int32_t CopyPictures(const PictureView& from, const PictureView& to,
+                          qrvmediatypes::RenderQuality quality, qrvmediatypes::FieldType fieldType,
+                          bool toInterlaced) {
+    const bool interlaced = IsInterlaced(fieldType);
+    if (interlaced && !toInterlaced) {
+        const int first =
+            fieldType == qrvmediatypes::kFieldType_UpperFieldFirst ? kUpperField : kLowerField;
+        const auto field = FieldOf(from, first);
+        return CopyWhole(field ? *field : from, to, quality);
+    }
+    if (interlaced || from.fieldPicture) return CopyFieldByField(from, to, quality);
+    return CopyWhole(from, to, quality);
+}
+
 }  // namespace
 
 std::int32_t CopyFrameWithFields(const ZL::InterfaceRef<FK::IVideoFrame>& src,
                                  const ZL::InterfaceRef<FK::IVideoFrame>& dst,
                                  qrvmediatypes::RenderQuality quality,
                                  qrvmediatypes::FieldType fieldType) {
-    const std::optional<PictureView> from = ViewOfFrame(src);
-    const std::optional<PictureView> to = ViewOfFrame(dst);
-    if (!from || !to) return FK::kResultFailure;
-
-    const bool interlaced = IsInterlaced(fieldType);
-    if (interlaced && !IsInterlaced(dst->GetFieldType())) {
-        const int first =
-            fieldType == qrvmediatypes::kFieldType_UpperFieldFirst ? kUpperField : kLowerField;
-        const auto field = FieldOf(*from, first);
-        return CopyWhole(field ? *field : *from, *to, quality);
-    }
-    if (interlaced || from->fieldPicture) return CopyFieldByField(*from, *to, quality);
-    return CopyWhole(*from, *to, quality);
+    const std::optional<PictureView> srcView = ViewOfFrame(src);
+    const std::optional<PictureView> dstView = ViewOfFrame(dst);
+    if (!srcView || !dstView) return FK::kResultFailure;
+    const PaddedPicture from(src, *srcView);
+    const PaddedPicture to(dst, *dstView);
+    if (!from.IsValid(src) || !to.IsValid(dst)) return FK::kResultFailure;
+    const std::int32_t status =
+        CopyPictures(from.View(), to.View(), quality, fieldType, IsInterlaced(dst->GetFieldType()));
+    if (status >= 0) to.WriteBack(*dstView);
+    return status;
 }
 
 }  // namespace VideoFrameManipulators

@@ -1,12 +1,12 @@
 // Implements making host video frames and writable copies of them.
 #include "PX/VideoFrames.h"
 
-#include <algorithm>
-#include <cstring>
+#include <optional>
 
 #include "FK/FrameInterfaces.h"
-#include "FK/HostFrameLayout.h"
 #include "FK/HostVideoFrame.h"
+#include "PX/PictureConversion.h"
+#include "PX/PictureView.h"
 
 namespace PX {
 
@@ -17,34 +17,6 @@ std::int32_t OtherReferences(FK::IVideoFrame& frame) {
     const std::int32_t count = frame.AddRef();
     frame.Release();
     return count - 2;
-}
-
-// Copies every stored row of every plane; false when the frame's buffers do
-// not match its format's layout.
-bool CopyPixels(const ZL::InterfaceRef<FK::IVideoFrame>& from,
-                const ZL::InterfaceRef<FK::IVideoFrame>& to) {
-    const ZL::InterfaceRef<FK::IHostPixelBuffer> fromPixels(from);
-    const ZL::InterfaceRef<FK::IPixelBufferLayout> fromLayout(from);
-    const ZL::InterfaceRef<FK::IHostPixelBuffer> toPixels(to);
-    if (!fromPixels || !fromLayout || !toPixels || !fromPixels->GetPixels()) return false;
-    const ZL::ParamRect<CRect> bounds = from->GetBounds();
-    const auto layout =
-        FK::GetHostFrameLayout(from->GetPixelFormat(), bounds.Width(), bounds.Height());
-    if (!layout || fromLayout->GetRowBytes() < layout->planes[0].usedRowBytes) return false;
-    // A planar frame's planes follow the shared layout; a packed frame's
-    // rows follow its own row bytes.
-    if (!layout->planar) {
-        const auto* source = static_cast<const std::uint8_t*>(fromPixels->GetPixels());
-        auto* target = static_cast<std::uint8_t*>(toPixels->GetPixels());
-        const FK::PlaneLayout& plane = layout->planes[0];
-        for (std::int32_t row = 0; row < plane.rows; ++row)
-            std::memcpy(target + static_cast<std::size_t>(row) * plane.rowBytes,
-                        source + static_cast<std::size_t>(row) * fromLayout->GetRowBytes(),
-                        plane.usedRowBytes);
-        return true;
-    }
-    std::memcpy(toPixels->GetPixels(), fromPixels->GetPixels(), layout->totalBytes);
-    return true;
 }
 
 }  // namespace
@@ -73,7 +45,10 @@ ZL::InterfaceRef<FK::IVideoFrame> MakeWriteableVideoFrame(
     if (CreateVideoFrame(copy, frame->GetPixelFormat(), bounds.Width(), bounds.Height(),
                          frame->GetPixelAspectRatio(), false, false) < 0)
         return nullptr;
-    if (!CopyPixels(frame, copy)) return nullptr;
+    const std::optional<PictureView> from = ViewOfFrame(frame);
+    const std::optional<PictureView> to = ViewOfFrame(copy);
+    if (!from || !to) return nullptr;
+    CopyPicture(*from, *to);
     copy->SetFieldType(frame->GetFieldType());
     copy->SetCarriedAttributeA(frame->GetCarriedAttributeA());
     copy->SetCarriedAttributeB(frame->GetCarriedAttributeB());

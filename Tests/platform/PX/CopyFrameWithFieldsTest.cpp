@@ -448,33 +448,99 @@ TEST(CopyFrameWithFields, FillsTheLastPairOfAnOddWidth422Row) {
 
 // ---- Bad input ------------------------------------------------------------------
 
-// A frame of the host's own whose pixels or rows are wrong.
+// A frame of the host's own: its rows are exactly as long as the caller
+// says, in a buffer of exactly that many rows, so a read or write past a
+// row's samples lands outside it (and address sanitising catches it).
 class ForeignFrame final
     : public ZL::CountedObject<FK::IVideoFrame, FK::IHostPixelBuffer, FK::IPixelBufferLayout> {
 public:
-    ForeignFrame(void* pixels, std::int32_t rowBytes) : mPixels(pixels), mRowBytes(rowBytes) {}
-    ZL::ParamRect<CRect> GetBounds() const override { return {0, 0, 16, 4}; }
+    ForeignFrame(PixelFormat format, std::int32_t width, std::int32_t height, std::int32_t rowBytes,
+                 bool withPixels = true)
+        : mFormat(format),
+          mWidth(width),
+          mHeight(height),
+          mRowBytes(rowBytes),
+          mBuffer(withPixels ? static_cast<std::size_t>(rowBytes) * height : 0, 0x5A) {}
+    ZL::ParamRect<CRect> GetBounds() const override { return {0, 0, mWidth, mHeight}; }
     PixelAspectRatio GetPixelAspectRatio() const override { return kPixelAspectRatio_Square; }
-    PixelFormat GetPixelFormat() const override { return kPixelFormat_BGRA_4444_8u; }
-    FieldType GetFieldType() const override { return kFieldType_Progressive; }
-    void SetFieldType(FieldType) override {}
+    PixelFormat GetPixelFormat() const override { return mFormat; }
+    FieldType GetFieldType() const override { return mFieldType; }
+    void SetFieldType(FieldType fieldType) override { mFieldType = fieldType; }
     FK::CarriedAttribute GetCarriedAttributeA() const override { return 0; }
     void SetCarriedAttributeA(FK::CarriedAttribute) override {}
     FK::CarriedAttribute GetCarriedAttributeB() const override { return 0; }
     void SetCarriedAttributeB(FK::CarriedAttribute) override {}
     std::int32_t CreateSimilarFrame(FrameRef&) override { return FK::kResultFailure; }
-    void* GetPixels() const override { return mPixels; }
+    void* GetPixels() const override {
+        return mBuffer.empty() ? nullptr : const_cast<std::uint8_t*>(mBuffer.data());
+    }
     std::int32_t GetRowBytes() const override { return mRowBytes; }
+    bool Untouched() const {
+        return std::all_of(mBuffer.begin(), mBuffer.end(),
+                           [](std::uint8_t b) { return b == 0x5A; });
+    }
 
 private:
-    void* mPixels;
-    std::int32_t mRowBytes;
+    PixelFormat mFormat;
+    std::int32_t mWidth, mHeight, mRowBytes;
+    FieldType mFieldType = kFieldType_Progressive;
+    std::vector<std::uint8_t> mBuffer;
 };
 
+// Bytes of one packed row: four a pixel, or four a pair.
+std::int32_t TightRowBytes(PixelFormat format, std::int32_t width) {
+    return IsPacked422(format) ? (width + 1) / 2 * 4 : width * 4;
+}
+
+// Packed frames of the host's own with rows of no padding, or frames made
+// by the library; planar frames always as made.
+FrameRef TestFrame(bool tight, PixelFormat format, std::int32_t width, std::int32_t height,
+                   FieldType fieldType) {
+    if (!tight || IsPlanar420(format)) return MakeFrame(format, width, height, fieldType);
+    FrameRef frame(new ForeignFrame(format, width, height, TightRowBytes(format, width)));
+    frame->SetFieldType(fieldType);
+    return frame;
+}
+
+TEST(CopyFrameWithFields, ConvertsEveryPairOfFormatsAtTinyAndOddSizesInsideTheirBuffers) {
+    const PixelFormat formats[] = {
+        kPixelFormat_BGRA_4444_8u,
+        kPixelFormat_BGRX_4444_8u,
+        kPixelFormat_ARGB_4444_8u,
+        kPixelFormat_XRGB_4444_8u,
+        kPixelFormat_VUYA_4444_8u,
+        kPixelFormat_VUYX_4444_8u_709,
+        kPixelFormat_UYVY_422_8u,
+        kPixelFormat_YUYV_422_8u_709,
+        kPixelFormat_YUV_420_MPEG2_FRAME_PICTURE_PLANAR_8u_601,
+        kPixelFormat_YUV_420_MPEG4_FIELD_PICTURE_PLANAR_8u_709_FullRange,
+    };
+    struct Sizes {
+        std::int32_t fromWidth, fromHeight, toWidth, toHeight;
+    };
+    const Sizes sizes[] = {{1, 1, 1, 1}, {1, 2, 3, 1}, {5, 3, 5, 3}, {3, 5, 2, 7}, {7, 6, 4, 2}};
+    const auto copies = [](bool tight, PixelFormat from, PixelFormat to, const Sizes& size,
+                           FieldType fieldType) {
+        const FrameRef src = TestFrame(tight, from, size.fromWidth, size.fromHeight, fieldType);
+        const FrameRef dst = TestFrame(tight, to, size.toWidth, size.toHeight, fieldType);
+        return CopyFrameWithFields(src, dst, kRenderQuality_High, fieldType) == FK::kResultOK;
+    };
+    for (bool tight : {true, false})
+        for (PixelFormat from : formats)
+            for (PixelFormat to : formats)
+                for (const Sizes& size : sizes)
+                    for (FieldType fieldType : {kFieldType_Progressive, kFieldType_LowerFieldFirst})
+                        EXPECT_TRUE(copies(tight, from, to, size, fieldType))
+                            << (tight ? "tight rows, " : "") << from.layout << "/" << from.flags
+                            << " to " << to.layout << "/" << to.flags << " from " << size.fromWidth
+                            << "x" << size.fromHeight << " field type " << fieldType;
+}
+
 TEST(CopyFrameWithFields, RefusesFramesItCannotReadOrWriteAndTouchesNothing) {
-    std::vector<std::uint8_t> shortRows(16 * 4 * 4, 0x5A);
-    const FrameRef nullPixels(new ForeignFrame(nullptr, 64));
-    const FrameRef rowsTooShort(new ForeignFrame(shortRows.data(), 63));
+    auto* tooShort = new ForeignFrame(kPixelFormat_BGRA_4444_8u, 16, 4, 63);
+    const FrameRef rowsTooShort(tooShort);
+    const FrameRef nullPixels(new ForeignFrame(kPixelFormat_BGRA_4444_8u, 16, 4, 64, false));
+    const FrameRef device(new ForeignFrame(kPixelFormat_GPU_BGRA_4444_32f, 16, 4, 256));
     const FrameRef good = MakeFrame(kPixelFormat_BGRA_4444_8u, 16, 4);
     struct Case {
         const char* what;
@@ -487,6 +553,7 @@ TEST(CopyFrameWithFields, RefusesFramesItCannotReadOrWriteAndTouchesNothing) {
         {"destination without pixels", good, nullPixels},
         {"source rows shorter than a row", rowsTooShort, good},
         {"destination rows shorter than a row", good, rowsTooShort},
+        {"device-format source", device, good},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -494,8 +561,7 @@ TEST(CopyFrameWithFields, RefusesFramesItCannotReadOrWriteAndTouchesNothing) {
         EXPECT_EQ(CopyFrameWithFields(c.src, c.dst, kRenderQuality_High, kFieldType_Progressive),
                   FK::kResultFailure);
         EXPECT_EQ(Get444(good, 3, 3), (Bytes4{3, 2, 1, 4}));
-        EXPECT_TRUE(std::all_of(shortRows.begin(), shortRows.end(),
-                                [](std::uint8_t b) { return b == 0x5A; }));
+        EXPECT_TRUE(tooShort->Untouched());
     }
 }
 

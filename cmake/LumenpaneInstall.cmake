@@ -8,8 +8,13 @@ install(FILES ${CMAKE_SOURCE_DIR}/Src/api/Lumenpane.h
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/Src/platform/
   DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/Lumenpane/platform
   FILES_MATCHING PATTERN "*.h")
+# The probe lives with the library, where the library looks for it when a
+# host's own folder holds none.
 if(TARGET CardProbe)
-  install(TARGETS CardProbe RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  file(RELATIVE_PATH lp_library_from_probe
+    ${CMAKE_INSTALL_FULL_LIBEXECDIR}/Lumenpane ${CMAKE_INSTALL_FULL_LIBDIR})
+  set_target_properties(CardProbe PROPERTIES INSTALL_RPATH "$ORIGIN/${lp_library_from_probe}")
+  install(TARGETS CardProbe RUNTIME DESTINATION ${CMAKE_INSTALL_LIBEXECDIR}/Lumenpane)
 endif()
 
 install(EXPORT LumenpaneTargets NAMESPACE Lumenpane::

@@ -8,6 +8,7 @@
 #include "ProbeRequest.h"
 #include "api/Lumenpane.h"
 #include "probe/CapabilityMask.h"
+#include "system/ChildProcess.h"
 #include "system/GLX.h"
 #include "system/XConnection.h"
 
@@ -44,5 +45,8 @@ int main(int argc, char** argv) {
     }
     DiscardBuffer discard;
     std::ostream report(&discard);
-    return cardprobe::ProbeExitCode(LP::CardProbeMain(report, request->flags));
+    // Once the answer is fixed nothing may delay it: a driver or a lost X
+    // server can hang the teardown of what the probe made.
+    lpsys::ExitWithAnswer(static_cast<std::uint32_t>(
+        cardprobe::ProbeExitCode(LP::CardProbeMain(report, request->flags))));
 }

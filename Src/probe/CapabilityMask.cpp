@@ -29,16 +29,24 @@ bool IsDebugSwitchSet(const char* key) {
     return qrvcore::debug::DebugDatabase::Instance().IsSet(key);
 }
 
-std::uint32_t RunProbe(std::uint16_t flags) {
+CardProbeRun LaunchProbe(std::uint16_t flags) {
     const CardProbeRunner& runner = State().runner;
-    return runner ? runner(flags) : RunCardProbe(flags);
+    return runner ? runner(flags) : LaunchCardProbe(flags);
+}
+
+std::uint32_t RunProbe(std::uint16_t flags) {
+    return LaunchProbe(flags).mask;
 }
 
 // Asks for everything, then for each framework and the shaders apart, then
 // for the packed shader alone, then for OpenGL without shaders, and last for
-// the software renderer alone.
+// the software renderer alone. A probe that cannot be started at all ends
+// the ladder at once: no later request would start either.
 std::uint32_t RunProbeLadder() {
-    std::uint32_t mask = RunProbe(kProbeRequestEverything);
+    const CardProbeRun first = LaunchProbe(kProbeRequestEverything);
+    if (!first.executable.empty()) LogCardProbeExecutable(first.executable);
+    if (!first.started) return 0;
+    std::uint32_t mask = first.mask;
     if (mask == 0) {
         mask = RunProbe(kProbeRequestCuda);
         mask |= RunProbe(kProbeRequestOpenCL);

@@ -8,6 +8,7 @@
 #include <boost/function.hpp>
 
 #include "display/FrameFamilies.h"
+#include "probe/ProbeProcess.h"
 #include "surface/CapabilityBits.h"
 
 namespace LP {
@@ -41,7 +42,7 @@ std::uint32_t GetCapabilityMask();
 // Test seams. The runner is what the ladder calls for one probe run
 // (RunCardProbe unless replaced; an empty function restores it).
 // ResetCapabilityMaskCache forgets the cached mask.
-using CardProbeRunner = boost::function<std::uint32_t(std::uint16_t flags)>;
+using CardProbeRunner = boost::function<CardProbeRun(std::uint16_t flags)>;
 void SetCardProbeRunner(const CardProbeRunner& runner);
 void ResetCapabilityMaskCache();
 

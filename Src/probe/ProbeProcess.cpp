@@ -1,5 +1,9 @@
 #include "probe/ProbeProcess.h"
 
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstring>
 #include <mutex>
 #include <vector>
 
@@ -12,6 +16,11 @@
 #include "qrvcore/filesupport/Dir.h"
 #include "system/ChildProcess.h"
 #include "system/Com.h"
+#include "system/DynamicLibrary.h"
+
+#ifndef LUMENPANE_PROBE_FROM_LIBRARY
+#error "LUMENPANE_PROBE_FROM_LIBRARY names the installed probe's folder relative to the library's"
+#endif
 
 namespace LP {
 
@@ -51,20 +60,92 @@ std::uint32_t SanitizeCardProbeExitCode(std::uint32_t code) {
     return code;
 }
 
-std::uint32_t RunCardProbeAt(const std::u16string& folder, std::uint16_t flags,
-                             std::chrono::milliseconds timeout) {
+namespace {
+
+bool Exists(const std::string& path) {
+    struct stat info;
+    return !path.empty() && ::stat(path.c_str(), &info) == 0;
+}
+
+void ReportProbeNotStarted(const std::string& path, int error) {
+    const std::string reason = std::strerror(error);
+    std::fprintf(stderr, "Lumenpane: the GPU probe %s could not be started (%s)\n", path.c_str(),
+                 reason.c_str());
+    const qrvcore::config::UsageLoggerPtr logger = qrvcore::config::UsageLogger::Get();
+    if (!logger) return;
+    const qrvcore::config::UsageRecordPtr record =
+        logger->CreateRecord("GPUInfo", "CardProbeResult");
+    record->AddValue("CardProbeResult", "not started");
+    record->AddValue("CardProbeError", reason);
+    record->AddValue("CardProbePath", path);
+}
+
+// The probe's answer: its exit status, or what it sent through the answer
+// channel when the status was lost (SIGCHLD ignored by the host).
+std::uint32_t ProbeAnswer(const lpsys::ChildOutcome& outcome) {
+    if (outcome.state == lpsys::ChildState::kLost && outcome.answer) return *outcome.answer;
+    return outcome.exitCode;
+}
+
+}  // namespace
+
+std::string ChooseCardProbe(const std::u16string& applicationFolder,
+                            const std::string& installedProbe) {
     // Without a folder the path would be resolved against the working
     // directory.
-    if (folder.empty() || flags == 0 || flags > 0xFF) return 0;
-    const std::string path =
-        ZL::MakeStdString(ZL::PathUtils::AddTrailingSlash(folder) + kCardProbeExecutableName);
+    if (applicationFolder.empty()) return std::string();
+    const std::string beside = ZL::MakeStdString(
+        ZL::PathUtils::AddTrailingSlash(applicationFolder) + kCardProbeExecutableName);
+    if (!Exists(beside) && Exists(installedProbe)) return installedProbe;
+    return beside;
+}
+
+std::string InstalledCardProbePath() {
+    const std::string library =
+        lpsys::FileOfLoadedCode(reinterpret_cast<const void*>(&InstalledCardProbePath));
+    const std::size_t slash = library.rfind('/');
+    if (slash == std::string::npos) return std::string();
+    return library.substr(0, slash + 1) + LUMENPANE_PROBE_FROM_LIBRARY + "/" +
+           ZL::MakeStdString(kCardProbeExecutableName);
+}
+
+CardProbeRun LaunchCardProbeAt(const std::string& path, std::uint16_t flags,
+                               std::chrono::milliseconds timeout) {
+    CardProbeRun run;
+    run.executable = path;
+    if (path.empty() || flags == 0 || flags > 0xFF) return run;
     const std::vector<std::string> arguments = {std::string(1, static_cast<char>(flags))};
-    const lpsys::ChildOutcome outcome = lpsys::RunChildProcess(path, arguments, timeout);
-    return SanitizeCardProbeExitCode(outcome.exitCode);
+    const lpsys::ChildOutcome outcome =
+        lpsys::RunChildProcess(path, arguments, timeout, lpsys::AnswerChannel::kPipe);
+    if (outcome.state == lpsys::ChildState::kNotStarted) {
+        run.started = false;
+        ReportProbeNotStarted(path, outcome.startError);
+        return run;
+    }
+    run.mask = SanitizeCardProbeExitCode(ProbeAnswer(outcome));
+    return run;
+}
+
+std::uint32_t RunCardProbeAt(const std::u16string& folder, std::uint16_t flags,
+                             std::chrono::milliseconds timeout) {
+    return LaunchCardProbeAt(ChooseCardProbe(folder, InstalledCardProbePath()), flags, timeout)
+        .mask;
+}
+
+CardProbeRun LaunchCardProbe(std::uint16_t flags) {
+    return LaunchCardProbeAt(
+        ChooseCardProbe(qrvcore::filesupport::Dir::AppDir().FullPath(), InstalledCardProbePath()),
+        flags, kCardProbeTimeout);
 }
 
 std::uint32_t RunCardProbe(std::uint16_t flags) {
-    return RunCardProbeAt(qrvcore::filesupport::Dir::AppDir().FullPath(), flags, kCardProbeTimeout);
+    return LaunchCardProbe(flags).mask;
+}
+
+void LogCardProbeExecutable(const std::string& path) {
+    const qrvcore::config::UsageLoggerPtr logger = qrvcore::config::UsageLogger::Get();
+    if (!logger) return;
+    logger->CreateRecord("GPUInfo", "CardProbeExecutable")->AddValue("CardProbePath", path);
 }
 
 qrvcore::threads::AsyncThreadedExecutorPtr TakePendingProbeExecutor() {

@@ -1,5 +1,6 @@
 #include "system/ChildProcess.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -7,12 +8,85 @@
 
 #include <cerrno>
 #include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
 #include <memory>
 #include <mutex>
 #include <thread>
 
 namespace lpsys {
+
+const char* const kAnswerChannelVariable = "LUMENPANE_ANSWER_FD";
+
 namespace {
+
+// The answer channel's descriptor in the child.
+constexpr int kAnswerChannelFd = 3;
+// Pipe ends are moved at or above this, clear of the standard streams and
+// of the child's channel number.
+constexpr int kLowestPipeFd = 10;
+// Room for an answer in decimal and its line end.
+constexpr std::size_t kAnswerTextSize = 16;
+
+class FileDescriptor {
+public:
+    explicit FileDescriptor(int fd = -1) : mFd(fd) {}
+    ~FileDescriptor() { Reset(); }
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    int Get() const { return mFd; }
+    void Reset(int fd = -1) {
+        if (mFd >= 0) ::close(mFd);
+        mFd = fd;
+    }
+
+private:
+    int mFd;
+};
+
+// The two ends of the answer pipe, both close-on-exec, the read end
+// non-blocking; both -1 when the pipe could not be made.
+struct AnswerPipe {
+    FileDescriptor readEnd;
+    FileDescriptor writeEnd;
+};
+
+int MoveAbove(int fd) {
+    if (fd < 0) return -1;
+    const int moved = ::fcntl(fd, F_DUPFD_CLOEXEC, kLowestPipeFd);
+    ::close(fd);
+    return moved;
+}
+
+void OpenAnswerPipe(AnswerPipe& pipe) {
+    int ends[2];
+    if (::pipe2(ends, O_CLOEXEC) != 0) return;
+    pipe.readEnd.Reset(MoveAbove(ends[0]));
+    pipe.writeEnd.Reset(MoveAbove(ends[1]));
+    if (pipe.readEnd.Get() < 0 || pipe.writeEnd.Get() < 0) {
+        pipe.readEnd.Reset();
+        pipe.writeEnd.Reset();
+        return;
+    }
+    ::fcntl(pipe.readEnd.Get(), F_SETFL, O_NONBLOCK);
+}
+
+// The answer left in the pipe by a child that has ended.
+std::optional<std::uint32_t> ReadAnswer(int readEnd) {
+    if (readEnd < 0) return std::nullopt;
+    char text[kAnswerTextSize] = {};
+    ssize_t n;
+    do {
+        n = ::read(readEnd, text, sizeof text - 1);
+    } while (n < 0 && errno == EINTR);
+    if (n <= 0) return std::nullopt;
+    char* end = nullptr;
+    const unsigned long value = std::strtoul(text, &end, 10);
+    if (end == text || *end != '\n' || value > UINT32_MAX) return std::nullopt;
+    return static_cast<std::uint32_t>(value);
+}
 
 // What the caller and the child's waiter thread share. The waiter owns a
 // reference, so the record outlives a caller that stopped waiting.
@@ -71,13 +145,19 @@ private:
     posix_spawnattr_t mAttributes;
 };
 
-// Closes every descriptor above standard error in the child, so that a
-// child left running keeps none of the caller's files, pipes or sockets.
+// Closes every descriptor above standard error in the child (above the
+// answer channel when it has one), so that a child left running keeps none
+// of the caller's files, pipes or sockets.
 class SpawnFileActions {
 public:
-    SpawnFileActions() {
+    explicit SpawnFileActions(int answerWriteEnd) {
         posix_spawn_file_actions_init(&mActions);
-        posix_spawn_file_actions_addclosefrom_np(&mActions, STDERR_FILENO + 1);
+        int firstClosed = STDERR_FILENO + 1;
+        if (answerWriteEnd >= 0) {
+            posix_spawn_file_actions_adddup2(&mActions, answerWriteEnd, kAnswerChannelFd);
+            firstClosed = kAnswerChannelFd + 1;
+        }
+        posix_spawn_file_actions_addclosefrom_np(&mActions, firstClosed);
     }
     ~SpawnFileActions() { posix_spawn_file_actions_destroy(&mActions); }
     SpawnFileActions(const SpawnFileActions&) = delete;
@@ -89,22 +169,43 @@ private:
     posix_spawn_file_actions_t mActions;
 };
 
-pid_t Spawn(const std::string& path, const std::vector<std::string>& arguments) {
+std::vector<char*> NullTerminated(std::vector<std::string>& texts) {
+    std::vector<char*> pointers;
+    for (std::string& text : texts) pointers.push_back(text.data());
+    pointers.push_back(nullptr);
+    return pointers;
+}
+
+// The caller's environment; with a channel, naming it instead of any value
+// the caller had.
+std::vector<std::string> ChildEnvironment(bool withChannel) {
+    std::vector<std::string> variables;
+    const std::string prefix = std::string(kAnswerChannelVariable) + '=';
+    for (char** variable = environ; *variable; ++variable) {
+        if (std::strncmp(*variable, prefix.c_str(), prefix.size()) != 0)
+            variables.push_back(*variable);
+    }
+    if (withChannel) variables.push_back(prefix + std::to_string(kAnswerChannelFd));
+    return variables;
+}
+
+// The child's process id, or 0 with error set.
+pid_t Spawn(const std::string& path, const std::vector<std::string>& arguments, int answerWriteEnd,
+            int& error) {
     std::vector<std::string> texts;
     texts.reserve(arguments.size() + 1);
     texts.push_back(path);
     texts.insert(texts.end(), arguments.begin(), arguments.end());
-    std::vector<char*> argv;
-    for (std::string& text : texts) argv.push_back(text.data());
-    argv.push_back(nullptr);
+    std::vector<char*> argv = NullTerminated(texts);
+    std::vector<std::string> variables = ChildEnvironment(answerWriteEnd >= 0);
+    std::vector<char*> envp = NullTerminated(variables);
 
     SpawnAttributes attributes;
-    SpawnFileActions fileActions;
+    SpawnFileActions fileActions(answerWriteEnd);
     pid_t pid = 0;
-    if (posix_spawn(&pid, path.c_str(), fileActions.Get(), attributes.Get(), argv.data(),
-                    environ) != 0)
-        return 0;
-    return pid;
+    error = posix_spawn(&pid, path.c_str(), fileActions.Get(), attributes.Get(), argv.data(),
+                        envp.data());
+    return error == 0 ? pid : 0;
 }
 
 ChildOutcome OutcomeOfStatus(int status) {
@@ -124,7 +225,7 @@ ChildOutcome OutcomeOfStatus(int status) {
 }  // namespace
 
 ChildOutcome RunChildProcess(const std::string& path, const std::vector<std::string>& arguments,
-                             std::chrono::milliseconds timeout) {
+                             std::chrono::milliseconds timeout, AnswerChannel channel) {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     auto record = std::make_shared<ChildRecord>();
     // The waiter exists before the child does, so no started child is ever
@@ -136,7 +237,12 @@ ChildOutcome RunChildProcess(const std::string& path, const std::vector<std::str
         return ChildOutcome();
     }
 
-    const pid_t pid = Spawn(path, arguments);
+    AnswerPipe answerPipe;
+    if (channel == AnswerChannel::kPipe) OpenAnswerPipe(answerPipe);
+    int spawnError = 0;
+    const pid_t pid = Spawn(path, arguments, answerPipe.writeEnd.Get(), spawnError);
+    // Only the child may hold the write end, so that its end closes it.
+    answerPipe.writeEnd.Reset();
     std::unique_lock<std::mutex> lock(record->mutex);
     record->pid = pid;
     record->spawnDone = true;
@@ -144,7 +250,9 @@ ChildOutcome RunChildProcess(const std::string& path, const std::vector<std::str
     if (pid <= 0) {
         lock.unlock();
         waiter.join();
-        return ChildOutcome();
+        ChildOutcome outcome;
+        outcome.startError = spawnError;
+        return outcome;
     }
 
     const bool ended = record->changed.wait_until(lock, deadline, [&] { return record->ended; });
@@ -161,7 +269,29 @@ ChildOutcome RunChildProcess(const std::string& path, const std::vector<std::str
     outcome.processId = pid;
     lock.unlock();
     waiter.join();
+    outcome.answer = ReadAnswer(answerPipe.readEnd.Get());
     return outcome;
+}
+
+void AnswerParent(std::uint32_t answer) {
+    const char* channel = std::getenv(kAnswerChannelVariable);
+    if (!channel) return;
+    const int fd = std::atoi(channel);
+    char text[kAnswerTextSize];
+    const int length = std::snprintf(text, sizeof text, "%u\n", answer);
+    if (fd < 0 || length <= 0) return;
+    ssize_t n;
+    do {
+        n = ::write(fd, text, static_cast<std::size_t>(length));
+    } while (n < 0 && errno == EINTR);
+}
+
+void ExitWithAnswer(std::uint32_t answer) {
+    AnswerParent(answer);
+    std::cout.flush();
+    std::cerr.flush();
+    std::fflush(nullptr);
+    ::_exit(static_cast<int>(answer & 0xFF));
 }
 
 }  // namespace lpsys

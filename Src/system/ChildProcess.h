@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,7 +24,20 @@ struct ChildOutcome {
     std::uint32_t exitCode = 0;
     // The child's process id; 0 when it was not started.
     int processId = 0;
+    // Why it could not be started (a system error number); 0 otherwise.
+    int startError = 0;
+    // What the child sent through its answer channel (see AnswerParent),
+    // when it was given one and used it before it ended.
+    std::optional<std::uint32_t> answer;
 };
+
+// Whether the child gets an answer channel: a pipe that it finds through
+// the environment variable kAnswerChannelVariable and that carries its answer
+// even when its exit status is lost (a host that sets SIGCHLD to SIG_IGN
+// makes the system discard every child's status).
+enum class AnswerChannel { kNone, kPipe };
+
+extern const char* const kAnswerChannelVariable;
 
 // Starts the program at path with the given arguments (argv[0] is path
 // itself), the caller's environment, working directory and standard input,
@@ -32,7 +46,19 @@ struct ChildOutcome {
 // for it to end. A child still running then is left running: a thread of
 // this process collects its status when it ends, so it never stays behind
 // as a zombie.
+// With AnswerChannel::kPipe the child also gets the channel, as file
+// descriptor 3.
 ChildOutcome RunChildProcess(const std::string& path, const std::vector<std::string>& arguments,
-                             std::chrono::milliseconds timeout);
+                             std::chrono::milliseconds timeout,
+                             AnswerChannel channel = AnswerChannel::kNone);
+
+// In a child given an answer channel: sends answer to the parent. Nothing
+// when this process has no channel.
+void AnswerParent(std::uint32_t answer);
+
+// Sends answer through the channel, flushes the standard streams and ends
+// the process at once with answer as its exit status, running no
+// destructor and no exit handler (nothing left over can hang the exit).
+[[noreturn]] void ExitWithAnswer(std::uint32_t answer);
 
 }  // namespace lpsys

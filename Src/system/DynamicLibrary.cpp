@@ -1,6 +1,8 @@
 #include "system/DynamicLibrary.h"
 
 #include <dlfcn.h>
+#include <limits.h>
+#include <stdlib.h>
 
 #include <utility>
 
@@ -42,6 +44,13 @@ void* DynamicLibrary::FindSymbol(const char* name) const {
 void DynamicLibrary::Close() {
     if (mHandle && mLifetime == Lifetime::kCloseOnDestruction) dlclose(mHandle);
     mHandle = nullptr;
+}
+
+std::string FileOfLoadedCode(const void* address) {
+    Dl_info info;
+    if (dladdr(address, &info) == 0 || !info.dli_fname || !*info.dli_fname) return std::string();
+    char resolved[PATH_MAX];
+    return realpath(info.dli_fname, resolved) ? std::string(resolved) : std::string();
 }
 
 }  // namespace lpsys

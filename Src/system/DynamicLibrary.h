@@ -41,4 +41,8 @@ private:
     std::string mLoadError;
 };
 
+// The absolute path of the loaded file (shared library or executable) whose
+// code holds address; empty when it cannot be told.
+std::string FileOfLoadedCode(const void* address);
+
 }  // namespace lpsys

@@ -15,10 +15,13 @@
 #include "ZL/Foundation.h"
 #include "api/DisplayThread.h"
 #include "api/Lumenpane.h"
+#include "monitors/DisplaySource.h"
 #include "probe/CapabilityMask.h"
 #include "qrvcore/config/UsageLogger.h"
 #include "qrvcore/console/CommandRegistry.h"
 #include "support/CapturingUsageLogger.h"
+#include "support/FakeDevices.h"
+#include "system/DynamicLibrary.h"
 #include "system/XConnection.h"
 
 namespace {
@@ -170,6 +173,91 @@ TEST_F(LifecycleTest, StartStopCyclesLeaveNoConnectionWindowOrThreadBehind) {
     EXPECT_EQ(CountEntries("/proc/self/fd"), files);
     EXPECT_EQ(CountEntries("/proc/self/task"), threads);
     EXPECT_EQ(LP::MonitorCount(), 0);
+}
+
+// One monitor; notes whether the fake CUDA driver had been initialised when
+// the monitor table was built.
+class MonitorSourceAfterCuda : public LP::IDisplaySource {
+public:
+    explicit MonitorSourceAfterCuda(const lpsys::DynamicLibrary& driver)
+        : mInitCalls(driver.Find<int (*)()>("fakeCudaInitCalls")) {}
+
+    std::vector<LP::DisplayDevice> EnumerateDisplayDevices() override {
+        cudaInitCallsAtEnumeration = mInitCalls();
+        LP::DisplayDevice device;
+        device.stateFlags = LP::kDisplayDeviceAttachedToDesktop;
+        device.mode = LP::DisplayMode{0, 0, 1280, 720, 60};
+        return {device};
+    }
+
+    int cudaInitCallsAtEnumeration = -1;
+
+private:
+    int (*mInitCalls)();
+};
+
+// The CUDA driver is loaded (flags 0) before the monitor table is built, and
+// only when there is a CUDA primary device; every primary device runs its
+// work on the display thread.
+TEST_F(LifecycleTest, CudaDriverComesBeforeTheMonitorsAndDevicesUseTheDisplayThread) {
+    // Loaded first under the driver's soname, the fake is what the loader's
+    // own dlopen finds.
+    const lpsys::DynamicLibrary driver(FAKE_CUDA_DRIVER_AS_REAL,
+                                       lpsys::DynamicLibrary::Lifetime::kKeepLoaded);
+    ASSERT_TRUE(driver.IsLoaded()) << driver.LoadError();
+    const auto initCalls = driver.Find<int (*)()>("fakeCudaInitCalls");
+    const auto lastInitFlags = driver.Find<unsigned (*)()>("fakeCudaLastInitFlags");
+    ASSERT_TRUE(initCalls && lastInitFlags);
+
+    struct Case {
+        const char* name;
+        std::vector<DK::DeviceProperties> devices;
+        std::uint32_t mask;
+        bool loadsCuda;
+    };
+    const Case cases[] = {
+        {"CUDA and OpenCL devices",
+         {dktest::CUDAGPU(), dktest::OpenCLGPU()},
+         kShadersOnly | LP::kCapabilityHasCuda | LP::kCapabilityHasOpenCL,
+         true},
+        {"an OpenCL device alone",
+         {dktest::OpenCLGPU()},
+         kShadersOnly | LP::kCapabilityHasOpenCL,
+         false},
+        {"no device", {}, kShadersOnly, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LP::ResetCapabilityMaskCache();
+        ScriptProbe(c.mask);
+        std::vector<boost::shared_ptr<DK::Device>> devices;
+        for (const auto& properties : c.devices) devices.push_back(dktest::MakeDevice(properties));
+        const dktest::ScopedDeviceProvider provider(devices);
+        const auto source = std::make_shared<MonitorSourceAfterCuda>(driver);
+        LP::SetDisplaySource(source);
+        const int callsBefore = initCalls();
+
+        ASSERT_TRUE(LP::Initialize());
+        EXPECT_EQ(initCalls() - callsBefore, c.loadsCuda ? 1 : 0);
+        if (c.loadsCuda) {
+            EXPECT_EQ(lastInitFlags(), 0u);
+            EXPECT_EQ(source->cudaInitCallsAtEnumeration, callsBefore + 1)
+                << "the driver is loaded before the monitor table is built";
+        }
+        const auto displayExecutor = LP::GetDisplayExecutor();
+        ASSERT_TRUE(displayExecutor);
+        int primaryDevices = 0;
+        for (DK::DeviceFramework framework :
+             {DK::kDeviceFramework_CUDA, DK::kDeviceFramework_OpenCL, DK::kDeviceFramework_Metal}) {
+            if (const auto device = DK::GetPrimaryDevice(framework)) {
+                ++primaryDevices;
+                EXPECT_EQ(device->GetExecutor(), displayExecutor) << "framework " << framework;
+            }
+        }
+        EXPECT_EQ(primaryDevices, static_cast<int>(c.devices.size()));
+        LP::Terminate();
+        LP::SetDisplaySource(nullptr);
+    }
 }
 
 }  // namespace

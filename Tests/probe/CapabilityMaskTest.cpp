@@ -285,4 +285,24 @@ TEST(CapabilityMaskWithoutLoggerTest, TotalFailureWithoutLoggerStillAnswersZero)
 }
 
 }  // namespace
+// A probe that cannot be started would fail the same way on every rung: the
+// ladder stops at once, and the launch (not a "TotalFailure") is recorded.
+TEST_F(CapabilityMaskTest, ProbeThatCannotStartStopsTheLadder) {
+    int runs = 0;
+    SetCardProbeRunner([&runs](std::uint16_t) {
+        ++runs;
+        CardProbeRun run;
+        run.started = false;
+        run.executable = "/nowhere/CardProbe";
+        return run;
+    });
+    EXPECT_EQ(GetCapabilityMask(), 0u);
+    EXPECT_EQ(GetCapabilityMask(), 0u) << "cached";
+    EXPECT_EQ(runs, 1);
+    const std::vector<lptest::CapturedRecord> records = FallbackRecords();
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].name, "CardProbeExecutable");
+    EXPECT_EQ(records[0].Value("CardProbePath"), "/nowhere/CardProbe");
+}
+
 }  // namespace LP

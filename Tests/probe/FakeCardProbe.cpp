@@ -1,5 +1,6 @@
 // A stand-in for the probe executable. FAKE_CARD_PROBE picks what it does:
-//   unset        exit with the value of its one-byte argument (200 when the
+//   unset        answer (through the answer channel, and as its exit code)
+//                the value of its one-byte argument (200 when the
 //                arguments are not exactly one byte);
 //   "exit:N"     exit with N;
 //   "abort"      die by a signal;
@@ -15,6 +16,8 @@
 #include <fstream>
 #include <string>
 #include <thread>
+
+#include "system/ChildProcess.h"
 
 namespace {
 
@@ -42,7 +45,7 @@ int SleepThenMark(const std::string& milliseconds) {
 
 int main(int argc, char** argv) {
     const char* mode = std::getenv("FAKE_CARD_PROBE");
-    if (!mode) return EchoArgument(argc, argv);
+    if (!mode) lpsys::ExitWithAnswer(static_cast<std::uint32_t>(EchoArgument(argc, argv)));
     const std::string text(mode);
     if (text.rfind("exit:", 0) == 0) return std::atoi(text.c_str() + 5);
     if (text == "abort") AbortWithoutCoreFile();

@@ -4,7 +4,8 @@
 // FAKE_CUDA_DRIVER_VERSION (12000 when unset) and answers
 // FAKE_CUDA_VERSION_RESULT. Build variants leave out cuDriverGetVersion
 // (FAKE_CUDA_WITHOUT_DRIVER_VERSION) or cuLaunchKernel
-// (FAKE_CUDA_WITHOUT_LAUNCH_KERNEL).
+// (FAKE_CUDA_WITHOUT_LAUNCH_KERNEL); the one named like the real driver
+// (soname libcuda.so.1), once loaded, is what the loader's own dlopen finds.
 #include <cstdlib>
 
 #define FAKE_EXPORT extern "C" __attribute__((visibility("default")))
@@ -17,6 +18,7 @@ int EnvironmentNumber(const char* name, int fallback) {
 }
 
 unsigned int gLastInitFlags = 0xFFFFFFFFu;
+int gInitCalls = 0;
 
 }  // namespace
 
@@ -24,8 +26,13 @@ FAKE_EXPORT unsigned int fakeCudaLastInitFlags() {
     return gLastInitFlags;
 }
 
+FAKE_EXPORT int fakeCudaInitCalls() {
+    return gInitCalls;
+}
+
 FAKE_EXPORT unsigned int cuInit(unsigned int flags) {
     gLastInitFlags = flags;
+    ++gInitCalls;
     return static_cast<unsigned int>(EnvironmentNumber("FAKE_CUDA_INIT_RESULT", 0));
 }
 

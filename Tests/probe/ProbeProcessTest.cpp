@@ -1,8 +1,13 @@
+#include <signal.h>
+
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -154,11 +159,102 @@ TEST_F(ProbeFolderTest, CrashingProbeAnswersZero) {
     EXPECT_TRUE(mLogger->Records().empty());
 }
 
-TEST_F(ProbeFolderTest, MissingProbeAnswersZeroWithoutRecord) {
-    fs::remove(mFolder / "CardProbe");
-    EXPECT_EQ(Run(kProbeRequestEverything), 0u);
-    EXPECT_EQ(RunCardProbeAt(Folder() + u"no-such-folder/", kProbeRequestEverything, 10s), 0u);
-    EXPECT_TRUE(mLogger->Records().empty());
+// Sets SIGCHLD to SIG_IGN for the scope's life, as some hosts do: the system
+// then discards every child's exit status.
+class ScopedIgnoredChildSignal {
+public:
+    ScopedIgnoredChildSignal() {
+        struct sigaction ignore = {};
+        ignore.sa_handler = SIG_IGN;
+        sigaction(SIGCHLD, &ignore, &mPrevious);
+    }
+    ~ScopedIgnoredChildSignal() { sigaction(SIGCHLD, &mPrevious, nullptr); }
+
+private:
+    struct sigaction mPrevious = {};
+};
+
+// A probe that cannot be started fails the run, says why in the usage log
+// and in one line on standard error; a host that ignores SIGCHLD still gets
+// the answer.
+TEST_F(ProbeFolderTest, ProbeThatCannotStartIsReportedAndAnIgnoredSigchldLosesNoAnswer) {
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path& probe)> prepare;
+        bool ignoreChildSignal;
+        std::uint32_t mask;
+        const char* error;  // the logged reason; null: started
+    };
+    const fs::path probe = mFolder / "CardProbe";
+    const Case cases[] = {
+        {"missing", [](const fs::path& p) { fs::remove(p); }, false, 0,
+         "No such file or directory"},
+        {"not executable",
+         [](const fs::path& p) {
+             fs::remove(p);
+             fs::copy_file(FAKE_CARD_PROBE_PATH, p);
+             fs::permissions(p, fs::perms::owner_read | fs::perms::owner_write);
+         },
+         false, 0, "Permission denied"},
+        {"a folder",
+         [](const fs::path& p) {
+             fs::remove(p);
+             fs::create_directory(p);
+         },
+         false, 0, "Permission denied"},
+        {"run by a host that ignores SIGCHLD", [](const fs::path&) {}, true, kCapabilityShaders,
+         nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(probe);
+        fs::create_symlink(FAKE_CARD_PROBE_PATH, probe);
+        c.prepare(probe);
+        const std::size_t recordsBefore = mLogger->Records().size();
+        ::testing::internal::CaptureStderr();
+        std::uint32_t mask = 99;
+        {
+            std::optional<ScopedIgnoredChildSignal> ignored;
+            if (c.ignoreChildSignal) ignored.emplace();
+            mask = Run(kProbeRequestShaders);
+        }
+        const std::string errors = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(mask, c.mask);
+        const std::vector<lptest::CapturedRecord> records = mLogger->Records();
+        if (!c.error) {
+            EXPECT_EQ(records.size(), recordsBefore);
+            EXPECT_EQ(errors, "");
+            continue;
+        }
+        if (records.size() != recordsBefore + 1) {
+            ADD_FAILURE() << "expected one record, got " << records.size() - recordsBefore;
+            continue;
+        }
+        const lptest::CapturedRecord& record = records.back();
+        EXPECT_EQ(record.name, "CardProbeResult");
+        EXPECT_EQ(record.Value("CardProbeResult"), "not started");
+        EXPECT_EQ(record.Value("CardProbeError"), c.error);
+        EXPECT_EQ(record.Value("CardProbePath"), probe.string());
+        EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
+        EXPECT_NE(errors.find(probe.string()), std::string::npos) << errors;
+    }
+}
+
+// The application folder comes first; a host installed elsewhere runs the
+// probe installed with the library.
+TEST_F(ProbeFolderTest, ProbeOfTheApplicationFolderComesBeforeTheInstalledOne) {
+    const fs::path installed = mFolder / "libexec" / "CardProbe";
+    fs::create_directories(installed.parent_path());
+    fs::create_symlink(FAKE_CARD_PROBE_PATH, installed);
+    const fs::path emptyFolder = mFolder / "host";
+    fs::create_directories(emptyFolder);
+
+    EXPECT_EQ(ChooseCardProbe(Folder(), installed), (mFolder / "CardProbe").string());
+    EXPECT_EQ(ChooseCardProbe(emptyFolder.u16string(), installed), installed.string());
+    EXPECT_EQ(ChooseCardProbe(emptyFolder.u16string(), (mFolder / "none").string()),
+              (emptyFolder / "CardProbe").string())
+        << "with neither, the contract's place is tried (and fails to start)";
+    EXPECT_EQ(ChooseCardProbe(u"", installed), "") << "no folder, no probe";
 }
 
 TEST_F(ProbeFolderTest, EmptyFolderDoesNotRunFromTheWorkingDirectory) {

@@ -37,9 +37,11 @@ void ShowMidGreyFrame() {
 
 }  // namespace
 
+// Built outside the library's prefix, so no probe lies beside it: the start
+// succeeds only with the probe installed with the library.
 int main() {
-    LP::Initialize();
-    std::cout << "monitors: " << LP::MonitorCount() << std::endl;
+    const bool started = LP::Initialize();
+    std::cout << "started: " << started << "\nmonitors: " << LP::MonitorCount() << std::endl;
     ShowMidGreyFrame();
     LP::Terminate();
     return 0;

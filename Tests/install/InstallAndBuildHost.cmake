@@ -15,7 +15,7 @@ run(${CMAKE_COMMAND} --build ${SCRATCH_DIR}/host)
 run(${SCRATCH_DIR}/host/lumenpane-host)
 # The host found the probe installed with the library. Luma 126 in video
 # range is grey 128.
-if(NOT last_output MATCHES "started: 1\\nmonitors: [1-9][0-9]*"
-monitors: [1-9][0-9]*" OR NOT last_output MATCHES "frame: 128 128 128")
+if(NOT last_output MATCHES "started: 1\nmonitors: [1-9][0-9]*"
+   OR NOT last_output MATCHES "frame: 128 128 128")
   message(FATAL_ERROR "unexpected host output: ${last_output}")
 endif()

@@ -186,7 +186,7 @@ public:
         cudaInitCallsAtEnumeration = mInitCalls();
         LP::DisplayDevice device;
         device.stateFlags = LP::kDisplayDeviceAttachedToDesktop;
-        device.mode = LP::DisplayMode{0, 0, 1280, 720, 60};
+        device.mode = lpsys::MonitorDescription{0, 0, 1280, 720, 60};
         return {device};
     }
 

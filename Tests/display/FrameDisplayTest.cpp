@@ -7,6 +7,8 @@
 
 #include <GL/glew.h>
 
+#include <malloc.h>
+
 #include <array>
 #include <functional>
 #include <memory>
@@ -487,6 +489,148 @@ TEST_F(FrameDisplayTest, AlphaFormatsBlendOverWhatIsBelowOpaqueOnesDoNot) {
         for (int channel = 0; channel < 3; ++channel)
             EXPECT_NEAR(shown[channel], c.expected[channel], 1) << "RGB"[channel];
     }
+}
+
+// A host frame whose geometry, pixels and row bytes a test chooses freely,
+// over a buffer of exactly rowBytes x height bytes.
+class ChosenFrame
+    : public ZL::CountedObject<FK::IVideoFrame, FK::IHostPixelBuffer, FK::IPixelBufferLayout> {
+public:
+    static ZL::InterfaceRef<FK::IVideoFrame> Make(PixelFormat format, Rect bounds,
+                                                  std::int32_t rowBytes, bool pixels = true) {
+        return ZL::InterfaceRef<FK::IVideoFrame>(new ChosenFrame(format, bounds, rowBytes, pixels));
+    }
+
+    Rect GetBounds() const override { return mBounds; }
+    PixelAspectRatio GetPixelAspectRatio() const override { return {}; }
+    PixelFormat GetPixelFormat() const override { return mFormat; }
+    FieldType GetFieldType() const override { return kFieldType_Progressive; }
+    void SetFieldType(FieldType) override {}
+    FK::CarriedAttribute GetCarriedAttributeA() const override { return 0; }
+    void SetCarriedAttributeA(FK::CarriedAttribute) override {}
+    FK::CarriedAttribute GetCarriedAttributeB() const override { return 0; }
+    void SetCarriedAttributeB(FK::CarriedAttribute) override {}
+    std::int32_t CreateSimilarFrame(ZL::InterfaceRef<FK::IVideoFrame>&) override { return -1; }
+    void* GetPixels() const override { return mHasPixels ? mBytes.get() : nullptr; }
+    std::int32_t GetRowBytes() const override { return mRowBytes; }
+
+private:
+    ChosenFrame(PixelFormat format, Rect bounds, std::int32_t rowBytes, bool pixels)
+        : mFormat(format), mBounds(bounds), mRowBytes(rowBytes), mHasPixels(pixels) {
+        const std::size_t size =
+            static_cast<std::size_t>(std::max(rowBytes, 1)) * std::max(bounds.Height(), 1);
+        mBytes = std::make_unique<unsigned char[]>(size);
+        std::fill(mBytes.get(), mBytes.get() + size, 0xFF);
+    }
+
+    PixelFormat mFormat;
+    Rect mBounds;
+    std::int32_t mRowBytes;
+    bool mHasPixels;
+    std::unique_ptr<unsigned char[]> mBytes;
+};
+
+// A frame that cannot be prepared spoils its whole batch; one that cannot
+// be uploaded stops the layers from its own on.
+TEST_F(FrameDisplayTest, BadFramesDrawNothingOfThemselvesAndNeverReadOutside) {
+    const PixelFormat unlisted{FourCC("ZZZZ"), 0};
+    constexpr bool kSpoilsBatch = true, kStopsItsLayer = false;
+    const struct {
+        const char* name;
+        ZL::InterfaceRef<FK::IVideoFrame> frame;
+        bool spoilsBatch;
+    } cases[] = {
+        {"no frame", {}, kSpoilsBatch},
+        {"a format the display does not list", ChosenFrame::Make(unlisted, {0, 0, 16, 8}, 64),
+         kSpoilsBatch},
+        {"zero size", ChosenFrame::Make(kPixelFormat_BGRA_4444_8u, {0, 0, 0, 0}, 64),
+         kStopsItsLayer},
+        {"negative width", ChosenFrame::Make(kPixelFormat_BGRA_4444_8u, {0, 0, -16, 8}, 64),
+         kStopsItsLayer},
+        {"no pixels", ChosenFrame::Make(kPixelFormat_BGRA_4444_8u, {0, 0, 16, 8}, 64, false),
+         kStopsItsLayer},
+        {"rows shorter than the picture",
+         ChosenFrame::Make(kPixelFormat_BGRA_4444_8u, {0, 0, 16, 8}, 60), kStopsItsLayer},
+        {"negative row bytes", ChosenFrame::Make(kPixelFormat_UYVY_422_8u, {0, 0, 16, 8}, -32),
+         kStopsItsLayer},
+        {"planar without pixels",
+         ChosenFrame::Make(kPixelFormat_YUV_420_MPEG2_FRAME_PICTURE_PLANAR_8u_601, {0, 0, 16, 8},
+                           16, false),
+         kStopsItsLayer},
+    };
+    HostFramePainter good(kPixelFormat_BGRX_4444_8u, 16, 8);
+    for (int y = 0; y < 8; ++y) {
+        for (int x = 0; x < 16; ++x) std::fill(good.Pixel(x, y), good.Pixel(x, y) + 4, 77);
+    }
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const bool alone : {true, false}) {
+            Target target(16, 8);
+            std::vector<LP::FrameDrawRequest> batch = {Request(c.frame)};
+            if (!alone) batch.insert(batch.begin(), Request(good.Frame()));
+            mDisplay->DrawFrames(batch, target.Viewport());
+            const RGBA expected =
+                alone || c.spoilsBatch ? kBackground : RGBA{77, 77, 77, kAnyAlpha};
+            for (int y = 0; y < 8; ++y) {
+                for (int x = 0; x < 16; ++x)
+                    ExpectPixel(target.At(x, y), expected, 0,
+                                alone ? "alone" : "after a good frame");
+            }
+        }
+    }
+}
+
+// Texture names alive in the current context among the first `names`.
+int LiveTextures(GLuint names) {
+    int live = 0;
+    for (GLuint name = 1; name <= names; ++name) live += glIsTexture(name) ? 1 : 0;
+    return live;
+}
+
+TEST_F(FrameDisplayTest, TenThousandFramesMakeNoNewTexturesAndKeepPoolsBounded) {
+    constexpr int kFrames = 10000;
+    HostFramePainter packed(kPixelFormat_UYVY_422_8u, 64, 32);
+    HostFramePainter planar(kPixelFormat_YUV_420_MPEG4_FIELD_PICTURE_PLANAR_8u_709, 64, 32);
+    Target target(64, 32);
+    const auto drawBoth = [&] {
+        Draw(target, {Request(packed.Frame()), Request(planar.Frame())});
+    };
+    for (int i = 0; i < 10; ++i) drawBoth();
+    GLuint probe = 0;
+    glGenTextures(1, &probe);
+    glDeleteTextures(1, &probe);
+    const GLuint namesBefore = probe + 64;
+    const int liveBefore = LiveTextures(namesBefore);
+    const std::size_t heapBefore = mallinfo2().uordblks;
+
+    for (int i = 0; i < kFrames; ++i) drawBoth();
+
+    glGenTextures(1, &probe);
+    glDeleteTextures(1, &probe);
+    EXPECT_LE(probe, namesBefore) << "no texture names were made for the stream";
+    EXPECT_EQ(LiveTextures(namesBefore), liveBefore);
+    EXPECT_EQ(mDisplay->GetTexturePool().GetOwnedCount(), 1u);
+    EXPECT_EQ(mDisplay->GetPlaneTexturePool().GetOwnedCount(), 5u);
+    EXPECT_LE(mDisplay->GetTexturePool().GetCachedCount(), 2u);
+    EXPECT_LE(mDisplay->GetPlaneTexturePool().GetCachedCount(), 10u);
+    const std::size_t heapAfter = mallinfo2().uordblks;
+    EXPECT_LT(heapAfter, heapBefore + 256 * 1024)
+        << "heap in use grew by " << (heapAfter - heapBefore) << " bytes";
+}
+
+TEST_F(FrameDisplayTest, PurgeFreesCachedTexturesPoolByPool) {
+    HostFramePainter packed(kPixelFormat_BGRA_4444_8u, 64, 32);
+    HostFramePainter planar(kPixelFormat_YUV_420_MPEG2_FRAME_PICTURE_PLANAR_8u_601, 64, 32);
+    Target target(64, 32);
+    Draw(target, {Request(packed.Frame()), Request(planar.Frame())});
+    ASSERT_EQ(mDisplay->GetTexturePool().GetCachedCount(), 1u);
+    ASSERT_EQ(mDisplay->GetPlaneTexturePool().GetCachedCount(), 3u);
+    EXPECT_EQ(mDisplay->PurgeCachedMemory(0), 0u);
+    const std::uint64_t packedBytes = 64 * 32 * 4;
+    EXPECT_EQ(mDisplay->PurgeCachedMemory(1), packedBytes) << "the texture pool goes first";
+    EXPECT_EQ(mDisplay->GetPlaneTexturePool().GetCachedCount(), 3u);
+    EXPECT_EQ(mDisplay->PurgeCachedMemory(~0ull), 64u * 32 + 2 * 32 * 16);
+    EXPECT_EQ(mDisplay->GetPlaneTexturePool().GetOwnedCount(), 0u);
 }
 
 }  // namespace

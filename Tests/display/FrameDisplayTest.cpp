@@ -603,7 +603,18 @@ TEST_F(FrameDisplayTest, TenThousandFramesMakeNoNewTexturesAndKeepPoolsBounded) 
     const int liveBefore = LiveTextures(namesBefore);
     const std::size_t heapBefore = mallinfo2().uordblks;
 
-    for (int i = 0; i < kFrames; ++i) drawBoth();
+    // A leak grows the heap in every stretch of frames; the GL driver's own
+    // one-off growth shows in one stretch at most.
+    constexpr int kStretch = 1000;
+    int growingStretches = 0;
+    std::size_t heapInUse = heapBefore;
+    for (int i = 1; i <= kFrames; ++i) {
+        drawBoth();
+        if (i % kStretch != 0) continue;
+        const std::size_t now = mallinfo2().uordblks;
+        growingStretches += now > heapInUse ? 1 : 0;
+        heapInUse = now;
+    }
 
     glGenTextures(1, &probe);
     glDeleteTextures(1, &probe);
@@ -613,9 +624,8 @@ TEST_F(FrameDisplayTest, TenThousandFramesMakeNoNewTexturesAndKeepPoolsBounded) 
     EXPECT_EQ(mDisplay->GetPlaneTexturePool().GetOwnedCount(), 5u);
     EXPECT_LE(mDisplay->GetTexturePool().GetCachedCount(), 2u);
     EXPECT_LE(mDisplay->GetPlaneTexturePool().GetCachedCount(), 10u);
-    const std::size_t heapAfter = mallinfo2().uordblks;
-    EXPECT_LT(heapAfter, heapBefore + 256 * 1024)
-        << "heap in use grew by " << (heapAfter - heapBefore) << " bytes";
+    EXPECT_LE(growingStretches, 1) << "heap in use grew from " << heapBefore << " to " << heapInUse;
+    EXPECT_LT(heapInUse, heapBefore + 1024 * 1024);
 }
 
 TEST_F(FrameDisplayTest, PurgeFreesCachedTexturesPoolByPool) {

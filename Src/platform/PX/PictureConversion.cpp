@@ -1,6 +1,8 @@
 // Implements picture conversion and scaling on libswscale.
 #include "PX/PictureConversion.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <tuple>
@@ -14,6 +16,7 @@ extern "C" {
 
 #include "FK/HostFrameLayout.h"
 #include "FK/IVideoFrame.h"
+#include "PX/ColourMatrix.h"
 
 namespace PX {
 
@@ -24,7 +27,6 @@ constexpr int kChromaOnFirstSample = 0;
 constexpr int kChromaBetweenSamples = 128;
 constexpr std::uint8_t kOpaque = 255;
 constexpr int kVUYABytes = 4;
-constexpr int kRGBA64Bytes = 8;
 
 // The planes of each layout: how many, and each one's samples a row and
 // rows as divisors of the picture's width and height (rounded up).
@@ -55,7 +57,6 @@ constexpr LayoutInfo kLayouts[] = {
      {1, 1, 1, 1},
      {1, 1, 1, 1},
      {1, 1, 1, 1}},
-    {SampleLayout::kRGBA64, AV_PIX_FMT_RGBA64LE, 1, {8}, {1}, {1}},
 };
 
 const LayoutInfo& InfoOf(SampleLayout layout) {
@@ -251,26 +252,132 @@ void RepeatLastLumaOfOddRows(const PictureView& view) {
     }
 }
 
-ColourCoding RGBCoding() {
-    return {};
+// ---- YUV to RGB and between YUV codings ----------------------------------
+//
+// libswscale's 8-bit RGB output wraps around instead of clipping for codes
+// far outside the video range (white luma with saturated chroma), and it
+// keeps the matrix between YUV formats; these steps are ours. libswscale
+// still does the resampling, into planar 4:4:4 of the source's coding.
+
+// The transform in 16.16 fixed point as one table of products per output
+// and input, rounding and offsets folded into the first input's table.
+class FixedTransform {
+public:
+    explicit FixedTransform(const ColourTransform& t) {
+        for (int i = 0; i < 3; ++i) {
+            double offset = t.outOffset[i];
+            for (int j = 0; j < 3; ++j) offset -= t.matrix[i][j] * t.inOffset[j];
+            for (int j = 0; j < 3; ++j)
+                for (int code = 0; code < kCodes; ++code) {
+                    const double bias = j == 0 ? offset * kFixedOne + kFixedHalf : 0.0;
+                    mProducts[i][j][code] =
+                        static_cast<int>(std::lround(t.matrix[i][j] * code * kFixedOne + bias));
+                }
+        }
+    }
+
+    std::uint8_t Apply(int i, int a, int b, int c) const {
+        const int value =
+            (mProducts[i][0][a] + mProducts[i][1][b] + mProducts[i][2][c]) >> kFixedShift;
+        return static_cast<std::uint8_t>(std::clamp(value, 0, 255));
+    }
+
+private:
+    static constexpr int kCodes = 256;
+    static constexpr int kFixedShift = 16;
+    static constexpr double kFixedOne = 1 << kFixedShift;
+    static constexpr double kFixedHalf = kFixedOne / 2;
+    int mProducts[3][3][kCodes];
+};
+
+// Byte positions of red, green, blue and the fourth byte.
+struct RGBOrder {
+    SampleLayout layout;
+    int red, green, blue, fourth;
+    bool hasAlpha;
+};
+constexpr RGBOrder kRGBOrders[] = {
+    {SampleLayout::kBGRA, 2, 1, 0, 3, true},
+    {SampleLayout::kBGRX, 2, 1, 0, 3, false},
+    {SampleLayout::kARGB, 1, 2, 3, 0, true},
+    {SampleLayout::kXRGB, 1, 2, 3, 0, false},
+};
+
+const RGBOrder* OrderOf(SampleLayout layout) {
+    for (const RGBOrder& order : kRGBOrders)
+        if (order.layout == layout) return &order;
+    return nullptr;
 }
 
-// YUV into RGB, or into YUV of another matrix or range, passes through
-// 16-bit RGB: libswscale's direct 8-bit RGB output wraps around instead of
-// clipping for codes far outside the video range (white luma with
-// saturated chroma).
-bool NeedsWideRGB(const PictureView& src, const PictureView& dst) {
-    if (!src.coding.yuv || dst.layout == SampleLayout::kRGBA64) return false;
-    return !dst.coding.yuv || src.coding != dst.coding;
+// Readers of Y, U, V and alpha, a row at a time.
+class PlanarYUVReader {
+public:
+    explicit PlanarYUVReader(const PictureView& yuv) : mPicture(yuv) {}
+    void StartRow(std::int32_t r) {
+        for (int p = 0; p < 4; ++p)
+            mRow[p] = mPicture.planes[p].top + r * mPicture.planes[p].stride;
+    }
+    void Read(std::int32_t x, int* samples) const {
+        for (int p = 0; p < 4; ++p) samples[p] = mRow[p][x];
+    }
+
+private:
+    const PictureView& mPicture;
+    const std::uint8_t* mRow[4] = {};
+};
+
+class VUYAReader {
+public:
+    explicit VUYAReader(const PictureView& vuya)
+        : mPicture(vuya), mHasAlpha(vuya.layout == SampleLayout::kVUYA) {}
+    void StartRow(std::int32_t r) { mRow = mPicture.planes[0].top + r * mPicture.planes[0].stride; }
+    void Read(std::int32_t x, int* samples) const {
+        const std::uint8_t* in = mRow + x * kVUYABytes;
+        samples[0] = in[2];
+        samples[1] = in[1];
+        samples[2] = in[0];
+        samples[3] = mHasAlpha ? in[3] : kOpaque;
+    }
+
+private:
+    const PictureView& mPicture;
+    const bool mHasAlpha;
+    const std::uint8_t* mRow = nullptr;
+};
+
+// YUV with alpha into packed RGB of the same size.
+template <typename Reader>
+void WriteRGB(Reader reader, ColourCoding coding, const PictureView& rgb, const RGBOrder& order) {
+    const FixedTransform transform(YUVToRGB(coding));
+    int samples[4];
+    for (std::int32_t r = 0; r < rgb.height; ++r) {
+        reader.StartRow(r);
+        std::uint8_t* out = rgb.planes[0].top + r * rgb.planes[0].stride;
+        for (std::int32_t x = 0; x < rgb.width; ++x, out += 4) {
+            reader.Read(x, samples);
+            out[order.red] = transform.Apply(0, samples[0], samples[1], samples[2]);
+            out[order.green] = transform.Apply(1, samples[0], samples[1], samples[2]);
+            out[order.blue] = transform.Apply(2, samples[0], samples[1], samples[2]);
+            out[order.fourth] = order.hasAlpha ? static_cast<std::uint8_t>(samples[3]) : kOpaque;
+        }
+    }
 }
 
-std::int32_t ConvertKnownLayouts(const PictureView& src, const PictureView& dst,
-                                 qrvmediatypes::RenderQuality quality) {
-    if (!NeedsWideRGB(src, dst)) return Scale(src, dst, quality);
-    const OwnedPicture rgb(SampleLayout::kRGBA64, RGBCoding(), dst.width, dst.height);
-    if (!rgb.IsValid()) return FK::kResultFailure;
-    const std::int32_t status = Scale(src, rgb.View(), quality);
-    return status < 0 ? status : Scale(rgb.View(), dst, quality);
+// Recodes planar 4:4:4 YUV in place.
+void Recode(const PictureView& yuv, ColourCoding to) {
+    const FixedTransform transform(YUVToYUV(yuv.coding, to));
+    for (std::int32_t r = 0; r < yuv.height; ++r) {
+        std::uint8_t* row[3];
+        for (int p = 0; p < 3; ++p) row[p] = yuv.planes[p].top + r * yuv.planes[p].stride;
+        for (std::int32_t x = 0; x < yuv.width; ++x) {
+            const int Y = row[0][x], U = row[1][x], V = row[2][x];
+            for (int p = 0; p < 3; ++p) row[p][x] = transform.Apply(p, Y, U, V);
+        }
+    }
+}
+
+bool ChangesColourModelOrCoding(const PictureView& src, const PictureView& dst) {
+    return src.coding.yuv && src.coding != dst.coding;
 }
 
 }  // namespace
@@ -316,13 +423,38 @@ void CopyPicture(const PictureView& src, const PictureView& dst) {
     for (int p = 0; p < src.planeCount; ++p) CopyRows(src.planes[p], dst.planes[p]);
 }
 
+// YUV into RGB, or into YUV of another coding: resampled into planar 4:4:4
+// of the source's coding at the destination's size, then converted by our
+// own equations.
+std::int32_t ConvertFromYUV(const PictureView& src, const PictureView& dst,
+                            qrvmediatypes::RenderQuality quality) {
+    const RGBOrder* order = OrderOf(dst.layout);
+    if (order && IsVUYA(src.layout) && src.width == dst.width && src.height == dst.height) {
+        WriteRGB(VUYAReader(src), src.coding, dst, *order);
+        return FK::kResultOK;
+    }
+    const OwnedPicture planar(SampleLayout::kPlanar444Alpha, src.coding, dst.width, dst.height);
+    if (!planar.IsValid()) return FK::kResultFailure;
+    const std::int32_t status = ConvertPicture(src, planar.View(), quality);
+    if (status < 0) return status;
+    if (order) {
+        WriteRGB(PlanarYUVReader(planar.View()), src.coding, dst, *order);
+        return FK::kResultOK;
+    }
+    if (!dst.coding.yuv) return FK::kResultFailure;
+    Recode(planar.View(), dst.coding);
+    PictureView recoded = planar.View();
+    recoded.coding = dst.coding;
+    return ConvertPicture(recoded, dst, quality);
+}
+
 std::int32_t ConvertPicture(const PictureView& src, const PictureView& dst,
                             qrvmediatypes::RenderQuality quality) {
     if (HaveSameShape(src, dst)) {
         CopyPicture(src, dst);
         return FK::kResultOK;
     }
-    std::int32_t status = FK::kResultOK;
+    if (ChangesColourModelOrCoding(src, dst)) return ConvertFromYUV(src, dst, quality);
     if (IsVUYA(src.layout)) {
         const OwnedPicture planar(SampleLayout::kPlanar444Alpha, src.coding, src.width, src.height);
         if (!planar.IsValid()) return FK::kResultFailure;
@@ -332,11 +464,11 @@ std::int32_t ConvertPicture(const PictureView& src, const PictureView& dst,
     if (IsVUYA(dst.layout)) {
         const OwnedPicture planar(SampleLayout::kPlanar444Alpha, dst.coding, dst.width, dst.height);
         if (!planar.IsValid()) return FK::kResultFailure;
-        status = ConvertKnownLayouts(src, planar.View(), quality);
+        const std::int32_t status = ConvertPicture(src, planar.View(), quality);
         if (status >= 0) PackVUYA(planar.View(), dst);
         return status;
     }
-    status = ConvertKnownLayouts(src, dst, quality);
+    const std::int32_t status = Scale(src, dst, quality);
     if (status >= 0) RepeatLastLumaOfOddRows(dst);
     return status;
 }

@@ -38,10 +38,13 @@ bool HaveSameShape(const PictureView& a, const PictureView& b);
 void CopyPicture(const PictureView& src, const PictureView& dst);
 
 // Converts src into dst, scaling to dst's size. Same layout, colour coding
-// and size: the rows are copied exactly. YUV to RGB, and YUV to YUV of
-// another matrix or range, go through 16-bit RGB. Quality below kRenderQuality_High scales
-// bilinearly, from it up bicubically. Returns 0, or FK::kResultFailure when
-// libswscale refuses the pair (nothing is then promised about dst).
+// and size: the rows are copied exactly. YUV into RGB, and YUV into YUV of
+// another matrix or range, is resampled by libswscale into planar 4:4:4 and
+// then converted by the equations of ColourMatrix.h (libswscale's own 8-bit
+// RGB output wraps around for codes far outside the video range). Quality
+// below kRenderQuality_High scales bilinearly, from it up bicubically.
+// Returns 0, or FK::kResultFailure when libswscale refuses the pair
+// (nothing is then promised about dst).
 std::int32_t ConvertPicture(const PictureView& src, const PictureView& dst,
                             qrvmediatypes::RenderQuality quality);
 

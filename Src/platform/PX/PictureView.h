@@ -25,10 +25,9 @@ enum class SampleLayout {
     kPlanar420,
     // A field of a planar frame picture: one chroma row for every luma row.
     kPlanar422,
-    // Working pictures of the converter: Y, U, V and alpha planes of equal
-    // size, and 16-bit red, green, blue, alpha.
+    // The converter's working picture: Y, U, V and alpha planes of equal
+    // size.
     kPlanar444Alpha,
-    kRGBA64,
 };
 
 // What the sample values mean.

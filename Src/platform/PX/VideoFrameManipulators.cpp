@@ -8,6 +8,7 @@
 #include "PX/PictureConversion.h"
 #include "PX/PictureView.h"
 #include "PX/VideoFrames.h"
+#include "RC/RasterCore.h"
 
 namespace PX {
 namespace VideoFrameManipulators {
@@ -26,12 +27,6 @@ bool IsPlanarFramePicture(const PictureView& view) {
     return view.layout == SampleLayout::kPlanar420 && !view.fieldPicture;
 }
 
-void MeanOfRows(const std::uint8_t* a, const std::uint8_t* b, std::uint8_t* out,
-                std::int32_t bytes) {
-    for (std::int32_t i = 0; i < bytes; ++i)
-        out[i] = static_cast<std::uint8_t>((a[i] + b[i] + 1) / 2);
-}
-
 // Chroma row j of a frame picture covers picture rows 2j and 2j + 1, which
 // are row j of each field: it becomes the mean of the two fields' rows
 // (the upper field's alone where the lower field has no row j).
@@ -43,7 +38,7 @@ void MergeFieldChroma(const PictureView& upper, const std::optional<PictureView>
             const std::uint8_t* a = upper.planes[p].top + j * upper.planes[p].stride;
             const std::uint8_t* b =
                 lower && j < lower->height ? lower->planes[p].top + j * lower->planes[p].stride : a;
-            MeanOfRows(a, b, out.top + j * out.stride, out.usedBytes);
+            RC_AverageRows(a, b, out.top + j * out.stride, out.usedBytes);
         }
     }
 }

@@ -28,12 +28,6 @@ struct PictureRows {
     std::uint8_t* Row(std::int32_t r) const { return top + r * stride; }
 };
 
-void MeanOfRows(const std::uint8_t* above, const std::uint8_t* below, std::uint8_t* out,
-                std::int32_t bytes) {
-    for (std::int32_t i = 0; i < bytes; ++i)
-        out[i] = static_cast<std::uint8_t>((above[i] + below[i] + 1) / 2);
-}
-
 void CopyRow(const std::uint8_t* from, std::uint8_t* to, std::int32_t bytes) {
     for (std::int32_t i = 0; i < bytes; ++i) to[i] = from[i];
 }
@@ -45,7 +39,7 @@ void InterpolateOtherRows(const PictureRows& plane, std::int32_t keptParity) {
         const bool hasAbove = r > 0;
         const bool hasBelow = r + 1 < plane.rows;
         if (hasAbove && hasBelow)
-            MeanOfRows(plane.Row(r - 1), plane.Row(r + 1), plane.Row(r), plane.bytes);
+            RC_AverageRows(plane.Row(r - 1), plane.Row(r + 1), plane.Row(r), plane.bytes);
         else
             CopyRow(plane.Row(hasAbove ? r - 1 : r + 1), plane.Row(r), plane.bytes);
     }
@@ -80,6 +74,10 @@ extern "C" void RC_Terminate(void) {
 }
 extern "C" int RC_GetStartCount(void) {
     return gStarts.Count();
+}
+
+extern "C" void RC_AverageRows(const uint8_t* a, const uint8_t* b, uint8_t* out, int32_t bytes) {
+    for (int32_t i = 0; i < bytes; ++i) out[i] = static_cast<uint8_t>((a[i] + b[i] + 1) / 2);
 }
 
 extern "C" int32_t RC_GetPlanarBuffers(void* pixels, RC_PixelFormat format, int32_t width,

@@ -45,6 +45,10 @@ int RC_GetStartCount(void);
 int32_t RC_GetPlanarBuffers(void* pixels, RC_PixelFormat format, int32_t width, int32_t height,
                             void* planes[3], int32_t rowBytes[3]);
 
+/* out[i] = (a[i] + b[i] + 1) / 2 for i below bytes: the mean of two rows,
+   halves rounded up. out may be a or b. */
+void RC_AverageRows(const uint8_t* a, const uint8_t* b, uint8_t* out, int32_t bytes);
+
 /* Keeps the rows of one field and replaces every row of the other by the
    rounded mean of the kept rows above and below it (by the nearest kept row
    at the top and bottom edges), in place. Planar frames do so on the Y

@@ -460,7 +460,8 @@ public:
           mWidth(width),
           mHeight(height),
           mRowBytes(rowBytes),
-          mBuffer(withPixels ? static_cast<std::size_t>(rowBytes) * height : 0, 0x5A) {}
+          mBuffer(withPixels ? static_cast<std::size_t>(rowBytes) * std::max(height, 1) : 0, 0x5A) {
+    }
     ZL::ParamRect<CRect> GetBounds() const override { return {0, 0, mWidth, mHeight}; }
     PixelAspectRatio GetPixelAspectRatio() const override { return kPixelAspectRatio_Square; }
     PixelFormat GetPixelFormat() const override { return mFormat; }
@@ -541,6 +542,8 @@ TEST(CopyFrameWithFields, RefusesFramesItCannotReadOrWriteAndTouchesNothing) {
     const FrameRef rowsTooShort(tooShort);
     const FrameRef nullPixels(new ForeignFrame(kPixelFormat_BGRA_4444_8u, 16, 4, 64, false));
     const FrameRef device(new ForeignFrame(kPixelFormat_GPU_BGRA_4444_32f, 16, 4, 256));
+    const FrameRef zeroWide(new ForeignFrame(kPixelFormat_BGRA_4444_8u, 0, 4, 64));
+    const FrameRef negativeTall(new ForeignFrame(kPixelFormat_UYVY_422_8u, 16, -4, 64));
     const FrameRef good = MakeFrame(kPixelFormat_BGRA_4444_8u, 16, 4);
     struct Case {
         const char* what;
@@ -554,6 +557,8 @@ TEST(CopyFrameWithFields, RefusesFramesItCannotReadOrWriteAndTouchesNothing) {
         {"source rows shorter than a row", rowsTooShort, good},
         {"destination rows shorter than a row", good, rowsTooShort},
         {"device-format source", device, good},
+        {"zero-width source", zeroWide, good},
+        {"negative-height destination", good, negativeTall},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -121,13 +121,15 @@ endfunction()
 # One GoogleTest program per test folder; NEEDS_DISPLAY marks tests that
 # talk to an X server, so they run one program at a time. ALSO_AT_DEPTH_30
 # runs the whole program once more against a private depth-30 server, where
-# 10-bit configs exist.
+# 10-bit configs exist. Every test carries its folder below Tests as a label
+# ("probe/launcher"), so `ctest -L` picks tests by the code they cover.
 function(lp_add_test name)
   cmake_parse_arguments(ARG "NEEDS_DISPLAY;ALSO_AT_DEPTH_30" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gmock GTest::gtest_main)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/Tests)
-  set(properties TIMEOUT 120)
+  file(RELATIVE_PATH folder ${CMAKE_SOURCE_DIR}/Tests ${CMAKE_CURRENT_SOURCE_DIR})
+  set(properties TIMEOUT 120 LABELS ${folder})
   if(ARG_NEEDS_DISPLAY)
     list(APPEND properties RESOURCE_LOCK x_display)
   endif()
@@ -137,6 +139,7 @@ function(lp_add_test name)
       COMMAND env -u DISPLAY LUMENPANE_XVFB_DEPTH=30
               ${CMAKE_SOURCE_DIR}/Tools/with-display $<TARGET_FILE:${name}>)
     # One depth-30 server at a time: two would race for a display number.
-    set_tests_properties(${name}_depth30 PROPERTIES TIMEOUT 120 RESOURCE_LOCK xvfb_depth30)
+    set_tests_properties(${name}_depth30 PROPERTIES TIMEOUT 120 RESOURCE_LOCK xvfb_depth30
+      LABELS ${folder})
   endif()
 endfunction()

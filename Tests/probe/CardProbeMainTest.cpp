@@ -6,6 +6,7 @@
 #include <string>
 
 #include "probe/CardProbeMain.h"
+#include "support/Faults.h"
 
 namespace {
 
@@ -31,8 +32,7 @@ TEST(ProbeGuardTest, CaughtFaultWritesTheNoticeWithoutLineEnd) {
     std::ostringstream out;
     bool after = false;
     EXPECT_FALSE(LP::RunProbeGuarded(out, __FILE__, __LINE__, "test", [&] {
-        volatile int* volatile pointer = nullptr;
-        *pointer = 1;
+        lptest::StoreToInaccessiblePage();
         after = true;
     }));
     EXPECT_FALSE(after);

@@ -3,26 +3,44 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <future>
 #include <stdexcept>
 #include <thread>
 #include <vector>
 
 #include "qrvcore/utility/Exceptions.h"
+#include "support/Faults.h"
+#include "support/Sanitizers.h"
 
 namespace {
 
 using lpsys::GuardOutcome;
 using lpsys::RunWithSignalGuard;
 
-void WriteThroughNull() {
-    volatile int* volatile pointer = nullptr;
-    *pointer = 1;
-}
+// The signals a filter was asked about. Filters run inside the signal
+// handler, so recording allocates nothing.
+class SeenSignals {
+public:
+    void Record(int signalNumber) {
+        if (mCount < kCapacity) mSignals[mCount] = signalNumber;
+        mCount = mCount + 1;
+    }
+    std::vector<int> Recorded() const {
+        const int count = mCount;
+        return std::vector<int>(mSignals, mSignals + std::min(count, kCapacity));
+    }
+    bool IsEmpty() const { return mCount == 0; }
 
-lpsys::SignalFilter AcceptAll(std::vector<int>* seen) {
+private:
+    static constexpr int kCapacity = 4;
+    volatile sig_atomic_t mSignals[kCapacity] = {};
+    volatile sig_atomic_t mCount = 0;
+};
+
+lpsys::SignalFilter AcceptAll(SeenSignals* seen) {
     return [seen](int signalNumber) {
-        seen->push_back(signalNumber);
+        seen->Record(signalNumber);
         return true;
     };
 }
@@ -33,15 +51,19 @@ const lpsys::SignalFilter kDeclineAll = [](int) {
 
 class SignalGuardDeathTest : public ::testing::Test {
 protected:
-    void SetUp() override { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
+    void SetUp() override {
+        if (lptest::kSanitizerTakesOverFaultSignals)
+            GTEST_SKIP() << lptest::kSanitizerTakesOverFaultSignals;
+        GTEST_FLAG_SET(death_test_style, "threadsafe");
+    }
 };
 
 TEST(SignalGuardTest, BodyThatEndsNormallyCompletesWithoutAskingTheFilter) {
-    std::vector<int> seen;
+    SeenSignals seen;
     bool ran = false;
     EXPECT_EQ(RunWithSignalGuard([&] { ran = true; }, AcceptAll(&seen)), GuardOutcome::kCompleted);
     EXPECT_TRUE(ran);
-    EXPECT_TRUE(seen.empty());
+    EXPECT_TRUE(seen.IsEmpty());
 }
 
 TEST(SignalGuardTest, AcceptedFaultsResumeAfterTheGuardWithTheirSignalNumber) {
@@ -51,7 +73,7 @@ TEST(SignalGuardTest, AcceptedFaultsResumeAfterTheGuardWithTheirSignalNumber) {
         void (*fault)();
     };
     const Case cases[] = {
-        {"null write", SIGSEGV, WriteThroughNull},
+        {"store to an inaccessible page", SIGSEGV, lptest::StoreToInaccessiblePage},
         {"raised SIGBUS", SIGBUS,
          [] {
              raise(SIGBUS);
@@ -67,7 +89,7 @@ TEST(SignalGuardTest, AcceptedFaultsResumeAfterTheGuardWithTheirSignalNumber) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        std::vector<int> seen;
+        SeenSignals seen;
         bool reachedEnd = false;
         const GuardOutcome outcome = RunWithSignalGuard(
             [&] {
@@ -77,36 +99,36 @@ TEST(SignalGuardTest, AcceptedFaultsResumeAfterTheGuardWithTheirSignalNumber) {
             AcceptAll(&seen));
         EXPECT_EQ(outcome, GuardOutcome::kCaught);
         EXPECT_FALSE(reachedEnd);
-        EXPECT_EQ(seen, std::vector<int>{c.expectedSignal});
+        EXPECT_EQ(seen.Recorded(), std::vector<int>{c.expectedSignal});
     }
 }
 
 TEST(SignalGuardTest, InnerGuardThatDeclinesPassesTheFaultToTheOuterGuard) {
-    std::vector<int> outerSeen;
+    SeenSignals outerSeen;
     GuardOutcome inner = GuardOutcome::kCompleted;
     bool outerResumed = false;
     const GuardOutcome outer = RunWithSignalGuard(
         [&] {
-            inner = RunWithSignalGuard(WriteThroughNull, kDeclineAll);
+            inner = RunWithSignalGuard(lptest::StoreToInaccessiblePage, kDeclineAll);
             outerResumed = true;
         },
         AcceptAll(&outerSeen));
     EXPECT_EQ(outer, GuardOutcome::kCaught);
     EXPECT_FALSE(outerResumed);
-    EXPECT_EQ(outerSeen, std::vector<int>{SIGSEGV});
+    EXPECT_EQ(outerSeen.Recorded(), std::vector<int>{SIGSEGV});
 }
 
 TEST(SignalGuardTest, InnerGuardThatAcceptsLeavesTheOuterGuardRunning) {
-    std::vector<int> innerSeen;
-    std::vector<int> outerSeen;
+    SeenSignals innerSeen;
+    SeenSignals outerSeen;
     GuardOutcome inner = GuardOutcome::kCompleted;
     const GuardOutcome outer = RunWithSignalGuard(
-        [&] { inner = RunWithSignalGuard(WriteThroughNull, AcceptAll(&innerSeen)); },
+        [&] { inner = RunWithSignalGuard(lptest::StoreToInaccessiblePage, AcceptAll(&innerSeen)); },
         AcceptAll(&outerSeen));
     EXPECT_EQ(inner, GuardOutcome::kCaught);
     EXPECT_EQ(outer, GuardOutcome::kCompleted);
-    EXPECT_EQ(innerSeen, std::vector<int>{SIGSEGV});
-    EXPECT_TRUE(outerSeen.empty());
+    EXPECT_EQ(innerSeen.Recorded(), std::vector<int>{SIGSEGV});
+    EXPECT_TRUE(outerSeen.IsEmpty());
 }
 
 TEST(SignalGuardTest, ThePreviousHandlerIsBackAfterCatchesSkippedFramesAndExceptions) {
@@ -117,8 +139,9 @@ TEST(SignalGuardTest, ThePreviousHandlerIsBackAfterCatchesSkippedFramesAndExcept
     struct sigaction original = {};
     ASSERT_EQ(sigaction(SIGFPE, &custom, &original), 0);
 
-    std::vector<int> seen;
-    RunWithSignalGuard([] { RunWithSignalGuard(WriteThroughNull, kDeclineAll); }, AcceptAll(&seen));
+    SeenSignals seen;
+    RunWithSignalGuard([] { RunWithSignalGuard(lptest::StoreToInaccessiblePage, kDeclineAll); },
+                       AcceptAll(&seen));
     EXPECT_THROW(RunWithSignalGuard([] { throw std::runtime_error("out"); }, kDeclineAll),
                  std::runtime_error);
 
@@ -129,7 +152,7 @@ TEST(SignalGuardTest, ThePreviousHandlerIsBackAfterCatchesSkippedFramesAndExcept
 }
 
 TEST_F(SignalGuardDeathTest, DeclinedFaultTakesTheDefaultAction) {
-    EXPECT_EXIT(RunWithSignalGuard(WriteThroughNull, kDeclineAll),
+    EXPECT_EXIT(RunWithSignalGuard(lptest::StoreToInaccessiblePage, kDeclineAll),
                 ::testing::KilledBySignal(SIGSEGV), "");
     EXPECT_EXIT(RunWithSignalGuard([] { raise(SIGILL); }, kDeclineAll),
                 ::testing::KilledBySignal(SIGILL), "");
@@ -138,9 +161,9 @@ TEST_F(SignalGuardDeathTest, DeclinedFaultTakesTheDefaultAction) {
 TEST_F(SignalGuardDeathTest, FaultAfterTheLastGuardTakesTheDefaultAction) {
     EXPECT_EXIT(
         {
-            std::vector<int> seen;
-            RunWithSignalGuard(WriteThroughNull, AcceptAll(&seen));
-            WriteThroughNull();
+            SeenSignals seen;
+            RunWithSignalGuard(lptest::StoreToInaccessiblePage, AcceptAll(&seen));
+            lptest::StoreToInaccessiblePage();
         },
         ::testing::KilledBySignal(SIGSEGV), "");
 }
@@ -150,7 +173,7 @@ TEST_F(SignalGuardDeathTest, GuardCoversOnlyItsOwnThread) {
         {
             std::promise<void> entered;
             std::promise<void> release;
-            std::vector<int> seen;
+            SeenSignals seen;
             std::thread guarded([&] {
                 RunWithSignalGuard(
                     [&] {
@@ -160,7 +183,7 @@ TEST_F(SignalGuardDeathTest, GuardCoversOnlyItsOwnThread) {
                     AcceptAll(&seen));
             });
             entered.get_future().wait();
-            WriteThroughNull();
+            lptest::StoreToInaccessiblePage();
             release.set_value();
             guarded.join();
         },

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "qrvcore/debug/DebugSwitchText.h"
 #include "qrvcore/filesupport/KeyValueFile.h"
 
 namespace qrvcore {
@@ -13,11 +14,7 @@ constexpr const char* kEnvironmentVariable = "LUMENPANE_DEBUG";
 
 std::map<std::string, std::string> ParseEnvironment() {
     const char* text = std::getenv(kEnvironmentVariable);
-    if (!text) return {};
-    std::string lines(text);
-    for (char& c : lines)
-        if (c == ';') c = '\n';
-    return filesupport::ParseKeyValues(lines);
+    return text ? ParseDebugSwitchText(text) : filesupport::KeyValues();
 }
 
 }  // namespace

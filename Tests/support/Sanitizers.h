@@ -1,0 +1,23 @@
+// What the sanitizer a test program was built with takes over from the code
+// under test. The sanitizer builds define LUMENPANE_SANITIZER_ADDRESS or
+// LUMENPANE_SANITIZER_THREAD (cmake/LumenpaneSanitizers.cmake).
+#pragma once
+
+namespace lptest {
+
+// Why a fault that no guard accepts cannot end the process by the signal's
+// default action in this build, or null when it can: a sanitizer installs
+// its own handler for the fault signals at start-up, so the handler that
+// was in place before the first guard reports the fault and exits instead.
+constexpr const char* kSanitizerTakesOverFaultSignals =
+#if defined(LUMENPANE_SANITIZER_ADDRESS)
+    "AddressSanitizer's own SIGSEGV handler is the previous handler here: a declined fault "
+    "ends in its report and exit status 1, not in the default action";
+#elif defined(LUMENPANE_SANITIZER_THREAD)
+    "ThreadSanitizer's own SIGSEGV handler is the previous handler here: a declined fault "
+    "ends in its report and exit status 66, not in the default action";
+#else
+    nullptr;
+#endif
+
+}  // namespace lptest

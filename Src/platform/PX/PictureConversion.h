@@ -1,33 +1,15 @@
-// Converting and scaling one picture into another: libswscale for every
-// layout it knows, and a repacking step of our own for the VUYA and VUYX
-// layouts, which it lacks (they are scaled and converted as planar 4:4:4
-// with alpha).
+// Converting and scaling one picture into another: libswscale scales,
+// resamples chroma and converts RGB into YUV; our own steps repack the VUYA
+// and VUYX layouts, which it lacks (they are scaled and converted as planar
+// 4:4:4 with alpha), and turn YUV into RGB or into another YUV coding.
 #pragma once
 
 #include <cstdint>
-#include <memory>
 
 #include "PX/PictureView.h"
 #include "qrvmediatypes/RenderQuality.h"
 
 namespace PX {
-
-// A picture in memory of its own (rows 64-byte aligned, zeroed).
-class OwnedPicture {
-public:
-    // Fails (IsValid false) for sizes below 1.
-    OwnedPicture(SampleLayout layout, ColourCoding coding, std::int32_t width, std::int32_t height);
-
-    bool IsValid() const { return mStorage != nullptr; }
-    const PictureView& View() const { return mView; }
-
-private:
-    struct Free {
-        void operator()(std::uint8_t* bytes) const;
-    };
-    std::unique_ptr<std::uint8_t, Free> mStorage;
-    PictureView mView;
-};
 
 // True when the two pictures hold samples of the same layout, meaning and
 // size, so that copying their rows copies the picture.

@@ -24,6 +24,26 @@ constexpr LayoutName kLayoutNames[] = {
     {FourCC("Y420"), SampleLayout::kPlanar420},
 };
 
+struct LayoutShapes {
+    SampleLayout layout;
+    PlaneShapes shapes;
+};
+
+// A 4:2:2 row holds whole pairs of four bytes.
+constexpr LayoutShapes kShapes[] = {
+    {SampleLayout::kBGRA, {1, {4}, {1}, {1}}},
+    {SampleLayout::kBGRX, {1, {4}, {1}, {1}}},
+    {SampleLayout::kARGB, {1, {4}, {1}, {1}}},
+    {SampleLayout::kXRGB, {1, {4}, {1}, {1}}},
+    {SampleLayout::kVUYA, {1, {4}, {1}, {1}}},
+    {SampleLayout::kVUYX, {1, {4}, {1}, {1}}},
+    {SampleLayout::kUYVY, {1, {4}, {2}, {1}}},
+    {SampleLayout::kYUYV, {1, {4}, {2}, {1}}},
+    {SampleLayout::kPlanar420, {3, {1, 1, 1}, {1, 2, 2}, {1, 2, 2}}},
+    {SampleLayout::kPlanar422, {3, {1, 1, 1}, {1, 2, 2}, {1, 1, 1}}},
+    {SampleLayout::kPlanar444Alpha, {4, {1, 1, 1, 1}, {1, 1, 1, 1}, {1, 1, 1, 1}}},
+};
+
 std::optional<SampleLayout> LayoutOf(qrvmediatypes::PixelFormat format) {
     for (const LayoutName& name : kLayoutNames)
         if (name.fourCC == format.layout) return name.layout;
@@ -50,6 +70,23 @@ PlaneView FieldRows(const PlaneView& plane, int parity) {
 }
 
 }  // namespace
+
+const PlaneShapes& ShapesOf(SampleLayout layout) {
+    for (const LayoutShapes& entry : kShapes)
+        if (entry.layout == layout) return entry.shapes;
+    return kShapes[0].shapes;
+}
+
+bool IsVUYALayout(SampleLayout layout) {
+    return layout == SampleLayout::kVUYA || layout == SampleLayout::kVUYX;
+}
+bool IsPacked422Layout(SampleLayout layout) {
+    return layout == SampleLayout::kUYVY || layout == SampleLayout::kYUYV;
+}
+bool IsSubsampledLayout(SampleLayout layout) {
+    return IsPacked422Layout(layout) || layout == SampleLayout::kPlanar420 ||
+           layout == SampleLayout::kPlanar422;
+}
 
 std::optional<PictureView> ViewOfFrame(const ZL::InterfaceRef<FK::IVideoFrame>& frame) {
     if (!frame) return std::nullopt;

@@ -65,6 +65,22 @@ struct PictureView {
     PlaneView planes[4];
 };
 
+// The planes of a layout: how many, and for each the bytes of one sample
+// and the picture's width and height divided by what (rounded up) give its
+// samples a row and its rows.
+struct PlaneShapes {
+    int planeCount;
+    int bytesPerSample[4];
+    int widthDivisor[4];
+    int heightDivisor[4];
+};
+const PlaneShapes& ShapesOf(SampleLayout layout);
+
+bool IsVUYALayout(SampleLayout layout);
+bool IsPacked422Layout(SampleLayout layout);
+// Chroma sampled more coarsely than luma.
+bool IsSubsampledLayout(SampleLayout layout);
+
 // The picture of a host frame; empty for a null frame, one that is not a
 // host frame of a host format, has no pixels, or whose row bytes are
 // shorter than a row.

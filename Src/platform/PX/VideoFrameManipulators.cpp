@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "FK/FrameInterfaces.h"
+#include "PX/OwnedPicture.h"
 #include "PX/PictureConversion.h"
 #include "PX/PictureView.h"
 #include "PX/VideoFrames.h"

@@ -6,6 +6,7 @@
 
 #include "FK/FrameInterfaces.h"
 #include "PX/RCPixelFormat.h"
+#include "PX/VideoFrameManipulators.h"
 #include "PX/VideoFrames.h"
 #include "RC/RasterCore.h"
 #include "ZL/Exception.h"
@@ -18,6 +19,19 @@ namespace {
 
 using qrvmediatypes::FieldType;
 using qrvmediatypes::PixelFormat;
+
+ZL::InterfaceRef<FK::IVideoFrame> MakeFrame(const ZL::InterfaceRef<FK::IVideoFrame>& source,
+                                            const HostPreparation& plan) {
+    ZL::InterfaceRef<FK::IVideoFrame> made;
+    if (PX::CreateVideoFrame(made, plan.format, plan.width, plan.height,
+                             source->GetPixelAspectRatio(), false, false) < 0 ||
+        !made)
+        return {};
+    made->SetFieldType(plan.fieldType);
+    made->SetCarriedAttributeA(source->GetCarriedAttributeA());
+    made->SetCarriedAttributeB(source->GetCarriedAttributeB());
+    return made;
+}
 
 bool Deinterlace(ZL::InterfaceRef<FK::IVideoFrame>& frame, const HostPreparation& plan,
                  qrvmediatypes::RenderQuality quality) {
@@ -76,9 +90,14 @@ ZL::InterfaceRef<FK::IVideoFrame> PrepareHostFrame(const FrameDrawRequest& reque
     const HostPreparation plan =
         PlanHostPreparation(frame->GetPixelFormat(), bounds.Width(), bounds.Height(), fieldType,
                             request.fieldDisplay, request.quality, hostFormats, maxTextureSize);
-    // Frames to convert, scale or deinterlace are drawn once the pixel
-    // library copies between host formats; until then they draw nothing.
-    if (!plan.keep) return {};
+    if (!plan.keep) {
+        ZL::InterfaceRef<FK::IVideoFrame> made = MakeFrame(frame, plan);
+        if (!made) return {};
+        if (PX::VideoFrameManipulators::CopyFrameWithFields(frame, made, request.quality,
+                                                            fieldType) < 0)
+            return {};
+        frame = made;
+    }
     if (plan.deinterlace && !Deinterlace(frame, plan, request.quality)) return {};
     return frame;
 }

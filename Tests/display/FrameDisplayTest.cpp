@@ -17,6 +17,7 @@
 
 #include "DK/Device.h"
 #include "display/FrameFamilies.h"
+#include "display/FramePreparation.h"
 #include "display/HostFramePainter.h"
 #include "display/ReferenceColour.h"
 #include "qrvmediatypes/PixelFormatFlags.h"
@@ -641,6 +642,67 @@ TEST_F(FrameDisplayTest, PurgeFreesCachedTexturesPoolByPool) {
     EXPECT_EQ(mDisplay->GetPlaneTexturePool().GetCachedCount(), 3u);
     EXPECT_EQ(mDisplay->PurgeCachedMemory(~0ull), 64u * 32 + 2 * 32 * 16);
     EXPECT_EQ(mDisplay->GetPlaneTexturePool().GetOwnedCount(), 0u);
+}
+
+TEST_F(FrameDisplayTest, FramesOfFormatsWithoutAProgramAreConvertedBeforeDrawing) {
+    // A display without programs lists only BGRA and BGRX.
+    auto plain = boost::make_shared<LP::OpenGLContext>(0, 0, nullptr, 0);
+    LP::FrameDisplay display(nullptr, plain);
+    HostFramePainter painter(kPixelFormat_UYVY_422_8u_709, 16, 8);
+    const int luma = 120, u = 90, v = 200;
+    for (int y = 0; y < 8; ++y) {
+        for (int k = 0; k < 8; ++k) {
+            unsigned char* pair = painter.Row(0, y) + 4 * k;
+            pair[0] = u, pair[1] = luma, pair[2] = v, pair[3] = luma;
+        }
+    }
+    Target target(16, 8);
+    std::vector<LP::FrameDrawRequest> batch = {Request(painter.Frame())};
+    display.DrawFrames(batch, target.Viewport());
+    EXPECT_TRUE(batch.empty()) << "drawn";
+    const RGBA expected = Opaque(lptest::ReferenceRGB(luma, u, v, true, true));
+    ExpectPixel(target.At(8, 4), {expected[0], expected[1], expected[2], kAnyAlpha}, 3,
+                "the converted picture");
+}
+
+TEST_F(FrameDisplayTest, FramesLargerThanTheTextureLimitAreScaledIntoA444Frame) {
+    HostFramePainter painter(kPixelFormat_UYVY_422_8u, 64, 48);
+    for (int y = 0; y < 48; ++y) {
+        for (int k = 0; k < 32; ++k) {
+            unsigned char* pair = painter.Row(0, y) + 4 * k;
+            pair[0] = 128, pair[1] = 235, pair[2] = 128, pair[3] = 235;
+        }
+    }
+    const auto hostFormats = mDisplay->GetSupportedPixelFormats();
+    const auto prepared = LP::PrepareHostFrame(Request(painter.Frame()), hostFormats, 32);
+    ASSERT_TRUE(prepared);
+    EXPECT_EQ(prepared->GetBounds(), Rect(0, 0, 32, 24));
+    EXPECT_EQ(prepared->GetPixelFormat(), kPixelFormat_BGRX_4444_8u);
+    Target target(32, 24);
+    Draw(target, {Request(prepared)});
+    ExpectPixel(target.At(16, 12), {255, 255, 255, kAnyAlpha}, 2, "white survives the scaling");
+}
+
+TEST_F(FrameDisplayTest, HighestQualityDeinterlacesTheShownFieldOverTheWholeHeight) {
+    constexpr int kW = 8, kH = 16;
+    HostFramePainter painter(kPixelFormat_BGRX_4444_8u, kW, kH);
+    for (int y = 0; y < kH; ++y) {
+        for (int x = 0; x < kW; ++x)
+            std::fill(painter.Pixel(x, y), painter.Pixel(x, y) + 4, RowLevel(y));
+    }
+    painter.Frame()->SetFieldType(kFieldType_UpperFieldFirst);
+    auto request = Request(painter.Frame(), LP::kFieldDisplay_SecondField);
+    request.quality = kRenderQuality_Max;
+    Target target(kW, kH);
+    Draw(target, {request});
+    for (int y = 1; y < kH; y += 2)
+        ExpectPixel(target.At(4, y), {RowLevel(y), RowLevel(y), RowLevel(y), kAnyAlpha}, 0,
+                    "kept lower-field row " + std::to_string(y));
+    for (int y = 2; y < kH; y += 2)
+        ExpectPixel(target.At(4, y), {RowLevel(y), RowLevel(y), RowLevel(y), kAnyAlpha}, 1,
+                    "interpolated upper-field row " + std::to_string(y));
+    EXPECT_EQ(painter.Frame()->GetFieldType(), kFieldType_UpperFieldFirst)
+        << "the host's frame is left as it was";
 }
 
 }  // namespace

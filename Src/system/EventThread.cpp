@@ -118,10 +118,12 @@ void EventThread::Run() {
             std::lock_guard<std::mutex> lock(mMutex);
             if (mStopping) return;
         }
+        connectionLost = connectionLost || detail::IsConnectionLost();
         while (!connectionLost && XPending(mDisplay) > 0) {
             XEvent event;
             XNextEvent(mDisplay, &event);
             Handle(event);
+            connectionLost = detail::IsConnectionLost();
         }
         DeliverDueDisplayChange();
         // Once the server is gone only the stop request is waited for.
@@ -282,8 +284,11 @@ void UnregisterWindowProcedure(HWND window) {
     EventThread* thread = RunningThread();
     if (!thread) return;
     thread->Unregister(window);
+    // A lost connection takes no more requests (there is no display then).
+    Display* display = detail::GetDisplay();
+    if (!display) return;
     XErrorTrap trap;
-    XSelectInput(detail::GetDisplay(), window, NoEventMask);
+    XSelectInput(display, window, NoEventMask);
 }
 
 bool IsEventThread() {

@@ -39,10 +39,16 @@ int HandleXError(Display* display, XErrorEvent* error) {
 }
 
 // A lost server connection must not end the host process; the connection
-// stays unusable until the last stop closes it.
+// stays unusable until the last stop closes it. Xlib calls this on the
+// thread whose call met the loss, having given that thread the display's
+// user lock (as XLockDisplay does) for an exit it expects; the process goes
+// on, so the lock is given back at once, or every other thread's next call
+// on the display (libGLX's own at process exit included) would wait for it
+// for ever.
 int HandleIOError(Display* display) {
     if (IsLibraryDisplay(display)) {
         detail::MarkConnectionLost();
+        XUnlockDisplay(display);
         return 0;
     }
     return gPreviousIOErrorHandler ? gPreviousIOErrorHandler(display) : 0;

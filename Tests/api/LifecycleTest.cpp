@@ -1,8 +1,12 @@
+#include <signal.h>
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
+
+#include <chrono>
 #include <filesystem>
 #include <iterator>
+#include <sstream>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -20,7 +24,9 @@
 #include "qrvcore/config/UsageLogger.h"
 #include "qrvcore/console/CommandRegistry.h"
 #include "support/CapturingUsageLogger.h"
+#include "support/ChildRole.h"
 #include "support/FakeDevices.h"
+#include "support/PrivateXServer.h"
 #include "system/DynamicLibrary.h"
 #include "system/XConnection.h"
 
@@ -258,6 +264,41 @@ TEST_F(LifecycleTest, CudaDriverComesBeforeTheMonitorsAndDevicesUseTheDisplayThr
         LP::Terminate();
         LP::SetDisplaySource(nullptr);
     }
+}
+
+// A child started on a server of its own loses it with full-screen windows
+// up; Terminate (and the process exit after it) must still end, at once and
+// without a crash. Several rounds, since where the loss lands varies.
+TEST(LifecycleServerLossTest, TerminateEndsAfterTheXServerIsLost) {
+    constexpr int kRounds = 4;
+    for (int round = 0; round < kRounds; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        lptest::PrivateXServer server;
+        ASSERT_FALSE(server.Display().empty()) << "Xvfb did not start";
+        const lpsys::ChildOutcome outcome = lptest::RunChildRole(
+            "StartThenLoseTheServerThenTerminate",
+            server.Display() + " " + std::to_string(server.ProcessId()), std::chrono::seconds(30));
+        if (outcome.state == lpsys::ChildState::kTimedOut) ::kill(outcome.processId, SIGKILL);
+        EXPECT_EQ(outcome.state, lpsys::ChildState::kExited);
+        EXPECT_EQ(outcome.exitCode, 0u);
+    }
+}
+
+TEST(DISABLED_ChildRole, StartThenLoseTheServerThenTerminate) {
+    lptest::SilenceChildOutput();
+    std::istringstream argument(lptest::ChildArgument());
+    std::string display;
+    pid_t server = 0;
+    argument >> display >> server;
+    ASSERT_GT(server, 0);
+    ::setenv("DISPLAY", display.c_str(), 1);
+    LP::SetCardProbeRunner([](uint16_t) { return kShadersOnly; });
+    ASSERT_TRUE(LP::Initialize());
+    LP::EnableFullScreenDisplays();
+    ASSERT_GT(LP::MonitorCount(), 0);
+    ::kill(server, SIGKILL);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    LP::Terminate();
 }
 
 }  // namespace

@@ -1,15 +1,22 @@
 // The probe executable beside this test, run as the library runs it.
+#include <signal.h>
+
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <future>
 #include <string>
+#include <thread>
 
 #include "ZL/Strings.h"
 #include "probe/CapabilityMask.h"
 #include "probe/ProbeProcess.h"
+#include "support/PrivateXServer.h"
 #include "support/ScopedEnvironment.h"
 #include "support/TempConfigHome.h"
+#include "system/ChildProcess.h"
 
 namespace {
 
@@ -54,6 +61,32 @@ TEST_F(CardProbeExecutableTest, ReportOptionPrintsTheReport) {
     EXPECT_EQ(output.rfind("--- OpenGL Info ---\n", 0), 0u) << output;
     EXPECT_NE(output.find("\n   Shaders 422: 1\n"), std::string::npos) << output;
     EXPECT_NE(output.find("\n--- GPU Computation Info ---\n"), std::string::npos) << output;
+}
+
+// The X server dies while the probe runs, at several moments of its work
+// (opening the connection, making contexts, compiling, tearing down): the
+// probe must still end well before the launcher's time limit.
+TEST_F(CardProbeExecutableTest, ProbeEndsPromptlyWhenItsXServerDies) {
+    using namespace std::chrono;
+    constexpr auto kPromptEnd = seconds(5);
+    for (const int delayMs : {0, 50, 80, 120, 200, 400, 800}) {
+        SCOPED_TRACE("server killed after " + std::to_string(delayMs) + " ms");
+        lptest::PrivateXServer server;
+        ASSERT_FALSE(server.Display().empty()) << "Xvfb did not start";
+        const lptest::ScopedEnvironment display("DISPLAY", server.Display());
+        const auto start = steady_clock::now();
+        auto run = std::async(std::launch::async, [] {
+            return lpsys::RunChildProcess(ApplicationFolder() + "CardProbe",
+                                          {std::string(1, char(LP::kProbeRequestEverything))},
+                                          LP::kCardProbeTimeout);
+        });
+        std::this_thread::sleep_for(milliseconds(delayMs));
+        server.Kill();
+        const lpsys::ChildOutcome outcome = run.get();
+        if (outcome.state == lpsys::ChildState::kTimedOut) ::kill(outcome.processId, SIGKILL);
+        EXPECT_NE(outcome.state, lpsys::ChildState::kTimedOut);
+        EXPECT_LT(steady_clock::now() - start, kPromptEnd);
+    }
 }
 
 }  // namespace

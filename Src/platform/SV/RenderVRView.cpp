@@ -4,6 +4,9 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 #include "PX/PictureView.h"
 #include "qrvmediatypes/PixelFormats.h"
@@ -115,6 +118,32 @@ bool IsUsable(const VRDrawContext& context) {
            context.sourceLongitudeSpan > 0.0f && context.sourceLatitudeSpan > 0.0f;
 }
 
+// Runs renderRows(first, end) over bands of rows on a few threads; the
+// calling thread takes the first band and any band no thread could be
+// started for.
+template <typename Function>
+void ForEachRowBand(std::int32_t rows, const Function& renderRows) {
+    constexpr unsigned kMaxThreads = 8;
+    constexpr std::int32_t kMinRowsPerBand = 16;
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    const std::int32_t bands = std::max<std::int32_t>(
+        1, std::min<std::int32_t>(std::min(cores, kMaxThreads), rows / kMinRowsPerBand));
+    const std::int32_t perBand = (rows + bands - 1) / bands;
+    std::vector<std::thread> helpers;
+    for (std::int32_t band = 1; band < bands; ++band) {
+        const std::int32_t first = band * perBand;
+        const std::int32_t end = std::min(rows, first + perBand);
+        if (first >= end) continue;
+        try {
+            helpers.emplace_back([&renderRows, first, end] { renderRows(first, end); });
+        } catch (const std::system_error&) {
+            renderRows(first, end);  // no thread to be had: this one does the band
+        }
+    }
+    renderRows(0, std::min(rows, perBand));
+    for (std::thread& helper : helpers) helper.join();
+}
+
 }  // namespace
 
 std::int32_t RenderVRViewCPU(const ZL::InterfaceRef<FK::IVideoFrame>& src,
@@ -132,14 +161,17 @@ std::int32_t RenderVRViewCPU(const ZL::InterfaceRef<FK::IVideoFrame>& src,
     const EquirectangularSampler sampler(*from, *context);
     const std::uint8_t backgroundBytes[kChannels] = {background.Blue(), background.Green(),
                                                      background.Red(), kOpaque};
-    for (std::int32_t y = 0; y < to->height; ++y) {
-        std::uint8_t* row = to->planes[0].top + y * to->planes[0].stride;
-        for (std::int32_t x = 0; x < to->width; ++x) {
-            std::uint8_t* pixel = row + x * kChannels;
-            if (!sampler.Sample(view.Through(x, y), pixel))
-                std::copy_n(backgroundBytes, kChannels, pixel);
+    const PX::PictureView& out = *to;
+    ForEachRowBand(out.height, [&](std::int32_t first, std::int32_t end) {
+        for (std::int32_t y = first; y < end; ++y) {
+            std::uint8_t* row = out.planes[0].top + y * out.planes[0].stride;
+            for (std::int32_t x = 0; x < out.width; ++x) {
+                std::uint8_t* pixel = row + x * kChannels;
+                if (!sampler.Sample(view.Through(x, y), pixel))
+                    std::copy_n(backgroundBytes, kChannels, pixel);
+            }
         }
-    }
+    });
     return FK::kResultOK;
 }
 

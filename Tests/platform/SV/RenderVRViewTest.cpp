@@ -110,6 +110,19 @@ TEST(RenderVRViewCPU, SpreadsTheFieldOfViewOverTheWidthLikeAPinhole) {
     }
     // Above the middle row the view looks up, and farther up at the sides.
     EXPECT_LT(At(dst, 50, 0)[1], RowOf(0));
+
+    // A tall view (rendered in bands of rows) looks up and down the same
+    // way along its middle column.
+    const int height = 161;
+    const FrameRef tall = MakeFrame(11, height);
+    ASSERT_EQ(SV::RenderVRViewCPU(src, tall, kBackground, Context(0, 0, 20)), FK::kResultOK);
+    const double tallFocal = (11 / 2.0) / std::tan(10.0 * kPi / 180.0);
+    for (int y : {0, 23, 57, 80, 101, 139, 160}) {
+        SCOPED_TRACE(y);
+        const double latitude = std::atan((height / 2.0 - (y + 0.5)) / tallFocal) * 180.0 / kPi;
+        EXPECT_NEAR(At(tall, 5, y)[1], RowOf(latitude), 1.0);
+        EXPECT_NEAR(At(tall, 5, y)[0], ColumnOf(0), 1.0);
+    }
 }
 
 TEST(RenderVRViewCPU, WrapsAroundTheSeamAndShowsTheBackgroundOutsideAHalfSphere) {

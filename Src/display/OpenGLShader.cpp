@@ -18,11 +18,20 @@ std::string ReadInfoLog(GLuint name, GetLength getLength, GetLog getLog) {
     return text;
 }
 
+// The program entry points stay null until they are loaded; a build without
+// them fails instead of calling through a null pointer.
+bool HasProgramEntryPoints() {
+    return glCreateProgram && glCreateShader && glShaderSource && glCompileShader &&
+           glAttachShader && glLinkProgram && glGetShaderiv && glGetProgramiv &&
+           glGetShaderInfoLog && glGetProgramInfoLog && glDeleteShader && glDeleteProgram;
+}
+
 }  // namespace
 
 OpenGLShader::OpenGLShader(const char* source) : OpenGLShader(std::vector<const char*>{source}) {}
 
 OpenGLShader::OpenGLShader(const std::vector<const char*>& sources) {
+    if (!HasProgramEntryPoints()) return;
     mProgram = glCreateProgram();
     mShader = glCreateShader(GL_FRAGMENT_SHADER);
     glShaderSource(mShader, static_cast<GLsizei>(sources.size()), sources.data(), nullptr);
@@ -37,6 +46,10 @@ OpenGLShader::~OpenGLShader() {
 }
 
 bool OpenGLShader::CheckStatus(std::string* log) const {
+    if (mProgram == 0 || mShader == 0) {
+        if (log) log->append("OpenGL program entry points are not loaded");
+        return false;
+    }
     ShaderBuildState state;
     GLint status = GL_FALSE;
     glGetShaderiv(mShader, GL_COMPILE_STATUS, &status);

@@ -16,7 +16,8 @@ namespace LP {
 class OpenGLShader : public ZL::Allocated<OpenGLShader> {
 public:
     // Compile and link with the calling thread's current context; the
-    // result is only examined by CheckStatus.
+    // result is only examined by CheckStatus. Without loaded program entry
+    // points nothing is built (and CheckStatus is false).
     explicit OpenGLShader(const char* source);
     // The texts are concatenated by the compiler, in order.
     explicit OpenGLShader(const std::vector<const char*>& sources);

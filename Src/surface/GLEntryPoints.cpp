@@ -2,6 +2,9 @@
 
 #include <GL/glew.h>
 
+#include <mutex>
+#include <utility>
+
 #include "system/GLX.h"
 #include "system/Windows.h"
 #include "system/XConnection.h"
@@ -12,12 +15,22 @@ namespace {
 constexpr char kEntryPointWindowClass[] = "LP::OffscreenOpenGLWindow";
 constexpr unsigned kEntryPointWindowEdge = 8;
 
-}  // namespace
+struct EntryPointLoad {
+    std::mutex mutex;  // held for the whole load
+    bool loaded = false;
+    std::function<void()> beforeLoad;
+};
 
-void InitializeGLEntryPoints() {
+EntryPointLoad& Load() {
+    static EntryPointLoad load;
+    return load;
+}
+
+// True when the entry points could be loaded.
+bool LoadEntryPoints(const std::function<void()>& beforeLoad) {
     lpsys::XConnectionUse connection;
     const auto config = lpsys::ChooseGLConfig(lpsys::GLConfigKind::kStandard);
-    if (!config) return;
+    if (!config) return false;
     lpsys::WindowOptions options;
     options.className = kEntryPointWindowClass;
     options.width = kEntryPointWindowEdge;
@@ -26,9 +39,32 @@ void InitializeGLEntryPoints() {
     options.visualId = config->VisualId();
     const lpsys::OwnedWindow window(options);
     lpsys::GLContext context(*config, nullptr);
-    if (!window || !context || !lpsys::MakeGLContextCurrent(window.Get(), context.Handle())) return;
-    glewInit();
+    if (!window || !context || !lpsys::MakeGLContextCurrent(window.Get(), context.Handle()))
+        return false;
+    if (beforeLoad) beforeLoad();
+    const bool loaded = glewInit() == GLEW_OK;
     lpsys::InitializeGLXEntryPoints();
+    return loaded;
+}
+
+}  // namespace
+
+void InitializeGLEntryPoints() {
+    EntryPointLoad& load = Load();
+    std::lock_guard<std::mutex> lock(load.mutex);
+    if (!load.loaded) load.loaded = LoadEntryPoints(load.beforeLoad);
+}
+
+bool AreGLEntryPointsLoaded() {
+    EntryPointLoad& load = Load();
+    std::lock_guard<std::mutex> lock(load.mutex);
+    return load.loaded;
+}
+
+void SetBeforeGLEntryPointLoad(std::function<void()> hook) {
+    EntryPointLoad& load = Load();
+    std::lock_guard<std::mutex> lock(load.mutex);
+    load.beforeLoad = std::move(hook);
 }
 
 }  // namespace LP

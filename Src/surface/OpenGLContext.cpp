@@ -8,6 +8,7 @@
 #include "api/Lumenpane.h"
 #include "qrvcore/debug/DebugDatabase.h"
 #include "surface/GLDecisions.h"
+#include "surface/GLEntryPoints.h"
 
 namespace LP {
 namespace {
@@ -34,6 +35,9 @@ OpenGLContext::OpenGLContext(HWND window, int monitorIndex, lpsys::GLContextHand
       mMonitorIndex(ContextMonitorIndex(monitorIndex)),
       mCapabilities(capabilities),
       mMaxTextureSize(kDefaultMaxTextureSize) {
+    // Every context's users find the extension entry points loaded, on
+    // whichever thread the context is made.
+    InitializeGLEntryPoints();
     if (auto config = PrepareDrawable()) mRenderingContext = lpsys::GLContext(*config, share);
     if (!MakeCurrent()) return;
     SetSwapInterval();

@@ -22,8 +22,9 @@ public:
     // of its own at the top left of monitor monitorIndex. share is the
     // context whose textures and buffers the new one sees (null for none),
     // such as a GPU device's offscreen context or another OpenGLContext's
-    // GetRenderingContext(). Leaves the new context current on the calling
-    // thread; on any failure IsValid() is false.
+    // GetRenderingContext(). Loads the extension entry points first (or waits
+    // for the load another thread is doing). Leaves the new context current
+    // on the calling thread; on any failure IsValid() is false.
     OpenGLContext(HWND window, int monitorIndex, lpsys::GLContextHandle share,
                   unsigned capabilities);
     ~OpenGLContext();

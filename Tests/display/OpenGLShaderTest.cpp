@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <string>
+
 namespace {
 
 using LP::EvaluateShaderBuild;
+using LP::OpenGLShader;
 using LP::ShaderBuildState;
 
 TEST(ShaderBuildVerdictTest, VerdictAndAppendedLogFollowTheCompileAndLinkState) {
@@ -51,6 +55,21 @@ TEST(ShaderBuildVerdictTest, SoftwareTextMustBeExact) {
     EXPECT_TRUE(EvaluateShaderBuild({true, true, "", "runs in software"}, nullptr));
     EXPECT_TRUE(EvaluateShaderBuild({true, true, "", "Run In Software"}, nullptr));
     EXPECT_FALSE(EvaluateShaderBuild({true, true, "", "...will run in software"}, nullptr));
+}
+
+// In a process whose entry points were never loaded every program entry
+// point is null: the build fails instead of calling through one.
+TEST(OpenGLShaderTest, WithoutLoadedEntryPointsTheBuildFailsWithoutACall) {
+    ::testing::FLAGS_gtest_death_test_style = "threadsafe";
+    EXPECT_EXIT(
+        {
+            if (glCreateProgram != nullptr) std::exit(2);
+            const OpenGLShader shader("void main() { gl_FragColor = vec4(1.0); }");
+            std::string log;
+            std::exit(!shader.CheckStatus(&log) && shader.GetProgram() == 0 && !log.empty() ? 0
+                                                                                            : 3);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

@@ -3,7 +3,9 @@
 #include <GL/glew.h>
 #include <GL/glxew.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <thread>
 
 #include "support/HostDisplay.h"
 #include "surface/GLEntryPoints.h"
@@ -23,6 +25,25 @@ TEST(GLEntryPoints, AreLoadedForLaterContexts) {
             LP::OpenGLContext context(0, 0, nullptr, 0);
             const GLuint shader = glCreateShader(GL_FRAGMENT_SHADER);
             std::exit(context.IsValid() && shader != 0 ? 0 : 4);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+// A thread that makes a context while another thread is still loading the
+// entry points (the display thread's first task, here slowed down) waits for
+// that load instead of finding them null.
+TEST(GLEntryPoints, AContextMadeDuringAnotherThreadsLoadWaitsForIt) {
+    ::testing::FLAGS_gtest_death_test_style = "threadsafe";
+    EXPECT_EXIT(
+        {
+            LP::SetBeforeGLEntryPointLoad(
+                [] { std::this_thread::sleep_for(std::chrono::milliseconds(400)); });
+            std::thread loader(&LP::InitializeGLEntryPoints);
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            LP::OpenGLContext context(0, 0, nullptr, 0);
+            const bool found = glCreateProgram != nullptr;
+            loader.join();
+            std::exit(context.IsValid() && found ? 0 : 3);
         },
         ::testing::ExitedWithCode(0), "");
 }

@@ -86,6 +86,10 @@ void BM_Planar420_1080(benchmark::State& state) {
 void BM_BGRA_1080(benchmark::State& state) {
     DrawFrames(state, kPixelFormat_BGRA_4444_8u, 1920, 1080);
 }
+// The same without alpha: no blending.
+void BM_BGRX_1080(benchmark::State& state) {
+    DrawFrames(state, kPixelFormat_BGRX_4444_8u, 1920, 1080);
+}
 void BM_Planar420_2160_into_1080(benchmark::State& state) {
     DrawFrames(state, kPixelFormat_YUV_420_MPEG2_FRAME_PICTURE_PLANAR_8u_709, 3840, 2160);
 }
@@ -93,6 +97,7 @@ void BM_Planar420_2160_into_1080(benchmark::State& state) {
 BENCHMARK(BM_UYVY_1080)->UseRealTime()->MinTime(3.0)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Planar420_1080)->UseRealTime()->MinTime(3.0)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BGRA_1080)->UseRealTime()->MinTime(3.0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BGRX_1080)->UseRealTime()->MinTime(3.0)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Planar420_2160_into_1080)->UseRealTime()->MinTime(3.0)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -105,16 +105,15 @@ std::vector<PixelFormat> FrameDisplay::GetSupportedPixelFormats() const {
     return mDevice ? mDeviceFormats : mHostFormats;
 }
 
-ZL::InterfaceRef<FK::IVideoFrame> FrameDisplay::PrepareFrame(
-    const FrameDrawRequest& request) const {
+ZL::InterfaceRef<FK::IVideoFrame> FrameDisplay::PrepareFrame(const FrameDrawRequest& request,
+                                                             ZL::ParamRect<CRect> viewport) const {
     if (!request.frame) {
         if (mDevice) throw ZL::NullInterfaceException();
         return {};
     }
-    // 360-degree views and device frames are prepared on the device.
-    if (request.vrContext) return {};
+    // Device frames are prepared on the device.
     if (IsDevicePixelFormat(request.frame->GetPixelFormat())) return request.frame;
-    return PrepareHostFrame(request, mHostFormats, mContext->GetMaxTextureSize());
+    return PrepareHostFrame(request, viewport, mHostFormats, mContext->GetMaxTextureSize());
 }
 
 void FrameDisplay::DrawFrames(std::vector<FrameDrawRequest>& requests,
@@ -122,7 +121,7 @@ void FrameDisplay::DrawFrames(std::vector<FrameDrawRequest>& requests,
     ScopedExclusiveAccess access(mDevice);
     std::vector<FrameDrawRequest> layers = requests;
     for (FrameDrawRequest& layer : layers) {
-        layer.frame = PrepareFrame(layer);
+        layer.frame = PrepareFrame(layer, viewport);
         if (!layer.frame) return;
     }
     requests.clear();

@@ -38,7 +38,8 @@ public:
     const PlaneTexturePool& GetPlaneTexturePool() const { return *mPlaneTexturePool; }
 
 private:
-    ZL::InterfaceRef<FK::IVideoFrame> PrepareFrame(const FrameDrawRequest& request) const;
+    ZL::InterfaceRef<FK::IVideoFrame> PrepareFrame(const FrameDrawRequest& request,
+                                                   ZL::ParamRect<CRect> viewport) const;
     void DrawLayer(const FrameDrawRequest& layer, ZL::ParamRect<CRect> viewport, bool& stop);
 
     boost::shared_ptr<BufferPool> mBufferPool;

@@ -9,10 +9,12 @@
 #include "PX/VideoFrameManipulators.h"
 #include "PX/VideoFrames.h"
 #include "RC/RasterCore.h"
+#include "SV/RenderVRView.h"
 #include "ZL/Exception.h"
 #include "api/ViewportGeometry.h"
 #include "display/FieldSelection.h"
 #include "qrvmediatypes/PixelFormatSelection.h"
+#include "qrvmediatypes/PixelFormats.h"
 
 namespace LP {
 namespace {
@@ -31,6 +33,40 @@ ZL::InterfaceRef<FK::IVideoFrame> MakeFrame(const ZL::InterfaceRef<FK::IVideoFra
     made->SetCarriedAttributeA(source->GetCarriedAttributeA());
     made->SetCarriedAttributeB(source->GetCarriedAttributeB());
     return made;
+}
+
+// The view's source: the frame itself when it is BGRA, else a BGRA copy
+// (the frame itself again when no copy can be made).
+ZL::InterfaceRef<FK::IVideoFrame> ViewSource(const ZL::InterfaceRef<FK::IVideoFrame>& frame,
+                                             qrvmediatypes::RenderQuality quality) {
+    if (frame->GetPixelFormat() == qrvmediatypes::kPixelFormat_BGRA_4444_8u) return frame;
+    const ZL::ParamRect<CRect> bounds = frame->GetBounds();
+    HostPreparation plan;
+    plan.format = qrvmediatypes::kPixelFormat_BGRA_4444_8u;
+    plan.width = bounds.Width();
+    plan.height = bounds.Height();
+    plan.fieldType = frame->GetFieldType();
+    ZL::InterfaceRef<FK::IVideoFrame> copy = MakeFrame(frame, plan);
+    if (!copy) return frame;
+    if (PX::VideoFrameManipulators::CopyFrameWithFields(frame, copy, quality, plan.fieldType) < 0)
+        return {};
+    return copy;
+}
+
+// A viewport-sized BGRA frame with the 360-degree view of the request.
+ZL::InterfaceRef<FK::IVideoFrame> RenderView(const FrameDrawRequest& request,
+                                             ZL::ParamRect<CRect> viewport) {
+    const ZL::InterfaceRef<FK::IVideoFrame> source = ViewSource(request.frame, request.quality);
+    if (!source) return {};
+    HostPreparation plan;
+    plan.format = qrvmediatypes::kPixelFormat_BGRA_4444_8u;
+    plan.width = viewport.Width();
+    plan.height = viewport.Height();
+    plan.fieldType = request.frame->GetFieldType();
+    ZL::InterfaceRef<FK::IVideoFrame> view = MakeFrame(request.frame, plan);
+    if (!view || SV::RenderVRViewCPU(source, view, request.backgroundColor, request.vrContext) < 0)
+        return {};
+    return view;
 }
 
 bool Deinterlace(ZL::InterfaceRef<FK::IVideoFrame>& frame, const HostPreparation& plan,
@@ -81,12 +117,14 @@ HostPreparation PlanHostPreparation(PixelFormat format, std::int32_t width, std:
 }
 
 ZL::InterfaceRef<FK::IVideoFrame> PrepareHostFrame(const FrameDrawRequest& request,
+                                                   ZL::ParamRect<CRect> viewport,
                                                    const std::vector<PixelFormat>& hostFormats,
                                                    std::uint32_t maxTextureSize) {
     ZL::InterfaceRef<FK::IVideoFrame> frame = request.frame;
     if (!frame) throw ZL::NullInterfaceException();
     const ZL::ParamRect<CRect> bounds = frame->GetBounds();
     const FieldType fieldType = frame->GetFieldType();
+    if (request.vrContext) return RenderView(request, viewport);
     const HostPreparation plan =
         PlanHostPreparation(frame->GetPixelFormat(), bounds.Width(), bounds.Height(), fieldType,
                             request.fieldDisplay, request.quality, hostFormats, maxTextureSize);

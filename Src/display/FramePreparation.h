@@ -39,11 +39,12 @@ HostPreparation PlanHostPreparation(qrvmediatypes::PixelFormat format, std::int3
                                     const std::vector<qrvmediatypes::PixelFormat>& hostFormats,
                                     std::uint32_t maxTextureSize);
 
-// The frame to draw for a host frame request: the frame itself, or a new
-// frame as PlanHostPreparation decides; null when a new frame cannot be
-// made or filled.
+// The frame to draw for a host frame request: with a 360-degree context a
+// BGRA frame of the viewport's size holding the view, else the frame
+// itself or a new frame as PlanHostPreparation decides; null when a new
+// frame cannot be made or filled.
 ZL::InterfaceRef<FK::IVideoFrame> PrepareHostFrame(
-    const FrameDrawRequest& request, const std::vector<qrvmediatypes::PixelFormat>& hostFormats,
-    std::uint32_t maxTextureSize);
+    const FrameDrawRequest& request, ZL::ParamRect<CRect> viewport,
+    const std::vector<qrvmediatypes::PixelFormat>& hostFormats, std::uint32_t maxTextureSize);
 
 }  // namespace LP

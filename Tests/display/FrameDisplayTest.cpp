@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "DK/Device.h"
+#include "SV/VRDrawContext.h"
 #include "display/FrameFamilies.h"
 #include "display/FramePreparation.h"
 #include "display/HostFramePainter.h"
@@ -675,7 +676,8 @@ TEST_F(FrameDisplayTest, FramesLargerThanTheTextureLimitAreScaledIntoA444Frame) 
         }
     }
     const auto hostFormats = mDisplay->GetSupportedPixelFormats();
-    const auto prepared = LP::PrepareHostFrame(Request(painter.Frame()), hostFormats, 32);
+    const auto prepared =
+        LP::PrepareHostFrame(Request(painter.Frame()), Rect(0, 0, 32, 24), hostFormats, 32);
     ASSERT_TRUE(prepared);
     EXPECT_EQ(prepared->GetBounds(), Rect(0, 0, 32, 24));
     EXPECT_EQ(prepared->GetPixelFormat(), kPixelFormat_BGRX_4444_8u);
@@ -704,6 +706,37 @@ TEST_F(FrameDisplayTest, HighestQualityDeinterlacesTheShownFieldOverTheWholeHeig
                     "interpolated upper-field row " + std::to_string(y));
     EXPECT_EQ(painter.Frame()->GetFieldType(), kFieldType_UpperFieldFirst)
         << "the host's frame is left as it was";
+}
+
+TEST_F(FrameDisplayTest, ThreeSixtyDegreeRequestsShowTheViewOrTheBackgroundOutsideTheSource) {
+    // A uniform half sphere in front of the viewer, in a format that is
+    // first copied into BGRA.
+    HostFramePainter painter(kPixelFormat_BGRX_4444_8u, 64, 32);
+    for (int y = 0; y < 32; ++y) {
+        for (int x = 0; x < 64; ++x) {
+            unsigned char* p = painter.Pixel(x, y);
+            p[0] = 30, p[1] = 160, p[2] = 220;
+        }
+    }
+    const struct {
+        const char* name;
+        float yaw;
+        RGBA expected;
+    } cases[] = {
+        {"looking into the picture", 0.0f, {220, 160, 30, kAnyAlpha}},
+        {"looking away from it", 180.0f, {40, 50, 60, kAnyAlpha}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto request = Request(painter.Frame());
+        request.vrContext = boost::make_shared<SV::VRDrawContext>();
+        request.vrContext->yaw = c.yaw;
+        request.vrContext->sourceLongitudeSpan = 180.0f;
+        request.backgroundColor = ZL::ParamColor<unsigned long>::FromBytes(40, 50, 60, 0);
+        Target target(48, 32);
+        Draw(target, {request});
+        ExpectPixel(target.At(24, 16), c.expected, 1, "the view's centre");
+    }
 }
 
 }  // namespace

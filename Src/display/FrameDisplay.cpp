@@ -6,6 +6,7 @@
 
 #include "DK/Device.h"
 #include "ZL/Exception.h"
+#include "display/DevicePixelFormats.h"
 #include "display/FramePreparation.h"
 #include "display/HostFrameTextures.h"
 #include "display/PipelineResult.h"
@@ -21,21 +22,6 @@ namespace {
 using qrvmediatypes::PixelFormat;
 
 constexpr std::uint64_t kEverything = std::numeric_limits<std::uint64_t>::max();
-
-const PixelFormat kDevicePixelFormats[] = {
-    qrvmediatypes::kPixelFormat_GPU_BGRA_4444_16f, qrvmediatypes::kPixelFormat_GPU_BGRX_4444_16f,
-    qrvmediatypes::kPixelFormat_GPU_BGRA_4444_32f, qrvmediatypes::kPixelFormat_GPU_BGRX_4444_32f,
-    qrvmediatypes::kPixelFormat_GPU_UV_32f,        qrvmediatypes::kPixelFormat_RGB_444_12u_PQ_709,
-    qrvmediatypes::kPixelFormat_RGB_444_12u_PQ_P3, qrvmediatypes::kPixelFormat_RGB_444_12u_PQ_2020,
-    qrvmediatypes::kPixelFormat_RGB_444_10u_HLG,   qrvmediatypes::kPixelFormat_RGB_444_12u_HLG,
-};
-
-bool IsDevicePixelFormat(PixelFormat format) {
-    for (PixelFormat device : kDevicePixelFormats) {
-        if (device == format) return true;
-    }
-    return false;
-}
 
 // Makes the display's context current for the scope and then the one that
 // was current before.

@@ -1,3 +1,4 @@
+// Implements the probe executable's command line and exit code of ProbeRequest.h.
 #include "ProbeRequest.h"
 
 #include <cstdlib>

@@ -1,3 +1,4 @@
+// Implements display/OpenGLShader.h.
 #include "display/OpenGLShader.h"
 
 namespace LP {

@@ -1,3 +1,4 @@
+// Implements monitors/FullScreenWindow.h.
 #include "monitors/FullScreenWindow.h"
 
 #include <algorithm>

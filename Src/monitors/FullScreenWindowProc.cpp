@@ -1,3 +1,4 @@
+// Implements monitors/FullScreenWindowProc.h.
 #include "monitors/FullScreenWindowProc.h"
 
 #include "api/Lumenpane.h"

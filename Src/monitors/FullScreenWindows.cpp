@@ -1,3 +1,4 @@
+// Implements monitors/FullScreenWindows.h.
 #include "monitors/FullScreenWindows.h"
 
 #include <memory>

@@ -1,3 +1,4 @@
+// Implements monitors/MonitorTable.h.
 #include "monitors/MonitorTable.h"
 
 namespace LP {

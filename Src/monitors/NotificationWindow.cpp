@@ -1,3 +1,4 @@
+// Implements monitors/NotificationWindow.h.
 #include "monitors/NotificationWindow.h"
 
 #include "monitors/Monitors.h"

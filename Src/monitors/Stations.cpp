@@ -1,3 +1,4 @@
+// Implements monitors/Stations.h.
 #include "monitors/Stations.h"
 
 namespace LP {

@@ -1,3 +1,4 @@
+// Implements probe/BadDriversFile.h.
 #include "probe/BadDriversFile.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// Implements probe/CapabilityMask.h.
 #include "probe/CapabilityMask.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// Implements probe/CardDescription.h.
 #include "probe/CardDescription.h"
 
 #include "ZL/Strings.h"

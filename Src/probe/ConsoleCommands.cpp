@@ -1,3 +1,4 @@
+// Implements probe/ConsoleCommands.h.
 #include "probe/ConsoleCommands.h"
 
 #include <GL/glew.h>

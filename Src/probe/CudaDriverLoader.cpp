@@ -1,3 +1,4 @@
+// Implements probe/CudaDriverLoader.h.
 #include "probe/CudaDriverLoader.h"
 
 #include <climits>

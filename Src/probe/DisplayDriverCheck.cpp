@@ -1,3 +1,4 @@
+// Implements probe/DisplayDriverCheck.h.
 #include "probe/DisplayDriverCheck.h"
 
 #include <GL/glew.h>

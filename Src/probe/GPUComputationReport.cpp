@@ -1,3 +1,4 @@
+// Implements probe/GPUComputationReport.h.
 #include "probe/GPUComputationReport.h"
 
 #include <mutex>

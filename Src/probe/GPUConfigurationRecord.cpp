@@ -1,3 +1,4 @@
+// Implements probe/GPUConfigurationRecord.h.
 #include "probe/GPUConfigurationRecord.h"
 
 #include <cstdio>

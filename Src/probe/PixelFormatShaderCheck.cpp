@@ -1,3 +1,4 @@
+// Implements probe/PixelFormatShaderCheck.h.
 #include "probe/PixelFormatShaderCheck.h"
 
 #include <GL/glew.h>

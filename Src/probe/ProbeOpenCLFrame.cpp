@@ -1,3 +1,4 @@
+// Implements probe/ProbeOpenCLFrame.h.
 #include "probe/ProbeOpenCLFrame.h"
 
 #include <type_traits>

@@ -1,3 +1,4 @@
+// Implements probe/ProbeProcess.h.
 #include "probe/ProbeProcess.h"
 
 #include <sys/stat.h>

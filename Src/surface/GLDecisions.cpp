@@ -1,3 +1,4 @@
+// Implements surface/GLDecisions.h.
 #include "surface/GLDecisions.h"
 
 #include <algorithm>

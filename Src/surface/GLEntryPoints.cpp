@@ -1,3 +1,4 @@
+// Implements surface/GLEntryPoints.h.
 #include "surface/GLEntryPoints.h"
 
 #include <GL/glew.h>

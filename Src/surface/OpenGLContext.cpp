@@ -1,3 +1,4 @@
+// Implements surface/OpenGLContext.h.
 #include "surface/OpenGLContext.h"
 
 #include <GL/glew.h>

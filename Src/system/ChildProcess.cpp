@@ -1,3 +1,4 @@
+// Implements system/ChildProcess.h.
 #include "system/ChildProcess.h"
 
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// Implements system/Com.h.
 #include "system/Com.h"
 
 namespace lpsys {

@@ -1,3 +1,4 @@
+// Implements system/DriverVersion.h.
 #include "system/DriverVersion.h"
 
 #include <cctype>

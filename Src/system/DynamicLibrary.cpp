@@ -1,3 +1,4 @@
+// Implements system/DynamicLibrary.h.
 #include "system/DynamicLibrary.h"
 
 #include <dlfcn.h>

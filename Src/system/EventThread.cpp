@@ -1,3 +1,4 @@
+// Implements system/EventThread.h.
 #include "system/EventThread.h"
 
 #include <X11/Xatom.h>

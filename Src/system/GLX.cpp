@@ -1,3 +1,4 @@
+// Implements system/GLX.h.
 #include "system/GLX.h"
 
 #include <GL/glx.h>

@@ -1,3 +1,4 @@
+// Implements system/Monitors.h.
 #include "system/Monitors.h"
 
 #include <X11/Xlib.h>

@@ -1,3 +1,4 @@
+// Implements OwnedWindow of system/Windows.h: windows the library creates and destroys.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>

@@ -1,3 +1,4 @@
+// Implements system/SignalGuard.h.
 #include "system/SignalGuard.h"
 
 #include <setjmp.h>

@@ -1,3 +1,4 @@
+// Implements the window changes of system/Windows.h: mapping, keeping above, moving.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>

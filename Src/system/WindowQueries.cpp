@@ -1,3 +1,4 @@
+// Implements the window queries of system/Windows.h: existence, geometry, DPI and ownership.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xresource.h>

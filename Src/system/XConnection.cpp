@@ -1,3 +1,4 @@
+// Implements system/XConnection.h.
 #include "system/XConnection.h"
 
 #include <X11/Xlib.h>

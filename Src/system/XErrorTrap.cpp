@@ -1,3 +1,4 @@
+// Implements system/XErrorTrap.h.
 #include "system/XErrorTrap.h"
 
 #include <X11/Xlib.h>

@@ -1,3 +1,4 @@
+// Implements DK/Device.h.
 #include "DK/Device.h"
 
 #include <utility>

@@ -1,3 +1,5 @@
+// Implements the device library's start, stop and device lists of
+// DK/DeviceKit.h, and the provider of this machine's devices.
 #include "DK/DeviceKit.h"
 
 #include <algorithm>
@@ -8,12 +10,24 @@
 #include <boost/make_shared.hpp>
 
 #include "DK/DeviceProvider.h"
+#include "DK/OpenCLDevices.h"
 #include "DK/Requirements.h"
-#include "DK/SystemDeviceProvider.h"
 
 namespace DK {
 
 namespace {
+
+// The devices of this machine: OpenCL devices through the ICD loader.
+// There are no Metal devices on this system, and this library has no CUDA
+// driver binding of its own, so it reports no CUDA devices.
+class SystemDeviceProvider : public DeviceProvider {
+public:
+    std::vector<boost::shared_ptr<Device>> FindDevices(
+        const FrameworkSelection& frameworks) override {
+        if (!frameworks.opencl) return {};
+        return FindOpenCLDevices();
+    }
+};
 
 struct ModuleState {
     std::mutex mutex;

@@ -1,3 +1,4 @@
+// Implements DK/DeviceProvider.h.
 #include "DK/DeviceProvider.h"
 
 namespace DK {

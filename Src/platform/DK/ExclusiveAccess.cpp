@@ -1,3 +1,4 @@
+// Implements DK/ExclusiveAccess.h.
 #include "DK/ExclusiveAccess.h"
 
 namespace DK {

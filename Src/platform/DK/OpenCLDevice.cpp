@@ -1,3 +1,4 @@
+// Implements DK/OpenCLDevice.h.
 #include "DK/OpenCLDevice.h"
 
 #include <utility>

@@ -1,3 +1,4 @@
+// Implements DK/OpenCLDevices.h.
 #include "DK/OpenCLDevices.h"
 
 #include <algorithm>

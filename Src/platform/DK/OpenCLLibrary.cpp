@@ -1,3 +1,4 @@
+// Implements DK/OpenCLLibrary.h.
 #include "DK/OpenCLLibrary.h"
 
 #include <memory>

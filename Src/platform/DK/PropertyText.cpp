@@ -1,3 +1,4 @@
+// Implements DK/PropertyText.h.
 #include "DK/PropertyText.h"
 
 #include <algorithm>

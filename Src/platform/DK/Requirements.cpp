@@ -1,3 +1,4 @@
+// Implements DK/Requirements.h.
 #include "DK/Requirements.h"
 
 namespace DK {

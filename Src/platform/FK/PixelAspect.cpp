@@ -1,3 +1,4 @@
+// Implements FK/PixelAspect.h.
 #include "FK/PixelAspect.h"
 
 #include <cmath>

@@ -1,3 +1,4 @@
+// Implements FK/PlatformWindowManager.h.
 #include "FK/PlatformWindowManager.h"
 
 #include <mutex>

@@ -1,3 +1,4 @@
+// Implements HST/Application.h.
 #include "HST/Application.h"
 
 #include <atomic>

@@ -1,3 +1,4 @@
+// Implements HST/Notice.h.
 #include "HST/Notice.h"
 
 #include <cstdio>

@@ -1,3 +1,4 @@
+// Implements PX/PixelKit.h.
 #include "PX/PixelKit.h"
 
 #include "qrvcore/utility/StartCount.h"

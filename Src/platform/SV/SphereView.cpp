@@ -1,3 +1,4 @@
+// Implements SV/SphereView.h.
 #include "SV/SphereView.h"
 
 #include "qrvcore/utility/StartCount.h"

@@ -1,3 +1,4 @@
+// Implements ZL/Allocator.h.
 #include "ZL/Allocator.h"
 
 #include "qrvcore/utility/SmallBlockAllocator.h"

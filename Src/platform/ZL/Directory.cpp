@@ -1,3 +1,4 @@
+// Implements ZL/Directory.h.
 #include "ZL/Directory.h"
 
 #include <sys/stat.h>

@@ -1,3 +1,4 @@
+// Implements ZL/File.h.
 #include "ZL/File.h"
 
 #include <fcntl.h>

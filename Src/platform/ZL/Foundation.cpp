@@ -1,3 +1,4 @@
+// Implements ZL/Foundation.h.
 #include "ZL/Foundation.h"
 
 #include "qrvcore/utility/StartCount.h"

@@ -1,3 +1,4 @@
+// Implements ZL/Messaging.h.
 #include "ZL/Messaging.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// Implements ZL/PathUtils.h.
 #include "ZL/PathUtils.h"
 
 #include <sys/stat.h>

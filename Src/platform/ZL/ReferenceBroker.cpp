@@ -1,3 +1,4 @@
+// Implements ZL/ReferenceBroker.h.
 #include "ZL/ReferenceBroker.h"
 
 #include "qrvcore/debug/Contract.h"

@@ -1,3 +1,4 @@
+// Implements ZL/RegistryKey.h.
 #include "ZL/RegistryKey.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// Implements ZL/Strings.h.
 #include "ZL/Strings.h"
 
 #include "qrvcore/utility/UTF.h"

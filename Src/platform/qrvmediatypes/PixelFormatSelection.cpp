@@ -1,3 +1,4 @@
+// Implements qrvmediatypes/PixelFormatSelection.h.
 #include "qrvmediatypes/PixelFormatSelection.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// Implements the usage logger that appends JSON lines to a file (qrvcore/config/UsageLogger.h).
 #include <cstdio>
 #include <fstream>
 #include <mutex>

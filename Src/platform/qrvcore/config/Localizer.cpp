@@ -1,3 +1,4 @@
+// Implements qrvcore/config/Localizer.h.
 #include "qrvcore/config/Localizer.h"
 
 #include "qrvcore/utility/UTF.h"

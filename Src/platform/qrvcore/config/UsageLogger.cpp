@@ -1,3 +1,4 @@
+// Implements qrvcore/config/UsageLogger.h.
 #include "qrvcore/config/UsageLogger.h"
 
 #include <cstdio>

@@ -1,3 +1,4 @@
+// Implements qrvcore/console/CommandRegistry.h.
 #include "qrvcore/console/CommandRegistry.h"
 
 #include <map>

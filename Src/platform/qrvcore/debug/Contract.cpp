@@ -1,3 +1,4 @@
+// Implements qrvcore/debug/Contract.h.
 #include "qrvcore/debug/Contract.h"
 
 #include <cstdio>

@@ -1,3 +1,4 @@
+// Implements qrvcore/debug/DebugDatabase.h.
 #include "qrvcore/debug/DebugDatabase.h"
 
 #include <cstdlib>

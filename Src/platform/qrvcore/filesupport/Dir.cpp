@@ -1,3 +1,4 @@
+// Implements qrvcore/filesupport/Dir.h.
 #include "qrvcore/filesupport/Dir.h"
 
 #include <unistd.h>

@@ -1,3 +1,4 @@
+// Implements qrvcore/filesupport/KeyValueFile.h.
 #include "qrvcore/filesupport/KeyValueFile.h"
 
 #include <fcntl.h>

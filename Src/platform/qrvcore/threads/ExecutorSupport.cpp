@@ -1,3 +1,4 @@
+// Implements qrvcore/threads/ExecutorSupport.h.
 #include "qrvcore/threads/ExecutorSupport.h"
 
 #include <algorithm>

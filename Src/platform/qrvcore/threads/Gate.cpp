@@ -1,3 +1,4 @@
+// Implements qrvcore/threads/Gate.h.
 #include "qrvcore/threads/Gate.h"
 
 #include <chrono>

@@ -1,3 +1,4 @@
+// Implements the sub-executors of qrvcore/threads/Executor.h: ordered work on a parent executor.
 #include <boost/bind/bind.hpp>
 #include <deque>
 #include <memory>

@@ -1,3 +1,4 @@
+// Implements qrvcore/threads/ThreadedExecutor.h.
 #include "qrvcore/threads/ThreadedExecutor.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// Implements qrvcore/utility/Exceptions.h.
 #include "qrvcore/utility/Exceptions.h"
 
 namespace qrvcore {

@@ -1,3 +1,4 @@
+// Implements qrvcore/utility/ImmutableString.h.
 #include "qrvcore/utility/ImmutableString.h"
 
 namespace qrvcore {

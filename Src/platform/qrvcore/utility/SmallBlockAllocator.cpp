@@ -1,3 +1,4 @@
+// Implements qrvcore/utility/SmallBlockAllocator.h.
 #include "qrvcore/utility/SmallBlockAllocator.h"
 
 #include <array>

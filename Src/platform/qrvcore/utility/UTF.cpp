@@ -1,3 +1,4 @@
+// Implements qrvcore/utility/UTF.h.
 #include "qrvcore/utility/UTF.h"
 
 namespace qrvcore {

@@ -1,3 +1,4 @@
+// Implements qrvcore/utility/UTF16Stream.h.
 #include "qrvcore/utility/UTF16Stream.h"
 
 #include "qrvcore/utility/UTF.h"

@@ -1,3 +1,4 @@
+// Implements qrvui/ui/UI_NodeManager.h.
 #include "qrvui/ui/UI_NodeManager.h"
 
 #include <mutex>

@@ -5,6 +5,15 @@ install(TARGETS Lumenpane LumenpanePlatform EXPORT LumenpaneTargets
   RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${CMAKE_SOURCE_DIR}/Src/api/Lumenpane.h
   DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/Lumenpane)
+# The surface interfaces the public header declares; they include one
+# another by bare name, so they work from here and from the source tree.
+install(FILES
+  ${CMAKE_SOURCE_DIR}/Src/surface/FieldDisplay.h
+  ${CMAKE_SOURCE_DIR}/Src/surface/ISurface.h
+  ${CMAKE_SOURCE_DIR}/Src/surface/ISurfacePrivate.h
+  ${CMAKE_SOURCE_DIR}/Src/surface/IFullScreenSurface.h
+  ${CMAKE_SOURCE_DIR}/Src/surface/IWeakReferenceCapable.h
+  DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/Lumenpane/surface)
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/Src/platform/
   DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/Lumenpane/platform
   FILES_MATCHING PATTERN "*.h")

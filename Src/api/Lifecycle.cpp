@@ -11,6 +11,8 @@
 #include "ZL/Foundation.h"
 #include "api/DisplayThread.h"
 #include "api/Lumenpane.h"
+#include "api/ModuleLock.h"
+#include "api/SurfaceRegistry.h"
 #include "monitors/FullScreenWindows.h"
 #include "monitors/Monitors.h"
 #include "probe/CapabilityMask.h"
@@ -30,7 +32,6 @@ namespace {
 constexpr int kCudaApiVersion = 8000;
 
 struct ModuleState {
-    qrvcore::threads::RecursiveMutex lock;
     uint32_t initCount = 0;
     bool totalFailure = true;
 };
@@ -90,9 +91,14 @@ void StopGPUPaths() {
 
 }  // namespace
 
+qrvcore::threads::RecursiveMutex& ModuleLock() {
+    static qrvcore::threads::RecursiveMutex lock;
+    return lock;
+}
+
 bool Initialize() {
     auto& module = Module();
-    qrvcore::threads::ScopedLock guard(module.lock);
+    qrvcore::threads::ScopedLock guard(ModuleLock());
     if (++module.initCount == 1) {
         StartSuiteLibraries();
         AwaitEarlyProbeOrStartComponentModel();
@@ -111,10 +117,11 @@ bool Initialize() {
 
 void Terminate() {
     auto& module = Module();
-    qrvcore::threads::ScopedLock guard(module.lock);
+    qrvcore::threads::ScopedLock guard(ModuleLock());
     // A stop without a start is refused, so the count never wraps.
     if (module.initCount == 0) return;
     if (--module.initCount != 0) return;
+    PruneSurfaceRegistry();
     SV::Terminate();
     if (!module.totalFailure) StopGPUPaths();
     lpsys::UninitializeComponentModel();

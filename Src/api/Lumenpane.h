@@ -2,15 +2,25 @@
 // The one header a host includes; every LP export is declared here.
 #pragma once
 
+#include <boost/shared_ptr.hpp>
 #include <cstdint>
 #include <ostream>
+#include <string>
 
+#include "FK/IVideoFrame.h"
+#include "ZL/InterfaceRef.h"
 #include "ZL/Messaging.h"
 #include "ZL/Param.h"
 #include "qrvcore/Types.h"
 #include "qrvcore/utility/ImmutableString.h"
 #include "qrvmediatypes/FrameRate.h"
 #include "qrvmediatypes/PixelAspectRatio.h"
+#include "qrvmediatypes/RenderQuality.h"
+#include "surface/FieldDisplay.h"
+#include "surface/IFullScreenSurface.h"
+#include "surface/ISurface.h"
+#include "surface/ISurfacePrivate.h"
+#include "surface/IWeakReferenceCapable.h"
 
 #if defined(LUMENPANE_BUILDING_LIBRARY)
 #define LP_EXPORT __attribute__((visibility("default")))
@@ -26,6 +36,81 @@ namespace LP {
 // with Terminate, including one that returned false.
 LP_EXPORT bool Initialize();
 LP_EXPORT void Terminate();
+
+// ---- Surfaces --------------------------------------------------------------
+
+// The surface of window for device (may be empty), from any thread, without
+// waiting for the display thread. The same window and device give the
+// surface made before (which re-reads the window's size); another device
+// replaces it (the old one stays valid but draws nothing). Null when the
+// library has no display path (Initialize answered false or was not
+// called).
+LP_EXPORT ZL::InterfaceRef<ISurface> CreateLumenpane(HWND window,
+                                                     const boost::shared_ptr<DK::Device>& device);
+// The surface of monitor monitorIndex's full-screen window; window gets
+// that window's handle (0 when full-screen displays are not enabled or the
+// monitor has none: the surface then draws nothing).
+LP_EXPORT ZL::InterfaceRef<ISurface> CreateFullScreenLumenpane(
+    int monitorIndex, const boost::shared_ptr<DK::Device>& device, HWND& window);
+LP_EXPORT ZL::InterfaceRef<ISurface> CreateFullScreenLumenpane(
+    int monitorIndex, const boost::shared_ptr<DK::Device>& device);
+
+// ---- Drawing ---------------------------------------------------------------
+
+// Clears the whole surface to colour and presents it, on the display
+// thread (at once when called there). A null surface or one that is not
+// the library's raises ZL::NullInterfaceException.
+LP_EXPORT void ClearSurfaceAsync(const ZL::InterfaceRef<ISurface>& surface,
+                                 ZL::ParamColor<unsigned long> colour);
+// Draws frame as DrawingSession::DrawVideoFrame does and presents it, on
+// the display thread. Requests waiting for one surface are coalesced: only
+// the newest is drawn. A source rectangle of zero width or height is
+// ignored. Raises ZL::NullInterfaceException as ClearSurfaceAsync does.
+LP_EXPORT void DrawVideoFrameAsync(const ZL::InterfaceRef<ISurface>& surface,
+                                   const ZL::InterfaceRef<FK::IVideoFrame>& frame,
+                                   ZL::ParamRect<float> sourceRect, FieldDisplay fieldDisplay,
+                                   qrvmediatypes::RenderQuality quality,
+                                   ZL::ParamRect<float> destRect,
+                                   ZL::ParamColor<unsigned long> colour,
+                                   const boost::shared_ptr<SV::VRDrawContext>& vrContext);
+
+// One drawing pass on a surface, from construction to destruction, used on
+// the surface's display thread only (post the drawing to
+// surface->GetExecutor()). Sessions on one surface nest; the outermost one
+// presents the picture when it ends.
+class LP_EXPORT DrawingSession {
+public:
+    // Opens the pass; a null surface or one that is not the library's
+    // raises ZL::NullInterfaceException.
+    explicit DrawingSession(const ZL::InterfaceRef<ISurface>& surface);
+    // Draws what is queued and presents it (outermost session only).
+    ~DrawingSession();
+    DrawingSession(const DrawingSession&) = delete;
+    DrawingSession& operator=(const DrawingSession&) = delete;
+
+    // Queues frame (null: background only): sourceRect of the frame into
+    // destRect of the surface, both normalised with a top-left origin;
+    // colour fills what the frame leaves uncovered; a vrContext draws a
+    // 360-degree view instead.
+    void DrawVideoFrame(const ZL::InterfaceRef<FK::IVideoFrame>& frame,
+                        ZL::ParamRect<float> sourceRect, FieldDisplay fieldDisplay,
+                        qrvmediatypes::RenderQuality quality, ZL::ParamRect<float> destRect,
+                        ZL::ParamColor<unsigned long> colour,
+                        const boost::shared_ptr<SV::VRDrawContext>& vrContext);
+    // Fills rect (surface pixels, top-left origin) over what was drawn
+    // before; an all-zero rect fills the whole surface.
+    void DrawFilledRectangle(ZL::ParamColor<unsigned long> colour, ZL::ParamRect<CRect> rect);
+    // White text with a dark shadow, lines split at line feeds, at the top
+    // left of rect (of the whole surface when rect is empty or reaches out).
+    void DrawDebugText(const std::string& text, ZL::ParamRect<CRect> rect);
+    // A new reference to the surface.
+    ZL::InterfaceRef<ISurface> GetSurface() const;
+
+private:
+    ISurfacePrivate& Drawing() const;
+
+    ZL::InterfaceRef<ISurface> mSurface;
+};
 
 // ---- Viewport geometry -----------------------------------------------------
 

@@ -7,11 +7,11 @@
 #include <string>
 
 #include "FK/IVideoFrame.h"
+#include "FieldDisplay.h"
 #include "ZL/InterfaceRef.h"
 #include "ZL/Param.h"
 #include "ZL/ZLUnknown.h"
 #include "qrvmediatypes/RenderQuality.h"
-#include "surface/FieldDisplay.h"
 
 namespace SV {
 class VRDrawContext;

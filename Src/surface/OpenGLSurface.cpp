@@ -4,6 +4,7 @@
 
 #include <GL/glew.h>
 
+#include <atomic>
 #include <boost/make_shared.hpp>
 #include <limits>
 
@@ -18,6 +19,8 @@ namespace LP {
 namespace {
 
 constexpr std::uint64_t kPurgeEverything = std::numeric_limits<std::uint64_t>::max();
+
+std::atomic<std::int32_t> gAliveSurfaces{0};
 
 // The state every surface context keeps: no tests, no blending, no
 // lighting, flat shading, colour writes only.
@@ -93,10 +96,17 @@ ZL::InterfaceRef<ISurface> OpenGLSurface::Create(HWND window,
 
 OpenGLSurface::OpenGLSurface(HWND window, const boost::shared_ptr<DK::Device>& device,
                              qrvcore::threads::AsyncThreadedExecutorPtr executor)
-    : mWindow(window), mDevice(device), mExecutor(std::move(executor)) {}
+    : mWindow(window), mDevice(device), mExecutor(std::move(executor)) {
+    ++gAliveSurfaces;
+}
 
 OpenGLSurface::~OpenGLSurface() {
     ReleaseResources();
+    --gAliveSurfaces;
+}
+
+std::int32_t OpenGLSurface::AliveCount() {
+    return gAliveSurfaces.load();
 }
 
 void OpenGLSurface::CreateResources(const OpenGLSurfaceSetup& setup) {

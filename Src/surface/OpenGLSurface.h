@@ -43,6 +43,9 @@ public:
                                              const boost::shared_ptr<DK::Device>& device,
                                              const OpenGLSurfaceSetup& setup);
 
+    // Surfaces alive in the process, each holding a GL context.
+    static std::int32_t AliveCount();
+
     std::int32_t QueryInterface(const ZL::ZLGUID& id, void** out) override;
     // The root with one reference added.
     virtual ZL::InterfaceRef<ZLUnknown> GetUnknownRef();

@@ -3,13 +3,10 @@
 
 #include <algorithm>
 
+#include "api/ViewportGeometry.h"
+
 namespace LP {
 namespace {
-
-bool Covers(ZL::ParamRect<CRect> outer, ZL::ParamRect<CRect> inner) {
-    return outer.left <= inner.left && outer.right >= inner.right && outer.top <= inner.top &&
-           outer.bottom >= inner.bottom;
-}
 
 ZL::ParamRect<CRect> ClampInto(ZL::ParamRect<CRect> rect, ZL::ParamRect<CRect> bounds) {
     return {std::clamp(rect.left, bounds.left, bounds.right),
@@ -20,9 +17,14 @@ ZL::ParamRect<CRect> ClampInto(ZL::ParamRect<CRect> rect, ZL::ParamRect<CRect> b
 
 }  // namespace
 
+bool Contains(ZL::ParamRect<CRect> outer, ZL::ParamRect<CRect> inner) {
+    return outer.left <= inner.left && outer.right >= inner.right && outer.top <= inner.top &&
+           outer.bottom >= inner.bottom;
+}
+
 FillPlan PlanFill(ZL::ParamRect<CRect> display, ZL::ParamRect<CRect> rect) {
     FillPlan plan;
-    if (rect == ZL::ParamRect<CRect>() || Covers(rect, display)) {
+    if (rect == ZL::ParamRect<CRect>() || Contains(rect, display)) {
         plan.kind = FillPlan::kClear;
         return plan;
     }
@@ -35,8 +37,29 @@ FillPlan PlanFill(ZL::ParamRect<CRect> display, ZL::ParamRect<CRect> rect) {
 }
 
 ZL::ParamRect<CRect> DebugTextArea(ZL::ParamRect<CRect> display, ZL::ParamRect<CRect> rect) {
-    if (!rect.IsEmpty() && Covers(display, rect)) return rect;
+    if (!rect.IsEmpty() && Contains(display, rect)) return rect;
     return display;
+}
+
+NullFrameFills PlanNullFrameFills(ZL::ParamRect<CRect> display, ZL::ParamRect<float> destRect) {
+    NullFrameFills fills;
+    if (IsFullRectangle(destRect)) return fills;
+    ZL::ParamRect<CRect> frame = display;
+    ScaleDisplaySizeForDestView(destRect, frame);
+    if (!Contains(display, frame)) {
+        fills.black = display;
+        return fills;
+    }
+    const ZL::ParamRect<CRect> bands[] = {
+        {display.left, display.top, display.right, frame.top},
+        {display.left, frame.bottom, display.right, display.bottom},
+        {display.left, frame.top, frame.left, frame.bottom},
+        {frame.right, frame.top, display.right, frame.bottom},
+    };
+    for (const auto& band : bands)
+        if (!band.IsEmpty()) fills.bands.push_back(band);
+    fills.black = frame;
+    return fills;
 }
 
 }  // namespace LP

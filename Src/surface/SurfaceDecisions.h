@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "ZL/Param.h"
 
@@ -22,6 +23,9 @@ struct FillPlan {
     GLQuad quad;
 };
 
+// inner lies inside outer (edges may touch).
+bool Contains(ZL::ParamRect<CRect> outer, ZL::ParamRect<CRect> inner);
+
 // How DrawFilledRectangle fills rect on display: an all-zero rect, or one
 // covering the display, clears it; a rect narrower or lower than one pixel
 // fills nothing; any other is clamped into the display and drawn as a quad
@@ -31,5 +35,19 @@ FillPlan PlanFill(ZL::ParamRect<CRect> display, ZL::ParamRect<CRect> rect);
 // Where DrawDebugText lays text out: rect when it has an area and lies
 // inside display, else the whole display.
 ZL::ParamRect<CRect> DebugTextArea(ZL::ParamRect<CRect> display, ZL::ParamRect<CRect> rect);
+
+// What a frame-less DrawVideoFrame fills: bands in the caller's colour
+// around where the frame would go, then that place in black.
+struct NullFrameFills {
+    // Above, below, left and right, those that have an area, in that order.
+    std::vector<ZL::ParamRect<CRect>> bands;
+    // All zeros (the whole surface) for the full destination.
+    ZL::ParamRect<CRect> black;
+};
+
+// For display (the surface's size) and the normalised destRect: the full
+// destination blackens the whole surface; one scaled inside the display is
+// framed by bands; one reaching outside blackens the display.
+NullFrameFills PlanNullFrameFills(ZL::ParamRect<CRect> display, ZL::ParamRect<float> destRect);
 
 }  // namespace LP

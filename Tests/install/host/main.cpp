@@ -43,6 +43,12 @@ int main() {
     const bool started = LP::Initialize();
     std::cout << "started: " << started << "\nmonitors: " << LP::MonitorCount() << std::endl;
     ShowMidGreyFrame();
+    // A surface on the null window draws nothing; making one, clearing it and
+    // releasing it shows that the surface exports link.
+    if (ZL::InterfaceRef<ISurface> surface = LP::CreateLumenpane(0, nullptr)) {
+        LP::ClearSurfaceAsync(surface, ZL::ParamColor<unsigned long>(0xff0000ffu));
+        std::cout << "surface width: " << surface->GetDisplaySize().Width() << std::endl;
+    }
     LP::Terminate();
     return 0;
 }

@@ -1,0 +1,97 @@
+// Surface creation for windows and monitors, through the weak registry.
+#include "api/SurfaceRegistry.h"
+
+#include <boost/bind/bind.hpp>
+#include <map>
+
+#include "api/DisplayThread.h"
+#include "api/Lumenpane.h"
+#include "api/ModuleLock.h"
+#include "display/FrameDisplay.h"
+#include "monitors/FullScreenWindows.h"
+#include "probe/CapabilityMask.h"
+#include "surface/OpenGLSurface.h"
+#include "surface/ProxySurface.h"
+
+namespace LP {
+namespace {
+
+constexpr int kApplicationWindow = -1;
+
+// Guarded by the module lock.
+std::map<HWND, ZL::ReferenceBrokerHandle>& Registry() {
+    static std::map<HWND, ZL::ReferenceBrokerHandle> registry;
+    return registry;
+}
+
+ZL::InterfaceRef<ISurface> LiveSurface(const ZL::ReferenceBrokerHandle& broker) {
+    return ZL::InterfaceRef<ISurface>(broker->LockRef());
+}
+
+ZL::InterfaceRef<ISurface> RegisteredSurface(HWND window) {
+    const auto found = Registry().find(window);
+    return found == Registry().end() ? nullptr : LiveSurface(found->second);
+}
+
+ZL::InterfaceRef<ISurface> NewSurface(const DisplayExecutorPtr& executor, HWND window,
+                                      int monitorIndex,
+                                      const boost::shared_ptr<DK::Device>& device) {
+    OpenGLSurfaceSetup setup;
+    setup.executor = executor;
+    setup.capabilities = GetCapabilityMask();
+    setup.makeFrameDisplay = &MakeFrameDisplay;
+    auto surface = ProxySurface::Create(executor, device, monitorIndex,
+                                        boost::bind(&OpenGLSurface::Create, window, device, setup));
+    Registry()[window] = ZL::InterfaceRef<IWeakReferenceCapable>(surface)->GetReferenceBroker();
+    return surface;
+}
+
+ZL::InterfaceRef<ISurface> CreateSurfaceForWindow(HWND window, int monitorIndex,
+                                                  const boost::shared_ptr<DK::Device>& device) {
+    qrvcore::threads::ScopedLock guard(ModuleLock(), "LP::CreateSurfaceForWindow");
+    ZL::InterfaceRef<ISurface> surface = RegisteredSurface(window);
+    if (surface && surface->GetDevice() != device) {
+        ZL::InterfaceRef<ISurfacePrivate>(surface)->ReleaseResources();
+        surface.reset();
+    }
+    if (surface) {
+        surface->UpdateWindow();
+    } else if (const DisplayExecutorPtr executor = GetDisplayExecutor()) {
+        surface = NewSurface(executor, window, monitorIndex, device);
+    }
+    PruneSurfaceRegistry();
+    return surface;
+}
+
+}  // namespace
+
+void PruneSurfaceRegistry() {
+    qrvcore::threads::ScopedLock guard(ModuleLock(), "LP::PruneSurfaceRegistry");
+    auto& registry = Registry();
+    for (auto entry = registry.begin(); entry != registry.end();) {
+        if (LiveSurface(entry->second))
+            ++entry;
+        else
+            entry = registry.erase(entry);
+    }
+}
+
+ZL::InterfaceRef<ISurface> CreateLumenpane(HWND window,
+                                           const boost::shared_ptr<DK::Device>& device) {
+    return CreateSurfaceForWindow(window, kApplicationWindow, device);
+}
+
+ZL::InterfaceRef<ISurface> CreateFullScreenLumenpane(int monitorIndex,
+                                                     const boost::shared_ptr<DK::Device>& device,
+                                                     HWND& window) {
+    window = GetFullScreenWindow(monitorIndex);
+    return CreateSurfaceForWindow(window, monitorIndex, device);
+}
+
+ZL::InterfaceRef<ISurface> CreateFullScreenLumenpane(int monitorIndex,
+                                                     const boost::shared_ptr<DK::Device>& device) {
+    HWND window = 0;
+    return CreateFullScreenLumenpane(monitorIndex, device, window);
+}
+
+}  // namespace LP

@@ -1,0 +1,168 @@
+#include <gtest/gtest.h>
+
+#include <boost/function.hpp>
+
+#include "api/Lumenpane.h"
+#include "support/ExecutorControl.h"
+#include "support/RecordingSurface.h"
+#include "support/TestFrames.h"
+
+namespace {
+
+using Colour = ZL::ParamColor<unsigned long>;
+using Calls = std::vector<std::string>;
+
+constexpr Colour kRed = Colour::FromBytes(255, 0, 0, 255);
+const ZL::ParamRect<float> kWholeFrame(0, 0, 1, 1);
+
+class AsyncDrawingTest : public ::testing::Test {
+protected:
+    ~AsyncDrawingTest() override {
+        mExecutor->Stop();
+        mExecutor->WaitForCompletion();
+    }
+
+    ZL::InterfaceRef<ISurface> MakeSurface(const std::shared_ptr<lptest::SurfaceLog>& log) {
+        return lptest::RecordingSurface::Make(mExecutor, log);
+    }
+
+    void DrawAsync(const ZL::InterfaceRef<ISurface>& surface, int frameId,
+                   ZL::ParamRect<float> source = kWholeFrame) {
+        LP::DrawVideoFrameAsync(surface, lptest::TestFrame::Make(frameId), source,
+                                LP::kFieldDisplay_BothFields, qrvmediatypes::kRenderQuality_High,
+                                kWholeFrame, kRed, nullptr);
+    }
+
+    void Drain() {
+        lptest::RunOn(mExecutor, [] {});
+    }
+
+    qrvcore::threads::AsyncThreadedExecutorPtr mExecutor =
+        qrvcore::threads::CreateAsyncThreadedExecutor("Test Display", 1, 5, {}, {},
+                                                      qrvcore::threads::ThreadAttributes());
+    std::shared_ptr<lptest::SurfaceLog> mLog = std::make_shared<lptest::SurfaceLog>();
+};
+
+const Calls kOneFrame(int id) {
+    return {"begin", "frame " + std::to_string(id) + " ff0000ff", "end"};
+}
+
+TEST_F(AsyncDrawingTest, RequestsMadeWhileTheThreadIsBusyDrawOnlyTheNewest) {
+    const auto surface = MakeSurface(mLog);
+    {
+        lptest::BusyExecutor busy(mExecutor);
+        DrawAsync(surface, 1);
+        DrawAsync(surface, 2);
+        DrawAsync(surface, 3);
+        EXPECT_EQ(lptest::TestFrame::Alive(), 1) << "superseded frames are released at once";
+    }
+    Drain();
+    EXPECT_EQ(mLog->Calls(), kOneFrame(3));
+    EXPECT_EQ(lptest::TestFrame::Alive(), 0);
+}
+
+TEST_F(AsyncDrawingTest, EachSurfaceDrawsItsOwnNewestFrame) {
+    auto otherLog = std::make_shared<lptest::SurfaceLog>();
+    const auto first = MakeSurface(mLog);
+    const auto second = MakeSurface(otherLog);
+    {
+        lptest::BusyExecutor busy(mExecutor);
+        DrawAsync(first, 1);
+        DrawAsync(second, 10);
+        DrawAsync(first, 2);
+        DrawAsync(second, 20);
+    }
+    Drain();
+    EXPECT_EQ(mLog->Calls(), kOneFrame(2));
+    EXPECT_EQ(otherLog->Calls(), kOneFrame(20));
+}
+
+TEST_F(AsyncDrawingTest, AnEmptySourceQueuesNothingAndLeavesTheWaitingFrame) {
+    const auto surface = MakeSurface(mLog);
+    {
+        lptest::BusyExecutor busy(mExecutor);
+        DrawAsync(surface, 1);
+        DrawAsync(surface, 2, {0.5f, 0, 0.5f, 1});
+        DrawAsync(surface, 3, {0, 0.25f, 1, 0.25f});
+    }
+    Drain();
+    EXPECT_EQ(mLog->Calls(), kOneFrame(1));
+}
+
+TEST_F(AsyncDrawingTest, AClearIsPresentedBeforeTheFrameThatFollows) {
+    const auto surface = MakeSurface(mLog);
+    LP::ClearSurfaceAsync(surface, kRed);
+    DrawAsync(surface, 5);
+    Drain();
+    EXPECT_EQ(mLog->Calls(),
+              (Calls{"begin", "fill ff0000ff 0 0 0 0", "end", "begin", "frame 5 ff0000ff", "end"}));
+}
+
+TEST_F(AsyncDrawingTest, OnTheDisplayThreadDrawingHappensBeforeTheCallReturns) {
+    const auto surface = MakeSurface(mLog);
+    lptest::RunOn(mExecutor, [&] {
+        DrawAsync(surface, 4);
+        EXPECT_EQ(mLog->Calls(), kOneFrame(4));
+        LP::ClearSurfaceAsync(surface, kRed);
+        EXPECT_EQ(mLog->Calls().size(), 6u);
+    });
+}
+
+TEST_F(AsyncDrawingTest, ASurfaceReleasedWhileARequestWaitsIsDrawnOnceThenFreed) {
+    auto surface = MakeSurface(mLog);
+    {
+        lptest::BusyExecutor busy(mExecutor);
+        DrawAsync(surface, 1);
+        surface.reset();
+        EXPECT_FALSE(mLog->destroyed);
+    }
+    Drain();
+    EXPECT_EQ(mLog->Calls(), kOneFrame(1));
+    EXPECT_TRUE(mLog->destroyed);
+}
+
+// An object that is a surface to the host but not one of the library's.
+class ForeignSurface : public ZL::CountedObject<ISurface> {
+public:
+    qrvcore::threads::AsyncThreadedExecutorPtr GetExecutor() override { return nullptr; }
+    ZL::ParamRect<CRect> GetDisplaySize() override { return {}; }
+    float GetDisplayScaleFactor() override { return 1.0f; }
+    std::vector<qrvmediatypes::PixelFormat> GetSupportedPixelFormats() override { return {}; }
+    boost::shared_ptr<DK::Device> GetDevice() override { return nullptr; }
+    void UpdateWindow() override {}
+};
+
+TEST_F(AsyncDrawingTest, SurfacesThatAreNotTheLibrarysAreRefused) {
+    const ZL::InterfaceRef<ISurface> foreign(new ForeignSurface);
+    for (const auto& surface : {ZL::InterfaceRef<ISurface>(), foreign}) {
+        SCOPED_TRACE(surface ? "a foreign surface" : "a null surface");
+        EXPECT_THROW(LP::ClearSurfaceAsync(surface, kRed), ZL::NullInterfaceException);
+        EXPECT_THROW(DrawAsync(surface, 1), ZL::NullInterfaceException);
+        EXPECT_THROW(LP::DrawingSession session(surface), ZL::NullInterfaceException);
+    }
+    EXPECT_EQ(lptest::TestFrame::Alive(), 0);
+    EXPECT_EQ(static_cast<ForeignSurface*>(foreign.get())->ReferenceCount(), 1)
+        << "a refused session gives its reference back";
+}
+
+TEST_F(AsyncDrawingTest, ASessionForwardsItsCallsInOrderAndGivesItsSurfaceOut) {
+    const auto surface = MakeSurface(mLog);
+    auto* object = static_cast<lptest::RecordingSurface*>(surface.get());
+    {
+        LP::DrawingSession session(surface);
+        EXPECT_EQ(object->ReferenceCount(), 2);
+        const auto given = session.GetSurface();
+        EXPECT_EQ(given, surface);
+        EXPECT_EQ(object->ReferenceCount(), 3);
+        session.DrawVideoFrame(lptest::TestFrame::Make(8), kWholeFrame,
+                               LP::kFieldDisplay_FirstField, qrvmediatypes::kRenderQuality_Low,
+                               kWholeFrame, kRed, nullptr);
+        session.DrawFilledRectangle(kRed, {1, 2, 3, 4});
+        session.DrawDebugText("a\nb", {});
+    }
+    EXPECT_EQ(object->ReferenceCount(), 1);
+    EXPECT_EQ(mLog->Calls(),
+              (Calls{"begin", "frame 8 ff0000ff", "fill ff0000ff 1 2 3 4", "text a\nb", "end"}));
+}
+
+}  // namespace

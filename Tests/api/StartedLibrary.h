@@ -1,0 +1,60 @@
+// A fixture for tests that draw through the started library into host
+// windows of the test server: the probe is scripted to a shader mask, so
+// Initialize starts the display thread without running the probe.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <GL/gl.h>
+
+#include "FK/PlatformWindowManager.h"
+#include "api/Lumenpane.h"
+#include "probe/CapabilityMask.h"
+#include "support/ExecutorControl.h"
+#include "support/HostDisplay.h"
+
+namespace lptest {
+
+using Colour = ZL::ParamColor<unsigned long>;
+using Rect = ZL::ParamRect<CRect>;
+
+class StartedLibrary : public ::testing::Test {
+protected:
+    static constexpr unsigned kShaderMask = 2 | 4 | 8;
+
+    void SetUp() override {
+        LP::ResetCapabilityMaskCache();
+        LP::SetCardProbeRunner([](std::uint16_t) { return kShaderMask; });
+        ASSERT_TRUE(LP::Initialize());
+    }
+    void TearDown() override {
+        LP::Terminate();
+        LP::SetCardProbeRunner(LP::CardProbeRunner());
+        LP::ResetCapabilityMaskCache();
+    }
+
+    // A mapped host window that may carry surfaces.
+    Window MakeWindow(unsigned width = 64, unsigned height = 48) {
+        const Window window = mHost.CreateWindow(0, 0, width, height);
+        FK::PlatformWindowManager::Register(window);
+        return window;
+    }
+
+    // Waits until the display thread has run everything posted so far and
+    // GL has finished drawing it.
+    static void Settle(const ZL::InterfaceRef<ISurface>& surface) {
+        RunOn(surface->GetExecutor(), [] { glFinish(); });
+    }
+
+    void ExpectShown(Window window, int x, int y, Colour colour) {
+        SCOPED_TRACE(testing::Message() << "pixel " << x << ", " << y);
+        const auto shown = mHost.ReadPixel(window, x, y);
+        EXPECT_EQ(shown.red, colour.Red());
+        EXPECT_EQ(shown.green, colour.Green());
+        EXPECT_EQ(shown.blue, colour.Blue());
+    }
+
+    HostDisplay mHost;
+};
+
+}  // namespace lptest

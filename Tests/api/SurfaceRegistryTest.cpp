@@ -1,0 +1,185 @@
+// Surface creation through the registry, and many host threads creating,
+// drawing and releasing surfaces at once.
+#include <boost/make_shared.hpp>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "DK/Device.h"
+#include "api/StartedLibrary.h"
+#include "support/FakeDevices.h"
+#include "support/TestFrames.h"
+#include "surface/OpenGLSurface.h"
+
+namespace {
+
+using lptest::Colour;
+using lptest::Rect;
+using lptest::StartedLibrary;
+
+const ZL::ParamRect<float> kWholeFrame(0, 0, 1, 1);
+
+class SurfaceRegistryTest : public StartedLibrary {};
+
+TEST_F(SurfaceRegistryTest, TheSameWindowAndDeviceGiveTheSameSurfaceWhichRereadsTheWindow) {
+    const Window window = MakeWindow(64, 48);
+    const auto first = LP::CreateLumenpane(window, nullptr);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->GetDisplaySize(), Rect(0, 0, 64, 48));
+    XResizeWindow(mHost.Get(), window, 90, 30);
+    XSync(mHost.Get(), False);
+
+    const auto second = LP::CreateLumenpane(window, nullptr);
+    EXPECT_EQ(second, first);
+    Settle(second);
+    EXPECT_EQ(second->GetDisplaySize(), Rect(0, 0, 90, 30));
+}
+
+TEST_F(SurfaceRegistryTest, AnotherDeviceReplacesTheSurfaceAndTheOldOneStopsDrawing) {
+    const Window window = MakeWindow();
+    const auto device = boost::make_shared<DK::Device>(dktest::OpenCLGPU());
+    const auto old = LP::CreateLumenpane(window, nullptr);
+    EXPECT_EQ(old->GetSupportedPixelFormats().size(), 2u);
+
+    const auto replacement = LP::CreateLumenpane(window, device);
+    EXPECT_NE(replacement, old);
+    EXPECT_EQ(replacement->GetDevice(), device);
+    Settle(old);
+    EXPECT_TRUE(old->GetSupportedPixelFormats().empty()) << "its resources are released";
+    LP::ClearSurfaceAsync(old, Colour::FromBytes(9, 9, 9, 255));
+    Settle(old);
+    EXPECT_EQ(LP::CreateLumenpane(window, device), replacement);
+}
+
+TEST_F(SurfaceRegistryTest, AReleasedSurfaceIsPrunedAndItsWindowGetsANewOne) {
+    const Window window = MakeWindow();
+    auto surface = LP::CreateLumenpane(window, nullptr);
+    const auto broker = ZL::InterfaceRef<IWeakReferenceCapable>(surface)->GetReferenceBroker();
+    Settle(surface);
+    surface.reset();
+
+    const auto other = LP::CreateLumenpane(MakeWindow(), nullptr);
+    EXPECT_EQ(broker.use_count(), 1) << "the dead entry is gone: only this handle is left";
+    const auto again = LP::CreateLumenpane(window, nullptr);
+    ASSERT_TRUE(again);
+    EXPECT_NE(ZL::InterfaceRef<IWeakReferenceCapable>(again)->GetReferenceBroker(), broker);
+}
+
+TEST_F(SurfaceRegistryTest, AMonitorWithoutAFullScreenWindowGivesAnInertSurface) {
+    HWND window = 12345;
+    const auto surface = LP::CreateFullScreenLumenpane(5, nullptr, window);
+    EXPECT_EQ(window, 0u);
+    ASSERT_TRUE(surface);
+    EXPECT_TRUE(ZL::InterfaceRef<IFullScreenSurface>(surface));
+    EXPECT_EQ(surface->GetDisplaySize(), Rect());
+    EXPECT_EQ(LP::CreateFullScreenLumenpane(5, nullptr), surface);
+}
+
+TEST_F(SurfaceRegistryTest, ADestroyedWindowLeavesAHarmlessSurface) {
+    const Window window = MakeWindow();
+    const auto surface = LP::CreateLumenpane(window, nullptr);
+    LP::ClearSurfaceAsync(surface, Colour::FromBytes(0, 0, 255, 255));
+    Settle(surface);
+    mHost.Destroy(window);
+
+    surface->UpdateWindow();
+    LP::ClearSurfaceAsync(surface, Colour::FromBytes(255, 0, 0, 255));
+    LP::DrawVideoFrameAsync(surface, lptest::TestFrame::Make(1), kWholeFrame,
+                            LP::kFieldDisplay_BothFields, qrvmediatypes::kRenderQuality_High,
+                            kWholeFrame, Colour(), nullptr);
+    Settle(surface);
+    EXPECT_EQ(surface->GetDisplaySize(), Rect());
+
+    const Window fresh = MakeWindow();
+    const auto healthy = LP::CreateLumenpane(fresh, nullptr);
+    LP::ClearSurfaceAsync(healthy, Colour::FromBytes(0, 255, 0, 255));
+    Settle(healthy);
+    ExpectShown(fresh, 3, 3, Colour::FromBytes(0, 255, 0, 255));
+}
+
+// Resident memory of the process in bytes.
+long ResidentBytes() {
+    std::ifstream statm("/proc/self/statm");
+    long pages = 0;
+    long resident = 0;
+    statm >> pages >> resident;
+    return resident * sysconf(_SC_PAGESIZE);
+}
+
+long OpenFiles() {
+    return std::distance(std::filesystem::directory_iterator("/proc/self/fd"),
+                         std::filesystem::directory_iterator());
+}
+
+// Every window under window, at any depth.
+int CountWindows(lptest::HostDisplay& host, Window window) {
+    int count = 0;
+    for (Window child : host.Children(window)) count += 1 + CountWindows(host, child);
+    return count;
+}
+
+TEST_F(SurfaceRegistryTest, ManyHostThreadsCreateDrawAndReleaseWithoutGrowth) {
+    constexpr int kThreads = 8;
+    constexpr int kWarmUpIterations = 50;
+    constexpr int kIterations = 1000;
+    constexpr long kAllowedGrowthBytes = 16l << 20;
+    std::vector<Window> windows;
+    for (int i = 0; i < kThreads; ++i) windows.push_back(MakeWindow(32 + i, 24));
+
+    auto run = [&](int iterations) {
+        std::vector<std::thread> threads;
+        for (int t = 0; t < kThreads; ++t) {
+            threads.emplace_back([&, t] {
+                for (int i = 0; i < iterations; ++i) {
+                    auto surface = LP::CreateLumenpane(windows[t], nullptr);
+                    LP::ClearSurfaceAsync(surface, Colour::FromBytes(t * 30, i % 256, 0, 255));
+                    LP::DrawVideoFrameAsync(surface, lptest::TestFrame::Make(i), kWholeFrame,
+                                            LP::kFieldDisplay_BothFields,
+                                            qrvmediatypes::kRenderQuality_High, kWholeFrame,
+                                            Colour(), nullptr);
+                    if (i % 16 == 0) surface->GetDisplaySize();
+                }
+            });
+        }
+        for (auto& thread : threads) thread.join();
+        lptest::RunOn(LP::CreateLumenpane(windows[0], nullptr)->GetExecutor(), [] {});
+    };
+    auto settled = [] {
+        return LP::OpenGLSurface::AliveCount() == 0;
+    };
+
+    run(kWarmUpIterations);
+    ASSERT_TRUE(lptest::WaitUntil(settled)) << LP::OpenGLSurface::AliveCount() << " alive";
+    const long residentBefore = ResidentBytes();
+    const long filesBefore = OpenFiles();
+    const int windowsBefore = CountWindows(mHost, mHost.Root());
+
+    run(kIterations);
+    ASSERT_TRUE(lptest::WaitUntil(settled)) << LP::OpenGLSurface::AliveCount() << " alive";
+    EXPECT_EQ(lptest::TestFrame::Alive(), 0);
+    EXPECT_EQ(OpenFiles(), filesBefore);
+    EXPECT_EQ(CountWindows(mHost, mHost.Root()), windowsBefore);
+    EXPECT_LT(ResidentBytes() - residentBefore, kAllowedGrowthBytes);
+    for (Window window : windows)
+        EXPECT_EQ(FK::PlatformWindowManager::GetDependencyCount(window), 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SurfaceRegistryWithoutDisplayPathTest, CreationGivesNoSurface) {
+    LP::ResetCapabilityMaskCache();
+    LP::SetCardProbeRunner([](std::uint16_t) { return 0u; });
+    EXPECT_FALSE(LP::Initialize());
+    lptest::HostDisplay host;
+    const Window window = host.CreateWindow(0, 0, 8, 8);
+    FK::PlatformWindowManager::Register(window);
+    EXPECT_FALSE(LP::CreateLumenpane(window, nullptr));
+    EXPECT_FALSE(LP::CreateFullScreenLumenpane(0, nullptr));
+    LP::Terminate();
+    LP::SetCardProbeRunner(LP::CardProbeRunner());
+    LP::ResetCapabilityMaskCache();
+}
+
+}  // namespace

@@ -14,6 +14,8 @@
 #include "api/Lumenpane.h"
 #include "surface/OpenGLContext.h"
 #include "surface/SurfaceDecisions.h"
+#include "surface/TexturedFont.h"
+#include "surface/TexturedFontDebugText.h"
 
 namespace LP {
 namespace {
@@ -111,6 +113,7 @@ std::int32_t OpenGLSurface::AliveCount() {
 
 void OpenGLSurface::CreateResources(const OpenGLSurfaceSetup& setup) {
     mContext = boost::make_shared<OpenGLContext>(mWindow, 0, nullptr, setup.capabilities);
+    if (mContext->IsValid()) mFont = CreateBuiltInFont();
     if (setup.makeFrameDisplay) mFrameDisplay = setup.makeFrameDisplay(mDevice, mContext);
     if (mContext->IsValid()) SetFixedGLState();
     UpdateWindow();
@@ -215,10 +218,8 @@ void OpenGLSurface::DrawDebugText(const std::string& text, ZL::ParamRect<CRect> 
     const ZL::ParamRect<CRect> display = GetDisplaySize();
     if (display.IsEmpty()) return;
     Flush();
-    DrawTextInArea(text, DebugTextArea(display, rect));
+    if (mFont) DrawDebugTextInArea(DebugTextArea(display, rect), display.Height(), text, *mFont);
 }
-
-void OpenGLSurface::DrawTextInArea(const std::string&, ZL::ParamRect<CRect>) {}
 
 void OpenGLSurface::EndDrawing() {
     if (!mContext) return;
@@ -233,6 +234,7 @@ void OpenGLSurface::ReleaseResources() {
     if (device) device->AcquireExclusiveAccess();
     PurgeCachedMemory(kPurgeEverything);
     mRequests.clear();
+    mFont.reset();
     mFrameDisplay.reset();
     mContext.reset();
     FK::PlatformWindowManager::RemoveDependency(mWindow);

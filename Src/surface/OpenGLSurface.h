@@ -15,6 +15,7 @@
 namespace LP {
 
 class OpenGLContext;
+class TexturedFont;
 
 // What a new surface is made with besides its window and device.
 struct OpenGLSurfaceSetup {
@@ -89,12 +90,12 @@ private:
     bool CanDraw() const;
     // Draws the queued frames when the display has an area.
     void Flush();
-    void DrawTextInArea(const std::string& text, ZL::ParamRect<CRect> area);
 
     const HWND mWindow;
     const boost::shared_ptr<DK::Device> mDevice;
     const qrvcore::threads::AsyncThreadedExecutorPtr mExecutor;
     boost::shared_ptr<OpenGLContext> mContext;
+    boost::shared_ptr<TexturedFont> mFont;
     FrameDisplayPtr mFrameDisplay;
     std::vector<FrameDrawRequest> mRequests;
     qrvcore::threads::RecursiveMutex mLock;

@@ -29,6 +29,13 @@ private:
     qrvcore::threads::Gate& mGate;
 };
 
+// Asked without keeping a reference of its own, so that the holder stays
+// the target's last owner.
+bool TargetIsOnItsDisplayThread(const ZL::InterfaceRef<ISurface>& target) {
+    const ZL::InterfaceRef<ISurfacePrivate> drawing(target);
+    return !drawing || drawing->IsDisplayThread();
+}
+
 }  // namespace
 
 ZL::InterfaceRef<ISurface> ProxySurface::Create(
@@ -56,9 +63,7 @@ ProxySurface::~ProxySurface() {
         qrvcore::threads::ScopedLock guard(mLock, "ProxySurface::~ProxySurface");
         std::swap(*holder, mTarget);
     }
-    if (!*holder) return;
-    const ZL::InterfaceRef<ISurfacePrivate> target(*holder);
-    if (!target || target->IsDisplayThread()) return;
+    if (!*holder || TargetIsOnItsDisplayThread(*holder)) return;
     mExecutor->CallAsync([holder] { holder->reset(); }, 0);
 }
 

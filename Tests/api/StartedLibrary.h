@@ -7,11 +7,14 @@
 
 #include <GL/gl.h>
 
+#include <vector>
+
 #include "FK/PlatformWindowManager.h"
 #include "api/Lumenpane.h"
 #include "probe/CapabilityMask.h"
 #include "support/ExecutorControl.h"
 #include "support/HostDisplay.h"
+#include "surface/OpenGLSurface.h"
 
 namespace lptest {
 
@@ -29,6 +32,8 @@ protected:
     }
     void TearDown() override {
         LP::Terminate();
+        for (Window window : mRegistered) FK::PlatformWindowManager::RemoveDependency(window);
+        EXPECT_EQ(LP::OpenGLSurface::AliveCount(), 0) << "surfaces outlived the library";
         LP::SetCardProbeRunner(LP::CardProbeRunner());
         LP::ResetCapabilityMaskCache();
     }
@@ -37,6 +42,7 @@ protected:
     Window MakeWindow(unsigned width = 64, unsigned height = 48) {
         const Window window = mHost.CreateWindow(0, 0, width, height);
         FK::PlatformWindowManager::Register(window);
+        mRegistered.push_back(window);
         return window;
     }
 
@@ -55,6 +61,9 @@ protected:
     }
 
     HostDisplay mHost;
+    // Unregistered at the end, so that a later test's window of the same
+    // id starts unknown.
+    std::vector<Window> mRegistered;
 };
 
 }  // namespace lptest

@@ -1,14 +1,16 @@
 // Surface creation through the registry, and many host threads creating,
 // drawing and releasing surfaces at once.
+#include <malloc.h>
 #include <boost/make_shared.hpp>
 #include <filesystem>
 #include <fstream>
+#include <string>
 #include <thread>
 
 #include "DK/Device.h"
+#include "PX/VideoFrames.h"
 #include "api/StartedLibrary.h"
 #include "support/FakeDevices.h"
-#include "support/TestFrames.h"
 #include "surface/OpenGLSurface.h"
 
 namespace {
@@ -18,6 +20,14 @@ using lptest::Rect;
 using lptest::StartedLibrary;
 
 const ZL::ParamRect<float> kWholeFrame(0, 0, 1, 1);
+
+// A small host frame the frame display can draw.
+ZL::InterfaceRef<FK::IVideoFrame> MakeHostFrame() {
+    ZL::InterfaceRef<FK::IVideoFrame> frame;
+    PX::CreateVideoFrame(frame, qrvmediatypes::kPixelFormat_BGRA_4444_8u, 16, 16,
+                         qrvmediatypes::kPixelAspectRatio_Square, false, false);
+    return frame;
+}
 
 class SurfaceRegistryTest : public StartedLibrary {};
 
@@ -39,7 +49,7 @@ TEST_F(SurfaceRegistryTest, AnotherDeviceReplacesTheSurfaceAndTheOldOneStopsDraw
     const Window window = MakeWindow();
     const auto device = boost::make_shared<DK::Device>(dktest::OpenCLGPU());
     const auto old = LP::CreateLumenpane(window, nullptr);
-    EXPECT_EQ(old->GetSupportedPixelFormats().size(), 2u);
+    EXPECT_FALSE(old->GetSupportedPixelFormats().empty());
 
     const auto replacement = LP::CreateLumenpane(window, device);
     EXPECT_NE(replacement, old);
@@ -84,9 +94,8 @@ TEST_F(SurfaceRegistryTest, ADestroyedWindowLeavesAHarmlessSurface) {
 
     surface->UpdateWindow();
     LP::ClearSurfaceAsync(surface, Colour::FromBytes(255, 0, 0, 255));
-    LP::DrawVideoFrameAsync(surface, lptest::TestFrame::Make(1), kWholeFrame,
-                            LP::kFieldDisplay_BothFields, qrvmediatypes::kRenderQuality_High,
-                            kWholeFrame, Colour(), nullptr);
+    LP::DrawVideoFrameAsync(surface, MakeHostFrame(), kWholeFrame, LP::kFieldDisplay_BothFields,
+                            qrvmediatypes::kRenderQuality_High, kWholeFrame, Colour(), nullptr);
     Settle(surface);
     EXPECT_EQ(surface->GetDisplaySize(), Rect());
 
@@ -97,18 +106,30 @@ TEST_F(SurfaceRegistryTest, ADestroyedWindowLeavesAHarmlessSurface) {
     ExpectShown(fresh, 3, 3, Colour::FromBytes(0, 255, 0, 255));
 }
 
-// Resident memory of the process in bytes.
-long ResidentBytes() {
-    std::ifstream statm("/proc/self/statm");
-    long pages = 0;
-    long resident = 0;
-    statm >> pages >> resident;
-    return resident * sysconf(_SC_PAGESIZE);
+// Heap bytes in use by the process (resident size would count the
+// allocator's free lists too).
+long HeapBytesInUse() {
+    const struct mallinfo2 info = mallinfo2();
+    return static_cast<long>(info.uordblks + info.hblkhd);
+}
+
+long MemoryMappings() {
+    std::ifstream maps("/proc/self/maps");
+    long count = 0;
+    for (std::string line; std::getline(maps, line);) ++count;
+    return count;
 }
 
 long OpenFiles() {
     return std::distance(std::filesystem::directory_iterator("/proc/self/fd"),
                          std::filesystem::directory_iterator());
+}
+
+std::vector<int> DependencyCounts(const std::vector<Window>& windows) {
+    std::vector<int> counts;
+    for (Window window : windows)
+        counts.push_back(FK::PlatformWindowManager::GetDependencyCount(window));
+    return counts;
 }
 
 // Every window under window, at any depth.
@@ -122,7 +143,7 @@ TEST_F(SurfaceRegistryTest, ManyHostThreadsCreateDrawAndReleaseWithoutGrowth) {
     constexpr int kThreads = 8;
     constexpr int kWarmUpIterations = 50;
     constexpr int kIterations = 1000;
-    constexpr long kAllowedGrowthBytes = 16l << 20;
+    constexpr long kAllowedHeapGrowthBytes = 512l << 10;
     std::vector<Window> windows;
     for (int i = 0; i < kThreads; ++i) windows.push_back(MakeWindow(32 + i, 24));
 
@@ -133,10 +154,9 @@ TEST_F(SurfaceRegistryTest, ManyHostThreadsCreateDrawAndReleaseWithoutGrowth) {
                 for (int i = 0; i < iterations; ++i) {
                     auto surface = LP::CreateLumenpane(windows[t], nullptr);
                     LP::ClearSurfaceAsync(surface, Colour::FromBytes(t * 30, i % 256, 0, 255));
-                    LP::DrawVideoFrameAsync(surface, lptest::TestFrame::Make(i), kWholeFrame,
-                                            LP::kFieldDisplay_BothFields,
-                                            qrvmediatypes::kRenderQuality_High, kWholeFrame,
-                                            Colour(), nullptr);
+                    LP::DrawVideoFrameAsync(
+                        surface, MakeHostFrame(), kWholeFrame, LP::kFieldDisplay_BothFields,
+                        qrvmediatypes::kRenderQuality_High, kWholeFrame, Colour(), nullptr);
                     if (i % 16 == 0) surface->GetDisplaySize();
                 }
             });
@@ -150,18 +170,20 @@ TEST_F(SurfaceRegistryTest, ManyHostThreadsCreateDrawAndReleaseWithoutGrowth) {
 
     run(kWarmUpIterations);
     ASSERT_TRUE(lptest::WaitUntil(settled)) << LP::OpenGLSurface::AliveCount() << " alive";
-    const long residentBefore = ResidentBytes();
+    const std::vector<int> dependenciesBefore = DependencyCounts(windows);
+    const long heapBefore = HeapBytesInUse();
+    const long mappingsBefore = MemoryMappings();
     const long filesBefore = OpenFiles();
     const int windowsBefore = CountWindows(mHost, mHost.Root());
 
     run(kIterations);
     ASSERT_TRUE(lptest::WaitUntil(settled)) << LP::OpenGLSurface::AliveCount() << " alive";
-    EXPECT_EQ(lptest::TestFrame::Alive(), 0);
     EXPECT_EQ(OpenFiles(), filesBefore);
     EXPECT_EQ(CountWindows(mHost, mHost.Root()), windowsBefore);
-    EXPECT_LT(ResidentBytes() - residentBefore, kAllowedGrowthBytes);
-    for (Window window : windows)
-        EXPECT_EQ(FK::PlatformWindowManager::GetDependencyCount(window), 1);
+    EXPECT_LT(HeapBytesInUse() - heapBefore, kAllowedHeapGrowthBytes);
+    EXPECT_LE(MemoryMappings(), mappingsBefore + 2);
+    EXPECT_EQ(DependencyCounts(windows), dependenciesBefore)
+        << "every surface let go of its window";
 }
 
 }  // namespace

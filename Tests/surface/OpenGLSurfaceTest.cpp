@@ -67,6 +67,7 @@ protected:
     ZL::InterfaceRef<ISurface> MakeSurface() {
         mWindow = mHost.CreateWindow(0, 0, kWidth, kHeight);
         FK::PlatformWindowManager::Register(mWindow);
+        mRegistered.push_back(mWindow);
         return LP::OpenGLSurface::Create(mWindow, nullptr, SurfaceSetup());
     }
 
@@ -95,9 +96,16 @@ protected:
         EXPECT_EQ(shown.blue, colour.Blue());
     }
 
+    // Unregistered at the end, so that a later test's window of the same id
+    // starts unknown.
+    void TearDown() override {
+        for (Window window : mRegistered) FK::PlatformWindowManager::RemoveDependency(window);
+    }
+
     lpsys::XConnectionUse mConnection;
     lptest::HostDisplay mHost;
     Window mWindow = 0;
+    std::vector<Window> mRegistered;
     boost::shared_ptr<RecordingFrameDisplay> mDisplay = boost::make_shared<RecordingFrameDisplay>();
 };
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <boost/make_shared.hpp>
 #include <chrono>
 #include <future>
 #include <limits>
@@ -219,13 +220,37 @@ TEST_F(ProxySurfaceTest, PurgesOffTheDisplayThreadArePostedAndWeakReferencesDoNo
     EXPECT_FALSE(broker->IsBound() && broker->StrongCount() > 0);
 }
 
-TEST_F(ProxySurfaceTest, TheLastReleaseOnAWorkerDestroysTheTargetOnTheDisplayThread) {
-    auto proxy = MakeProxy();
+// An executor whose posts return only after the work has run on its
+// thread, so that whatever the poster does after posting comes last.
+class PostAndWaitExecutor : public qrvcore::threads::AsyncThreadedExecutor {
+public:
+    explicit PostAndWaitExecutor(qrvcore::threads::AsyncThreadedExecutorPtr inner)
+        : mInner(std::move(inner)) {}
+    void CallAsync(boost::function<void()> function, int) override {
+        lptest::RunOn(mInner, [function] { function(); });
+    }
+    bool TryCallAsync(boost::function<void()> function, int priority) override {
+        CallAsync(function, priority);
+        return true;
+    }
+    void Stop() override {}
+    bool IsExecutorThread() const override { return mInner->IsExecutorThread(); }
+    void WaitForCompletion() override { mInner->WaitForCompletion(); }
+
+private:
+    qrvcore::threads::AsyncThreadedExecutorPtr mInner;
+};
+
+TEST_F(ProxySurfaceTest, TheLastReleaseOffTheDisplayThreadDestroysTheTargetOnIt) {
+    const auto waiting = boost::make_shared<PostAndWaitExecutor>(mExecutor);
+    auto proxy = LP::ProxySurface::Create(waiting, nullptr, -1, [this, waiting] {
+        return lptest::RecordingSurface::Make(waiting, mLog);
+    });
     proxy->GetDisplaySize();
     std::thread::id displayThread;
     OnDisplayThread([&] { displayThread = std::this_thread::get_id(); });
     std::thread([moved = std::move(proxy)]() mutable { moved.reset(); }).join();
-    ASSERT_TRUE(lptest::WaitUntil([&] { return mLog->destroyed.load(); }));
+    ASSERT_TRUE(mLog->destroyed);
     EXPECT_EQ(mLog->destroyThread, displayThread);
 }
 

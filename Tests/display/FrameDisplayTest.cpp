@@ -19,14 +19,13 @@
 #include "SV/VRDrawContext.h"
 #include "display/FrameFamilies.h"
 #include "display/FramePreparation.h"
+#include "display/GLTestContext.h"
 #include "display/HostFramePainter.h"
 #include "display/ReferenceColour.h"
 #include "qrvmediatypes/PixelFormatFlags.h"
 #include "qrvmediatypes/PixelFormats.h"
 #include "support/FakeDevices.h"
-#include "surface/GLEntryPoints.h"
 #include "surface/OpenGLContext.h"
-#include "system/XConnection.h"
 
 namespace {
 
@@ -34,70 +33,27 @@ using namespace qrvmediatypes;
 using lptest::HostFramePainter;
 using Rect = ZL::ParamRect<CRect>;
 using Normalised = ZL::ParamRect<float>;
-using RGBA = std::array<int, 4>;
+using lptest::RGBA;
 
 constexpr Normalised kWhole(0, 0, 1, 1);
 constexpr RGBA kBackground = {10, 20, 30, 255};
 
-// A readable target of its own for each test, so that the window's
-// default framebuffer plays no part.
-class Target {
+// A target of the test's background colour.
+class Target : public lptest::Target {
 public:
-    Target(int width, int height) : mWidth(width), mHeight(height) {
-        glGenTextures(1, &mTexture);
-        glBindTexture(GL_TEXTURE_2D, mTexture);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                     nullptr);
-        glBindTexture(GL_TEXTURE_2D, 0);
-        glGenFramebuffers(1, &mFramebuffer);
-        glBindFramebuffer(GL_FRAMEBUFFER, mFramebuffer);
-        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, mTexture, 0);
-        glClearColor(kBackground[0] / 255.0f, kBackground[1] / 255.0f, kBackground[2] / 255.0f,
-                     1.0f);
-        glClear(GL_COLOR_BUFFER_BIT);
-    }
-    ~Target() {
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
-        glDeleteFramebuffers(1, &mFramebuffer);
-        glDeleteTextures(1, &mTexture);
-    }
-
-    Rect Viewport() const { return {0, 0, mWidth, mHeight}; }
-    // Pixel (x, y) counted from the top left.
-    RGBA At(int x, int y) {
-        if (mPixels.empty()) Read();
-        const unsigned char* p = &mPixels[4 * ((mHeight - 1 - y) * mWidth + x)];
-        return {p[0], p[1], p[2], p[3]};
-    }
-    void Read() {
-        mPixels.resize(static_cast<size_t>(4 * mWidth * mHeight));
-        glReadPixels(0, 0, mWidth, mHeight, GL_RGBA, GL_UNSIGNED_BYTE, mPixels.data());
-    }
-
-private:
-    int mWidth, mHeight;
-    GLuint mTexture = 0, mFramebuffer = 0;
-    std::vector<unsigned char> mPixels;
+    Target(int width, int height) : lptest::Target(width, height, kBackground) {}
 };
 
-class FrameDisplayTest : public ::testing::Test {
+class FrameDisplayTest : public lptest::GLContextTest<LP::kCapabilityShaders> {
 protected:
-    static void SetUpTestSuite() {
-        sConnection = std::make_unique<lpsys::XConnectionUse>();
-        LP::InitializeGLEntryPoints();
-    }
-    static void TearDownTestSuite() { sConnection.reset(); }
-
     void SetUp() override {
-        ASSERT_TRUE(sConnection->IsOpen());
-        mContext = boost::make_shared<LP::OpenGLContext>(0, 0, nullptr, LP::kCapabilityShaders);
-        ASSERT_TRUE(mContext->IsValid());
+        lptest::GLContextTest<LP::kCapabilityShaders>::SetUp();
         mDisplay = std::make_unique<LP::FrameDisplay>(nullptr, mContext);
     }
     void TearDown() override {
         mDisplay.reset();
         EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
-        mContext.reset();
+        lptest::GLContextTest<LP::kCapabilityShaders>::TearDown();
     }
 
     static LP::FrameDrawRequest Request(const ZL::InterfaceRef<FK::IVideoFrame>& frame,
@@ -115,12 +71,8 @@ protected:
         mDisplay->DrawFrames(requests, target.Viewport());
     }
 
-    static std::unique_ptr<lpsys::XConnectionUse> sConnection;
-    boost::shared_ptr<LP::OpenGLContext> mContext;
     std::unique_ptr<LP::FrameDisplay> mDisplay;
 };
-
-std::unique_ptr<lpsys::XConnectionUse> FrameDisplayTest::sConnection;
 
 // An expected alpha of kAnyAlpha is not compared: opaque formats leave
 // their meaningless fourth byte in the target's alpha.

@@ -13,10 +13,8 @@
 #include <vector>
 
 #include "display/FrameFamilies.h"
+#include "display/GLTestContext.h"
 #include "display/OpenGLShader.h"
-#include "surface/GLEntryPoints.h"
-#include "surface/OpenGLContext.h"
-#include "system/XConnection.h"
 
 namespace {
 
@@ -77,22 +75,11 @@ void ExpectNear(const RGBA& actual, const RGBA& expected, const std::string& whe
     }
 }
 
-class ShaderProgramGLTest : public ::testing::Test {
+class ShaderProgramGLTest : public lptest::GLContextTest<LP::kCapabilityShaders> {
 protected:
-    static void SetUpTestSuite() {
-        sConnection = std::make_unique<lpsys::XConnectionUse>();
-        LP::InitializeGLEntryPoints();
-    }
-    static void TearDownTestSuite() { sConnection.reset(); }
-
-    void SetUp() override {
-        ASSERT_TRUE(sConnection->IsOpen());
-        mContext = std::make_unique<LP::OpenGLContext>(0, 0, nullptr, LP::kCapabilityShaders);
-        ASSERT_TRUE(mContext->IsValid());
-    }
     void TearDown() override {
         for (GLuint texture : mTextures) glDeleteTextures(1, &texture);
-        mContext.reset();
+        lptest::GLContextTest<LP::kCapabilityShaders>::TearDown();
     }
 
     // A texture on unit `unit` holding bytes of the given layout.
@@ -154,12 +141,8 @@ protected:
     }
 
     static constexpr int kTargetUnit = 7;
-    static std::unique_ptr<lpsys::XConnectionUse> sConnection;
-    std::unique_ptr<LP::OpenGLContext> mContext;
     std::vector<GLuint> mTextures;
 };
-
-std::unique_ptr<lpsys::XConnectionUse> ShaderProgramGLTest::sConnection;
 
 TEST_F(ShaderProgramGLTest, EveryProgramBuildsAndDeclaresItsUniforms) {
     for (const LP::FrameFamily& family : LP::kFrameFamilies) {

@@ -12,6 +12,14 @@ namespace {
 constexpr std::size_t kEntriesLookedUpPerInput = 8;
 const char* const kMissing = "\x01missing";
 
+// Sets LUMENPANE_DEBUG to text. setenv keeps every value it replaces, so a
+// long run would grow without bound; putenv takes this one buffer instead.
+void SetVariable(const std::string& text) {
+    static std::string assignment;
+    assignment = "LUMENPANE_DEBUG=" + text;
+    ::putenv(assignment.data());
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -31,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // The environment cannot carry text past a zero byte.
     if (text.find('\0') != std::string::npos) return 0;
-    ::setenv("LUMENPANE_DEBUG", text.c_str(), 1);
+    SetVariable(text);
     auto& database = qrvcore::debug::DebugDatabase::Instance();
     database.Reload();
     std::size_t checked = 0;

@@ -112,6 +112,19 @@ private:
     ZL::InterfaceRef<ISurface> mSurface;
 };
 
+// Draws the broadcast safe-area guides over a frame shown with sourceRect
+// in the destRect part of the session's surface: a title-safe outline with
+// ticks at its edges' middles, an action-safe outline, and with
+// markCenterCut on a 16:9 frame the lines of a 4:3 centre cut. The width
+// and height fractions are the parts of the frame outside each guide, half
+// on each side. Guides follow the frame when it is zoomed or panned and are
+// clipped to its visible part; every line has a dark shadow one pixel up
+// and left. Nothing is drawn when neither guide is shown.
+LP_EXPORT void DrawSafeAreas(DrawingSession& scope, ZL::ParamRect<float> sourceRect,
+                             bool showTitleSafe, float titleSafeWidth, float titleSafeHeight,
+                             bool showActionSafe, float actionSafeWidth, float actionSafeHeight,
+                             bool markCenterCut, ZL::ParamRect<float> destRect);
+
 // ---- Viewport geometry -----------------------------------------------------
 
 // Maps the normalised destRect onto rect, in place: each edge becomes the

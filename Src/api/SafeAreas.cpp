@@ -1,11 +1,13 @@
 // Safe-area guides: title-safe and action-safe outlines, edge ticks and the
-// 4:3 centre-cut lines, clipped to the visible part of the frame.
+// 4:3 centre-cut lines, clipped to the visible part of the frame, and
+// their drawing through a session.
 #include "api/SafeAreas.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 
+#include "api/Lumenpane.h"
 #include "api/ViewportGeometry.h"
 
 namespace LP {
@@ -159,6 +161,18 @@ std::vector<SafeAreaFill> ComputeSafeAreaFills(ZL::ParamRect<CRect> displaySize,
             GuideRect(frameWidth, frameHeight, guides.actionSafeWidth, guides.actionSafeHeight));
     }
     return painter.TakeFills();
+}
+
+void DrawSafeAreas(DrawingSession& scope, ZL::ParamRect<float> sourceRect, bool showTitleSafe,
+                   float titleSafeWidth, float titleSafeHeight, bool showActionSafe,
+                   float actionSafeWidth, float actionSafeHeight, bool markCenterCut,
+                   ZL::ParamRect<float> destRect) {
+    const SafeAreaGuides guides{showTitleSafe,   titleSafeWidth,   titleSafeHeight, showActionSafe,
+                                actionSafeWidth, actionSafeHeight, markCenterCut};
+    if (!guides.showTitleSafe && !guides.showActionSafe) return;
+    const ZL::ParamRect<CRect> display = scope.GetSurface()->GetDisplaySize();
+    for (const SafeAreaFill& fill : ComputeSafeAreaFills(display, sourceRect, guides, destRect))
+        scope.DrawFilledRectangle(fill.colour, fill.rect);
 }
 
 }  // namespace LP

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "api/StartedLibrary.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -236,6 +238,27 @@ TEST(SafeAreaFills, EachLineStartsWithItsShadow) {
         EXPECT_EQ(fills[i].colour, expected[i].colour);
         EXPECT_EQ(fills[i].rect, expected[i].rect);
     }
+}
+
+class DrawSafeAreasTest : public lptest::StartedLibrary {};
+
+TEST_F(DrawSafeAreasTest, TheGuidesReachTheScreenOnTheirPixels) {
+    const Window window = MakeWindow(1920, 1080);
+    const auto surface = LP::CreateLumenpane(window, nullptr);
+    lptest::RunOn(surface->GetExecutor(), [&] {
+        LP::DrawingSession session(surface);
+        session.DrawFilledRectangle(Colour(), IntRect());
+        LP::DrawSafeAreas(session, kFull, true, 0.2f, 0.2f, true, 0.1f, 0.1f, true, kFull);
+    });
+    Settle(surface);
+    const std::vector<Probe> probes = {
+        {192, 500, kLight},   {191, 500, kDark},    {1728, 500, kLight}, {500, 108, kLight},
+        {500, 107, kDark},    {96, 500, kLight},    {1824, 500, kLight}, {500, 1026, kLight},
+        {384, 500, kMid},     {383, 500, kDark},    {1536, 500, kMid},   {312, 500, kMid},
+        {1608, 500, kMid},    {384, 109, kMid},     {384, 970, kMid},    {186, 541, kLight},
+        {193, 500, Colour()}, {960, 540, Colour()},
+    };
+    for (const Probe& probe : probes) ExpectShown(window, probe.x, probe.y, *probe.expected);
 }
 
 }  // namespace

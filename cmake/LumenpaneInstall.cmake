@@ -3,18 +3,12 @@ include(CMakePackageConfigHelpers)
 install(TARGETS Lumenpane LumenpanePlatform EXPORT LumenpaneTargets
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
   RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(FILES ${CMAKE_SOURCE_DIR}/Src/api/Lumenpane.h
-  DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/Lumenpane)
+include(${CMAKE_SOURCE_DIR}/cmake/LumenpanePublicHeaders.cmake)
+install(FILES ${LP_PUBLIC_HEADER} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/Lumenpane)
 # The surface interfaces the public header declares; they include one
 # another by bare name, so they work from here and from the source tree.
-install(FILES
-  ${CMAKE_SOURCE_DIR}/Src/surface/FieldDisplay.h
-  ${CMAKE_SOURCE_DIR}/Src/surface/ISurface.h
-  ${CMAKE_SOURCE_DIR}/Src/surface/ISurfacePrivate.h
-  ${CMAKE_SOURCE_DIR}/Src/surface/IFullScreenSurface.h
-  ${CMAKE_SOURCE_DIR}/Src/surface/IWeakReferenceCapable.h
-  DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/Lumenpane/surface)
-install(DIRECTORY ${CMAKE_SOURCE_DIR}/Src/platform/
+install(FILES ${LP_PUBLIC_SURFACE_HEADERS} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/Lumenpane/surface)
+install(DIRECTORY ${LP_PLATFORM_HEADER_FOLDER}/
   DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/Lumenpane/platform
   FILES_MATCHING PATTERN "*.h")
 # The probe lives with the library, where the library looks for it when a

@@ -15,8 +15,14 @@ namespace {
 std::atomic<Display*> gPlayerDisplay{nullptr};
 std::atomic<bool> gConnectionLost{false};
 
+// Xlib calls this on the thread whose call met the loss, having given it the
+// display's user lock for the exit it expects; the process goes on, so the
+// lock goes back at once and the dead display can still be closed.
 int HandleIOError(Display* display) {
-    if (display == gPlayerDisplay.load()) gConnectionLost.store(true);
+    if (display == gPlayerDisplay.load()) {
+        gConnectionLost.store(true);
+        XUnlockDisplay(display);
+    }
     return 0;
 }
 
@@ -38,8 +44,6 @@ constexpr KeyAction kKeys[] = {
     {XK_1, PlayerKey::kFirstField},
     {XK_2, PlayerKey::kSecondField},
     {XK_3, PlayerKey::kBothFields},
-    {XK_s, PlayerKey::kSafeAreas},
-    {XK_g, PlayerKey::kGrid},
     {XK_d, PlayerKey::kDebugText},
     {XK_q, PlayerKey::kQuit},
     {XK_Escape, PlayerKey::kQuit},
@@ -112,10 +116,8 @@ PlayerWindow::PlayerWindow(Display* display, Window window)
       mDeleteWindow(XInternAtom(display, "WM_DELETE_WINDOW", False)) {}
 
 PlayerWindow::~PlayerWindow() {
-    if (!IsConnectionLost()) {
-        XDestroyWindow(mDisplay, mWindow);
-        XCloseDisplay(mDisplay);
-    }
+    if (!IsConnectionLost()) XDestroyWindow(mDisplay, mWindow);
+    XCloseDisplay(mDisplay);
     gPlayerDisplay.store(nullptr);
 }
 

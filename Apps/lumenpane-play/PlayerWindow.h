@@ -21,8 +21,6 @@ enum class PlayerKey {
     kFirstField,
     kSecondField,
     kBothFields,
-    kSafeAreas,
-    kGrid,
     kDebugText,
     kQuit,
 };

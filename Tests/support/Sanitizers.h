@@ -20,4 +20,17 @@ constexpr const char* kSanitizerTakesOverFaultSignals =
     nullptr;
 #endif
 
+// Why a process's resident memory cannot show whether it holds on to what
+// it frees in this build, or null when it can: AddressSanitizer keeps freed
+// blocks in its quarantine (256 MiB by default) and ThreadSanitizer keeps its
+// shadow of every block, so resident memory grows with allocations alone.
+constexpr const char* kSanitizerHoldsFreedMemory =
+#if defined(LUMENPANE_SANITIZER_ADDRESS)
+    "AddressSanitizer's quarantine keeps freed memory resident";
+#elif defined(LUMENPANE_SANITIZER_THREAD)
+    "ThreadSanitizer's shadow memory grows with every allocation";
+#else
+    nullptr;
+#endif
+
 }  // namespace lptest

@@ -14,6 +14,8 @@ extern "C" {
 
 #include <Lumenpane/platform/qrvmediatypes/PixelFormats.h>
 
+#include "References.h"
+
 namespace play {
 namespace {
 
@@ -113,19 +115,6 @@ TEST(PictureWriter, PlanarFourTwoTwoBecomesUYVYWithItsSamplesUnchanged) {
         }
 }
 
-// R'G'B' of a BT.709 video-range sample, from the published equations.
-std::array<double, 3> Bt709ToRgb(int y, int cb, int cr) {
-    const double kr = 0.2126, kb = 0.0722, kg = 1.0 - kr - kb;
-    const double luma = (y - 16) / 219.0, pb = (cb - 128) / 224.0, pr = (cr - 128) / 224.0;
-    const double r = luma + 2 * (1 - kr) * pr;
-    const double b = luma + 2 * (1 - kb) * pb;
-    const double g = (luma - kr * r - kb * b) / kg;
-    auto clamp = [](double v) {
-        return std::fmin(255.0, std::fmax(0.0, v * 255.0));
-    };
-    return {clamp(r), clamp(g), clamp(b)};
-}
-
 TEST(PictureWriter, YUVBecomesBGRAWithTheBT709Colours) {
     const int samples[][3] = {{180, 128, 128}, {168, 44, 136}, {63, 193, 204}, {28, 212, 120}};
     Frame picture = Picture(AV_PIX_FMT_YUV444P, 4, 1);
@@ -137,7 +126,8 @@ TEST(PictureWriter, YUVBecomesBGRAWithTheBT709Colours) {
     ASSERT_TRUE(writer.Write(*picture, DescribePicture(*picture), plan, out.view));
     for (int x = 0; x < 4; ++x) {
         SCOPED_TRACE(testing::Message() << "sample " << x);
-        const auto rgb = Bt709ToRgb(samples[x][0], samples[x][1], samples[x][2]);
+        const auto rgb =
+            playtest::Bt709VideoRangeToRgb(samples[x][0], samples[x][1], samples[x][2]);
         EXPECT_NEAR(out.bytes[4 * x + 2], rgb[0], 1.0);
         EXPECT_NEAR(out.bytes[4 * x + 1], rgb[1], 1.0);
         EXPECT_NEAR(out.bytes[4 * x + 0], rgb[2], 1.0);

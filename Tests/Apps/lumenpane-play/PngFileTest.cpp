@@ -2,35 +2,23 @@
 #include "PngFile.h"
 
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <filesystem>
 
+#include "References.h"
+
 namespace play {
 namespace {
-
-RgbImage ReadBack(const std::string& path) {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    RgbImage result;
-    if (!png_image_begin_read_from_file(&image, path.c_str())) return result;
-    image.format = PNG_FORMAT_RGB;
-    result.width = image.width;
-    result.height = image.height;
-    result.pixels.resize(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, result.pixels.data(), 0, nullptr)) return {};
-    return result;
-}
 
 TEST(PngFile, WritesEveryPixelInRowOrder) {
     RgbImage image{5, 3, {}};
     for (int i = 0; i < 5 * 3 * 3; ++i) image.pixels.push_back(static_cast<std::uint8_t>(i * 5));
     const std::string path = testing::TempDir() + "/png-round-trip.png";
     ASSERT_EQ(WritePng(path, image), "");
-    const RgbImage back = ReadBack(path);
+    const playtest::RgbPicture back = playtest::ReadPng(path);
     EXPECT_EQ(back.width, 5);
     EXPECT_EQ(back.height, 3);
-    EXPECT_EQ(back.pixels, image.pixels);
+    EXPECT_EQ(back.rgb, image.pixels);
     std::filesystem::remove(path);
 }
 

@@ -1,0 +1,403 @@
+// lumenpane-play: plays a video file, a raw clip or the built-in test clip
+// through Lumenpane, in a window of its own. See kUsage for the options.
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <boost/make_shared.hpp>
+#include <cstdlib>
+#include <iostream>
+#include <memory>
+#include <thread>
+
+#include <Lumenpane/Lumenpane.h>
+#include <Lumenpane/platform/FK/PlatformWindowManager.h>
+#include <Lumenpane/platform/HST/Notice.h>
+#include <Lumenpane/platform/ZL/Messaging.h>
+#include <Lumenpane/platform/qrvcore/utility/UTF.h>
+
+#include "CommandLine.h"
+#include "Console.h"
+#include "MediaFile.h"
+#include "Player.h"
+#include "PlayerWindow.h"
+#include "ProcessClock.h"
+#include "Progress.h"
+#include "TestClip.h"
+#include "UsageLog.h"
+
+extern "C" {
+#include <libavutil/log.h>
+}
+
+namespace {
+
+using namespace play;
+
+constexpr int kPollMilliseconds = 50;
+constexpr auto kProgressInterval = std::chrono::seconds(1);
+constexpr int kCaptureAttempts = 20;
+constexpr auto kCaptureSpacing = std::chrono::milliseconds(25);
+
+int gSignalPipe[2] = {-1, -1};
+
+void OnSignal(int) {
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t written = write(gSignalPipe[1], &byte, 1);
+}
+
+void CatchSignals() {
+    if (pipe2(gSignalPipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
+    struct sigaction action {};
+    action.sa_handler = OnSignal;
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGHUP, &action, nullptr);
+    signal(SIGPIPE, SIG_IGN);
+}
+
+int Fail(const std::string& line) {
+    std::cerr << "lumenpane-play: " << line << std::endl;
+    return 1;
+}
+
+std::string EnvironmentValue(const char* name) {
+    const char* value = std::getenv(name);
+    return value ? value : "";
+}
+
+std::unique_ptr<FrameSource> OpenSource(const PlayOptions& options, std::string& error) {
+    if (options.file.empty()) return std::make_unique<TestClip>();
+    return MediaFile::Open(options.file, options.raw, error);
+}
+
+// The picture's width on the screen, with its pixel aspect.
+int ScreenWidthOf(const PictureDescription& picture) {
+    return static_cast<int>(picture.width * picture.aspect.ToDouble() + 0.5);
+}
+
+// Installs the usage log and says where it is; the tap reads the mask.
+boost::shared_ptr<CapabilityTap> StartUsageLog(const PlayOptions& options) {
+    const std::string path =
+        options.usageLog.empty() ? DefaultUsageLogPath(EnvironmentValue) : options.usageLog;
+    if (const std::string problem = MakeParentFolders(path); !problem.empty())
+        std::cerr << "lumenpane-play: no usage log at " << path << ": " << problem << "\n";
+    auto tap = boost::make_shared<CapabilityTap>(qrvcore::config::CreateFileUsageLogger(path));
+    qrvcore::config::UsageLogger::Install(tap);
+    std::cout << "usage log: " << path << std::endl;
+    return tap;
+}
+
+void ShowNoticesOnStandardError() {
+    HST::SetNoticeHandler([](const std::u16string& text, const std::u16string& caption) {
+        std::cerr << "notice: " << qrvcore::utility::UTF16to8(caption) << ": "
+                  << qrvcore::utility::UTF16to8(text) << std::endl;
+    });
+}
+
+// The host's own window made known to the frame library, which surfaces
+// need, for as long as the object lives.
+class RegisteredWindow {
+public:
+    explicit RegisteredWindow(HWND window) : mWindow(window) {
+        FK::PlatformWindowManager::Register(mWindow);
+    }
+    ~RegisteredWindow() { FK::PlatformWindowManager::RemoveDependency(mWindow); }
+    RegisteredWindow(const RegisteredWindow&) = delete;
+    RegisteredWindow& operator=(const RegisteredWindow&) = delete;
+
+private:
+    HWND mWindow;
+};
+
+// Everything that lives between the library's start and stop.
+class Session {
+public:
+    Session(const PlayOptions& options, std::unique_ptr<FrameSource> source, FramePtr first,
+            PlayerWindow& window, const CapabilityTap& tap)
+        : mOptions(options),
+          mSource(std::move(source)),
+          mFirst(std::move(first)),
+          mWindow(window),
+          mTap(tap) {}
+
+    // Plays until the end, a quit or a lost server; the exit status.
+    int Run();
+    // The summary line of the run, once Run returned.
+    const std::string& Summary() const { return mSummary; }
+
+private:
+    bool Prepare(std::string& error);
+    // Handles input and progress until something ends the playing.
+    void Loop();
+    void HandleKey(PlayerKey key);
+    void ToggleFullScreen();
+    void ReadConsole();
+    void ReportProgress(bool final);
+    int Finish();
+    std::string Describe() const;
+
+    const PlayOptions& mOptions;
+    std::unique_ptr<FrameSource> mSource;
+    FramePtr mFirst;
+    PlayerWindow& mWindow;
+    const CapabilityTap& mTap;
+    PictureDescription mPicture;
+    FramePlan mPlan;
+    ZL::InterfaceRef<ISurface> mSurface;
+    ZL::InterfaceRef<ISurface> mFullScreen;
+    std::unique_ptr<Player> mPlayer;
+    bool mQuit = false;
+    bool mStdinOpen = true;
+    bool mFullScreenEnabled = false;
+    std::string mConsoleInput;
+    ProcessTimes mStart;
+    ProcessTimes mLastProgress;
+    PlayCounts mLastCounts;
+    std::string mSummary;
+};
+
+bool Session::Prepare(std::string& error) {
+    mSurface = LP::CreateLumenpane(mWindow.Id(), {});
+    if (!mSurface) {
+        error = "the library made no surface for the window";
+        return false;
+    }
+    mPicture = DescribePicture(*mFirst);
+    const auto plan = ChooseFramePlan(mPicture, mSurface->GetSupportedPixelFormats());
+    if (!plan) {
+        error = mSource->Name() + ": the surface draws no format its pictures convert to";
+        return false;
+    }
+    mPlan = *plan;
+    PlaySetup setup;
+    setup.source = mSource.get();
+    setup.first = std::move(mFirst);
+    setup.picture = mPicture;
+    setup.plan = mPlan;
+    setup.fast = mOptions.fast || !mOptions.snapshot.empty();
+    setup.lastPicture = mOptions.snapshot.empty() ? -1 : mOptions.snapshotFrame;
+    setup.describe = [this] {
+        return Describe();
+    };
+    mPlayer = std::make_unique<Player>(std::move(setup), mSurface);
+    return true;
+}
+
+std::string Session::Describe() const {
+    const std::int64_t mask = mTap.CapabilityMask();
+    return DescribeFormat(mPlan.target) + (mPlan.convert ? " (converted)" : "") + "  " +
+           std::to_string(mPicture.width) + "x" + std::to_string(mPicture.height) +
+           "  capability mask " + (mask < 0 ? std::string("unknown") : std::to_string(mask));
+}
+
+int Session::Run() {
+    std::string error;
+    if (!Prepare(error)) return Fail(error);
+    std::cout << "playing " << mSource->Name() << ": " << Describe() << std::endl;
+    mStart = mLastProgress = NowTimes();
+    mPlayer->Start();
+    Loop();
+    return Finish();
+}
+
+void Session::Loop() {
+    const auto started = std::chrono::steady_clock::now();
+    while (!mQuit) {
+        const WindowEvents events = mWindow.TakeEvents();
+        if (mWindow.IsConnectionLost()) return;
+        for (PlayerKey key : events.keys) HandleKey(key);
+        if (events.closeRequested) return;
+        if (events.resized) {
+            mSurface->UpdateWindow();
+            mPlayer->Redraw();
+        }
+        ZL::DrainMainThreadCalls();
+        if (mPlayer->IsFinished()) return;
+        const auto now = std::chrono::steady_clock::now();
+        if (mOptions.seconds > 0 &&
+            now - started >= std::chrono::duration<double>(mOptions.seconds))
+            return;
+        if (now - mLastProgress.wall >= kProgressInterval) ReportProgress(false);
+
+        pollfd waits[3] = {{mWindow.Descriptor(), POLLIN, 0},
+                           {gSignalPipe[0], POLLIN, 0},
+                           {mStdinOpen ? STDIN_FILENO : -1, POLLIN, 0}};
+        poll(waits, 3, kPollMilliseconds);
+        if (waits[1].revents & POLLIN) return;
+        if (waits[2].revents & (POLLIN | POLLHUP)) ReadConsole();
+    }
+}
+
+void Session::HandleKey(PlayerKey key) {
+    switch (key) {
+        case PlayerKey::kPause:
+            return mPlayer->TogglePause();
+        case PlayerKey::kStepBack:
+            return mPlayer->Step(-1);
+        case PlayerKey::kStepForward:
+            return mPlayer->Step(1);
+        case PlayerKey::kFullScreen:
+            return ToggleFullScreen();
+        case PlayerKey::kFirstField:
+            return mPlayer->ChangeSettings(
+                [](ViewSettings& view) { view.field = LP::kFieldDisplay_FirstField; });
+        case PlayerKey::kSecondField:
+            return mPlayer->ChangeSettings(
+                [](ViewSettings& view) { view.field = LP::kFieldDisplay_SecondField; });
+        case PlayerKey::kBothFields:
+            return mPlayer->ChangeSettings(
+                [](ViewSettings& view) { view.field = LP::kFieldDisplay_BothFields; });
+        case PlayerKey::kDebugText:
+            return mPlayer->ChangeSettings(
+                [](ViewSettings& view) { view.debugText = !view.debugText; });
+        case PlayerKey::kQuit:
+            mQuit = true;
+            return;
+    }
+}
+
+void Session::ToggleFullScreen() {
+    if (mFullScreen) {
+        if (ZL::InterfaceRef<IFullScreenSurface> shown{mFullScreen}) shown->Hide();
+        mFullScreen = {};
+        mPlayer->SetTarget(mSurface);
+        return;
+    }
+    if (!mFullScreenEnabled) {
+        LP::EnableFullScreenDisplays();
+        mFullScreenEnabled = true;
+    }
+    const int monitor = std::max(0, LP::FindNearestMonitorIndex(mWindow.Id()));
+    mFullScreen = LP::CreateFullScreenLumenpane(monitor, {});
+    if (ZL::InterfaceRef<IFullScreenSurface> shown{mFullScreen}) shown->Show();
+    mPlayer->SetTarget(mFullScreen);
+}
+
+void Session::ReadConsole() {
+    char buffer[4096];
+    const ssize_t count = read(STDIN_FILENO, buffer, sizeof buffer);
+    if (count <= 0) {
+        mStdinOpen = false;
+        return;
+    }
+    mConsoleInput.append(buffer, static_cast<std::size_t>(count));
+    for (auto end = mConsoleInput.find('\n'); end != std::string::npos;
+         end = mConsoleInput.find('\n')) {
+        const std::string line = mConsoleInput.substr(0, end);
+        mConsoleInput.erase(0, end + 1);
+        std::string output;
+        if (RunConsoleLine(line, output) == ConsoleResult::kQuit) mQuit = true;
+        std::cout << output << std::flush;
+    }
+}
+
+void Session::ReportProgress(bool final) {
+    const ProcessTimes now = NowTimes();
+    const PlayCounts counts = mPlayer->Counts();
+    const double seconds = std::chrono::duration<double>(now.wall - mLastProgress.wall).count();
+    const double decodedRate = seconds > 0 ? (counts.decoded - mLastCounts.decoded) / seconds : 0;
+    const double drawnRate = seconds > 0 ? (counts.drawn - mLastCounts.drawn) / seconds : 0;
+    mPlayer->SetRates(decodedRate, drawnRate);
+    mLastProgress = now;
+    mLastCounts = counts;
+    if (!mOptions.fast) return;
+    static const bool terminal = isatty(STDOUT_FILENO);
+    if (terminal)
+        std::cout << "\r" << ProgressLine(counts, drawnRate) << "\x1b[K" << (final ? "\n" : "")
+                  << std::flush;
+    else
+        std::cout << ProgressLine(counts, drawnRate) << std::endl;
+}
+
+// Captures until two reads agree: the library presents on a connection of
+// its own, so its last picture may reach the server a moment later.
+std::optional<RgbImage> StableCapture(PlayerWindow& window) {
+    std::optional<RgbImage> previous = window.Capture();
+    for (int attempt = 0; attempt < kCaptureAttempts && previous; ++attempt) {
+        std::this_thread::sleep_for(kCaptureSpacing);
+        std::optional<RgbImage> next = window.Capture();
+        if (next && next->pixels == previous->pixels) return next;
+        previous = std::move(next);
+    }
+    return previous;
+}
+
+int Session::Finish() {
+    mPlayer->Stop();
+    mPlayer->WaitForDrawing();
+    const ProcessTimes end = NowTimes();
+    ReportProgress(true);
+    int status = 0;
+    if (mWindow.IsConnectionLost()) status = Fail("the X server connection was lost");
+    if (const std::string error = mPlayer->ErrorText(); !error.empty()) status = Fail(error);
+    if (status == 0 && !mOptions.snapshot.empty()) {
+        const auto image = StableCapture(mWindow);
+        const std::string problem = image ? WritePng(mOptions.snapshot, *image) : "no pixels";
+        if (!problem.empty())
+            status = Fail("snapshot: " + problem);
+        else
+            std::cout << "snapshot: " << mOptions.snapshot << std::endl;
+    }
+    mSummary = SummaryLine(mPlayer->Counts(),
+                           std::chrono::duration<double>(end.wall - mStart.wall).count(),
+                           end.cpuSeconds - mStart.cpuSeconds);
+    mPlayer.reset();
+    mFullScreen = {};
+    mSurface = {};
+    return status;
+}
+
+int Play(const PlayOptions& options) {
+    std::string error;
+    std::unique_ptr<FrameSource> source = OpenSource(options, error);
+    if (!source) return Fail(error);
+    FramePtr first;
+    const ReadStatus status = source->Read(first);
+    if (status == ReadStatus::kError) return Fail(source->ErrorText());
+    if (status == ReadStatus::kEnd) return Fail(source->Name() + ": has no pictures");
+
+    PrepareX();
+    const PictureDescription picture = DescribePicture(*first);
+    auto window = PlayerWindow::Open(ScreenWidthOf(picture), picture.height,
+                                     "lumenpane-play: " + source->Name(), error);
+    if (!window) return Fail(error);
+    window->WaitUntilMapped();
+    const RegisteredWindow registration(window->Id());
+
+    const boost::shared_ptr<CapabilityTap> tap = StartUsageLog(options);
+    ShowNoticesOnStandardError();
+    int result = 1;
+    std::string summary;
+    if (LP::Initialize()) {
+        Session session(options, std::move(source), std::move(first), *window, *tap);
+        result = session.Run();
+        summary = session.Summary();
+    } else {
+        Fail("the library found no display path on this machine");
+    }
+    LP::Terminate();
+    qrvcore::config::UsageLogger::Uninstall();
+    // Printed once the library's stop has returned.
+    if (!summary.empty()) std::cout << summary << std::endl;
+    return result;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    av_log_set_level(AV_LOG_QUIET);
+    std::string error;
+    const auto options = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc), error);
+    if (!options) {
+        std::cerr << "lumenpane-play: " << error << "\n" << kUsage;
+        return 2;
+    }
+    if (options->help) {
+        std::cout << kUsage;
+        return 0;
+    }
+    CatchSignals();
+    return Play(*options);
+}

@@ -49,6 +49,9 @@ void DrawPendingFrame(const ZL::InterfaceRef<ISurface>& surface) {
     const std::optional<PendingFrame> record = TakePendingFrame(surface);
     if (!record) return;
     DrawingSession session(surface);
+    ClearSurfaceIfFrameRevealsAlpha(session, record->frame, record->sourceRect, record->destRect,
+                                    record->colour, false, qrvmediatypes::kRenderQuality_Max,
+                                    false);
     session.DrawVideoFrame(record->frame, record->sourceRect, record->fieldDisplay, record->quality,
                            record->destRect, record->colour, record->vrContext);
 }

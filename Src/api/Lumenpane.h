@@ -144,6 +144,27 @@ LP_EXPORT ZL::ParamRect<CRect> CalculateViewportRect(ZL::ParamRect<CRect> frameR
                                                      ZL::ParamRect<CRect> viewRect,
                                                      ZL::ParamRect<float> sourceRect);
 
+// ---- Transparency -----------------------------------------------------------
+
+// Paints what the frame about to be drawn with these arguments will not
+// cover: colour around its picture (black on full-screen surfaces), and
+// under the picture black, or the checkerboard when drawGrid is set, where
+// the picture can show what lies beneath (a frame with alpha, unless
+// ignoreAlpha, or a letterboxed one). A null frame paints nothing.
+LP_EXPORT void ClearSurfaceIfFrameRevealsAlpha(DrawingSession& scope,
+                                               const ZL::InterfaceRef<FK::IVideoFrame>& frame,
+                                               ZL::ParamRect<float> sourceRect,
+                                               ZL::ParamRect<float> destRect,
+                                               ZL::ParamColor<unsigned long> colour, bool drawGrid,
+                                               qrvmediatypes::RenderQuality quality,
+                                               bool ignoreAlpha);
+
+// Paints rect (surface pixels) with the transparency checkerboard: white
+// and light grey cells of 8 pixels times the display scale factor, the
+// top-left cell white.
+LP_EXPORT void DrawCheckeredTransparencyGrid(DrawingSession& scope, ZL::ParamRect<CRect> rect,
+                                             qrvmediatypes::RenderQuality quality);
+
 // ---- Monitors and windows --------------------------------------------------
 
 // Broadcast to the station of GetDisplayConfigurationChangedStationID once

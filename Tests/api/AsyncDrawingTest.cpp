@@ -43,8 +43,18 @@ protected:
     std::shared_ptr<lptest::SurfaceLog> mLog = std::make_shared<lptest::SurfaceLog>();
 };
 
+// Before each frame the display thread paints what the 16 x 16 test frame
+// leaves of the 400 x 300 surface: red side bands, black under the picture
+// (the frame's format has alpha).
+const Calls kRevealFills = {"fill ff0000ff 0 0 50 300", "fill ff0000ff 350 0 400 300",
+                            "fill 0 50 0 350 300"};
+
 const Calls kOneFrame(int id) {
-    return {"begin", "frame " + std::to_string(id) + " ff0000ff", "end"};
+    Calls calls = {"begin"};
+    calls.insert(calls.end(), kRevealFills.begin(), kRevealFills.end());
+    calls.push_back("frame " + std::to_string(id) + " ff0000ff");
+    calls.push_back("end");
+    return calls;
 }
 
 TEST_F(AsyncDrawingTest, RequestsMadeWhileTheThreadIsBusyDrawOnlyTheNewest) {
@@ -95,7 +105,8 @@ TEST_F(AsyncDrawingTest, AClearIsPresentedBeforeTheFrameThatFollows) {
     DrawAsync(surface, 5);
     Drain();
     EXPECT_EQ(mLog->Calls(),
-              (Calls{"begin", "fill ff0000ff 0 0 0 0", "end", "begin", "frame 5 ff0000ff", "end"}));
+              (Calls{"begin", "fill ff0000ff 0 0 0 0", "end", "begin", kRevealFills[0],
+                     kRevealFills[1], kRevealFills[2], "frame 5 ff0000ff", "end"}));
 }
 
 TEST_F(AsyncDrawingTest, OnTheDisplayThreadDrawingHappensBeforeTheCallReturns) {
@@ -104,7 +115,7 @@ TEST_F(AsyncDrawingTest, OnTheDisplayThreadDrawingHappensBeforeTheCallReturns) {
         DrawAsync(surface, 4);
         EXPECT_EQ(mLog->Calls(), kOneFrame(4));
         LP::ClearSurfaceAsync(surface, kRed);
-        EXPECT_EQ(mLog->Calls().size(), 6u);
+        EXPECT_EQ(mLog->Calls().size(), kOneFrame(4).size() + 3);
     });
 }
 

@@ -1,0 +1,114 @@
+// Host frames, the alpha reveal and the transparency grid drawn through the
+// started library into host windows, read back from the test server.
+#include "FK/FrameInterfaces.h"
+#include "FK/HostFrameLayout.h"
+#include "PX/VideoFrames.h"
+#include "api/StartedLibrary.h"
+#include "qrvmediatypes/PixelFormats.h"
+
+namespace {
+
+using lptest::Colour;
+using lptest::Rect;
+
+constexpr Colour kRed = Colour::FromBytes(255, 0, 0, 255);
+constexpr Colour kBlack;
+constexpr Colour kWhite = Colour::FromBytes(255, 255, 255, 0);
+constexpr Colour kGrey = Colour::FromBytes(204, 204, 204, 0);
+const ZL::ParamRect<float> kWhole(0, 0, 1, 1);
+
+// A frame of one colour, given as the bytes B, G, R, A of each pixel.
+ZL::InterfaceRef<FK::IVideoFrame> UniformFrame(qrvmediatypes::PixelFormat format, int width,
+                                               int height, std::array<unsigned char, 4> bgra) {
+    ZL::InterfaceRef<FK::IVideoFrame> frame;
+    EXPECT_EQ(PX::CreateVideoFrame(frame, format, width, height,
+                                   qrvmediatypes::kPixelAspectRatio_Square, false, false),
+              0);
+    const auto layout = FK::GetHostFrameLayout(format, width, height);
+    auto* bytes =
+        static_cast<unsigned char*>(ZL::InterfaceRef<FK::IHostPixelBuffer>(frame)->GetPixels());
+    for (int row = 0; row < height; ++row) {
+        unsigned char* p = bytes + layout->planes[0].offset + row * layout->planes[0].rowBytes;
+        for (int x = 0; x < width; ++x) std::copy(bgra.begin(), bgra.end(), p + 4 * x);
+    }
+    return frame;
+}
+
+class FramesOnScreenTest : public lptest::StartedLibrary {};
+
+TEST_F(FramesOnScreenTest, AnAsynchronousFrameIsLetterboxedOverTheColourAroundIt) {
+    const Window window = MakeWindow(64, 48);
+    const auto surface = LP::CreateLumenpane(window, nullptr);
+    const auto frame =
+        UniformFrame(qrvmediatypes::kPixelFormat_BGRX_4444_8u, 32, 16, {40, 160, 220, 0});
+    LP::DrawVideoFrameAsync(surface, frame, kWhole, LP::kFieldDisplay_BothFields,
+                            qrvmediatypes::kRenderQuality_High, kWhole, kRed, nullptr);
+    Settle(surface);
+    // 32 x 16 fills 64 x 32 of the window: rows 8 to 39.
+    ExpectShown(window, 10, 7, kRed);
+    ExpectShown(window, 10, 40, kRed);
+    const Colour picture = Colour::FromBytes(220, 160, 40, 0);
+    ExpectShown(window, 0, 8, picture);
+    ExpectShown(window, 63, 39, picture);
+    ExpectShown(window, 32, 24, picture);
+}
+
+TEST_F(FramesOnScreenTest, ACheckerboardStartsWithALightCellOfEightPixels) {
+    const Window window = MakeWindow(64, 48);
+    const auto surface = LP::CreateLumenpane(window, nullptr);
+    const Rect rect(4, 2, 60, 42);
+    lptest::RunOn(surface->GetExecutor(), [&] {
+        LP::DrawingSession session(surface);
+        session.DrawFilledRectangle(kRed, Rect());
+        LP::DrawCheckeredTransparencyGrid(session, rect, qrvmediatypes::kRenderQuality_High);
+    });
+    Settle(surface);
+    ExpectShown(window, 3, 10, kRed);
+    ExpectShown(window, 4, 2, kWhite);
+    ExpectShown(window, 11, 9, kWhite);
+    ExpectShown(window, 12, 2, kGrey);
+    ExpectShown(window, 4, 10, kGrey);
+    ExpectShown(window, 12, 10, kWhite);
+    ExpectShown(window, 51, 41, kGrey);
+    ExpectShown(window, 59, 41, kWhite);
+    ExpectShown(window, 60, 41, kRed);
+}
+
+TEST_F(FramesOnScreenTest, AFrameWithAlphaIsDrawnOverTheGridTheRevealPaints) {
+    const Window window = MakeWindow(64, 48);
+    const auto surface = LP::CreateLumenpane(window, nullptr);
+    // Fully transparent: what shows is what the reveal painted.
+    const auto frame =
+        UniformFrame(qrvmediatypes::kPixelFormat_BGRA_4444_8u, 32, 16, {0, 0, 255, 0});
+    lptest::RunOn(surface->GetExecutor(), [&] {
+        LP::DrawingSession session(surface);
+        LP::ClearSurfaceIfFrameRevealsAlpha(session, frame, kWhole, kWhole, kRed, true,
+                                            qrvmediatypes::kRenderQuality_High, false);
+        session.DrawVideoFrame(frame, kWhole, LP::kFieldDisplay_BothFields,
+                               qrvmediatypes::kRenderQuality_High, kWhole, kRed, nullptr);
+    });
+    Settle(surface);
+    ExpectShown(window, 10, 7, kRed);
+    ExpectShown(window, 0, 8, kWhite);
+    ExpectShown(window, 8, 8, kGrey);
+    ExpectShown(window, 0, 16, kGrey);
+    ExpectShown(window, 10, 40, kRed);
+}
+
+TEST_F(FramesOnScreenTest, WithoutAGridALetterboxedPictureIsUnderlaidWithBlack) {
+    const Window window = MakeWindow(64, 48);
+    const auto surface = LP::CreateLumenpane(window, nullptr);
+    const auto frame =
+        UniformFrame(qrvmediatypes::kPixelFormat_BGRA_4444_8u, 32, 16, {0, 0, 255, 0});
+    lptest::RunOn(surface->GetExecutor(), [&] {
+        LP::DrawingSession session(surface);
+        LP::ClearSurfaceIfFrameRevealsAlpha(session, frame, kWhole, kWhole, kRed, false,
+                                            qrvmediatypes::kRenderQuality_High, true);
+    });
+    Settle(surface);
+    ExpectShown(window, 10, 7, kRed);
+    ExpectShown(window, 0, 8, kBlack);
+    ExpectShown(window, 8, 8, kBlack);
+}
+
+}  // namespace

@@ -1,16 +1,19 @@
 // lumenpane-info: starts the library, prints what it found about the
 // machine's display paths, and stops it.
 //
-//   lumenpane-info [--usage-log FILE]
+//   lumenpane-info [--usage-log FILE] [--surface-demo]
 //
 // With --usage-log the library's usage records (the GPU configuration, probe
-// fallbacks) are appended to FILE, one JSON object per line.
+// fallbacks) are appended to FILE, one JSON object per line. With
+// --surface-demo it then opens a window the library draws into (see
+// SurfaceDemo.h).
 #include <cstdint>
 #include <iostream>
 #include <string>
 
 #include <GL/glew.h>
 
+#include "SurfaceDemo.h"
 #include "api/Lumenpane.h"
 #include "probe/CapabilityMask.h"
 #include "qrvcore/config/UsageLogger.h"
@@ -65,21 +68,32 @@ void PrintOpenGLStrings(uint32_t mask) {
               << "Max texture size: " << context.GetMaxTextureSize() << "\n";
 }
 
+struct Options {
+    bool surfaceDemo = false;
+};
+
 // Installs the file usage logger when asked for; false for a bad command line.
-bool ApplyOptions(int argc, char** argv) {
-    if (argc == 1) return true;
-    if (argc == 3 && std::string(argv[1]) == "--usage-log") {
-        qrvcore::config::UsageLogger::Install(qrvcore::config::CreateFileUsageLogger(argv[2]));
-        return true;
+bool ApplyOptions(int argc, char** argv, Options& options) {
+    for (int index = 1; index < argc; ++index) {
+        const std::string option = argv[index];
+        if (option == "--usage-log" && index + 1 < argc) {
+            qrvcore::config::UsageLogger::Install(
+                qrvcore::config::CreateFileUsageLogger(argv[++index]));
+        } else if (option == "--surface-demo") {
+            options.surfaceDemo = true;
+        } else {
+            std::cerr << "usage: lumenpane-info [--usage-log FILE] [--surface-demo]\n";
+            return false;
+        }
     }
-    std::cerr << "usage: lumenpane-info [--usage-log FILE]\n";
-    return false;
+    return true;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (!ApplyOptions(argc, argv)) return 2;
+    Options options;
+    if (!ApplyOptions(argc, argv, options)) return 2;
     const bool started = LP::Initialize();
     const uint32_t mask = LP::GetCapabilityMask();
     std::cout << "Capability mask: " << mask << " (" << DescribeMask(mask) << ")\n";
@@ -90,6 +104,7 @@ int main(int argc, char** argv) {
         LP::CardProbeMain(std::cout, mask);
         std::cout << std::endl;
     }
+    const int demoStatus = started && options.surfaceDemo ? lpinfo::RunSurfaceDemo() : 0;
     LP::Terminate();
-    return started ? 0 : 1;
+    return started ? demoStatus : 1;
 }

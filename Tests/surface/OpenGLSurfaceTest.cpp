@@ -64,8 +64,8 @@ public:
 class OpenGLSurfaceTest : public ::testing::Test {
 protected:
     // A surface on a new mapped host window of kWidth x kHeight.
-    ZL::InterfaceRef<ISurface> MakeSurface() {
-        mWindow = mHost.CreateWindow(0, 0, kWidth, kHeight);
+    ZL::InterfaceRef<ISurface> MakeSurface(unsigned width = kWidth, unsigned height = kHeight) {
+        mWindow = mHost.CreateWindow(0, 0, width, height);
         FK::PlatformWindowManager::Register(mWindow);
         mRegistered.push_back(mWindow);
         return LP::OpenGLSurface::Create(mWindow, nullptr, SurfaceSetup());
@@ -194,6 +194,42 @@ TEST_F(OpenGLSurfaceTest, QueuedFramesAreFlushedBeforeEachFillAndAtTheEnd) {
     EXPECT_EQ(mDisplay->batches[0].centre[2], 255) << "the first frame goes over the blue fill";
     EXPECT_EQ(mDisplay->batches[1].centre[0], 255) << "the red fill lies between the frames";
     EXPECT_EQ(lptest::TestFrame::Alive(), 0) << "drawn requests release their frames";
+}
+
+TEST_F(OpenGLSurfaceTest, DebugTextIsWhiteOverADarkShadowInsideItsArea) {
+    // The layout fits 21 lines into the height: a tall area gives glyphs
+    // large enough to have solid white insides.
+    constexpr int kTextWidth = 600;
+    constexpr int kTextHeight = 1000;
+    const Rect area(50, 40, 550, 960);
+    const auto surface = MakeSurface(kTextWidth, kTextHeight);
+    ASSERT_TRUE(surface);
+    ZL::InterfaceRef<ISurfacePrivate> drawing(surface);
+    drawing->BeginDrawing();
+    drawing->DrawFilledRectangle(kBlue, Rect());
+    drawing->DrawDebugText("MW\nWM", area);
+    std::vector<unsigned char> pixels(kTextWidth * kTextHeight * 4);
+    glReadPixels(0, 0, kTextWidth, kTextHeight, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    drawing->EndDrawing();
+
+    int white = 0;
+    int shadow = 0;
+    int outside = 0;
+    for (int row = 0; row < kTextHeight; ++row) {
+        for (int x = 0; x < kTextWidth; ++x) {
+            const unsigned char* p = &pixels[(row * kTextWidth + x) * 4];
+            const int y = kTextHeight - 1 - row;
+            const bool inArea =
+                x >= area.left && x < area.right && y >= area.top && y < area.bottom;
+            const bool untouched = p[0] == 0 && p[1] == 0 && p[2] == 255;
+            if (!inArea && !untouched) ++outside;
+            if (p[0] == 255 && p[1] == 255 && p[2] == 255) ++white;
+            if (p[0] < 40 && p[1] < 40 && p[2] < 40) ++shadow;
+        }
+    }
+    EXPECT_GT(white, 20) << "glyph pixels";
+    EXPECT_GT(shadow, 20) << "shadow pixels";
+    EXPECT_EQ(outside, 0) << "pixels changed outside the text area";
 }
 
 TEST_F(OpenGLSurfaceTest, FollowsTheWindowSizeAtUpdateWindow) {

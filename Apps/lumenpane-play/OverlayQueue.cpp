@@ -2,6 +2,31 @@
 #include "OverlayQueue.h"
 
 namespace play {
+namespace {
+
+// The broadcast guides: title safe 80 % of the picture, action safe 90 %.
+constexpr float kTitleSafeMargin = 0.2f;
+constexpr float kActionSafeMargin = 0.1f;
+
+// Where the picture lands in the surface, normalised: the guides belong to
+// the picture, which the library letterboxes into the whole surface.
+ZL::ParamRect<float> PictureRect(const OverlayRequest& request) {
+    const ZL::ParamRect<CRect> display = request.target->GetDisplaySize();
+    const float width = static_cast<float>(display.right - display.left);
+    const float height = static_cast<float>(display.bottom - display.top);
+    if (width <= 0 || height <= 0) return kWholeRect;
+    const ZL::ParamRect<CRect> picture = LP::CalculateViewportRect(
+        request.frame->GetBounds(), request.frame->GetPixelAspectRatio(), display, kWholeRect);
+    return {picture.left / width, picture.top / height, picture.right / width,
+            picture.bottom / height};
+}
+
+void DrawGuides(LP::DrawingSession& scope, const OverlayRequest& request) {
+    LP::DrawSafeAreas(scope, kWholeRect, true, kTitleSafeMargin, kTitleSafeMargin, true,
+                      kActionSafeMargin, kActionSafeMargin, true, PictureRect(request));
+}
+
+}  // namespace
 
 void OverlayQueue::Post(OverlayRequest request) {
     const auto executor = request.target ? request.target->GetExecutor() : nullptr;
@@ -22,6 +47,7 @@ void OverlayQueue::DrawWaiting() {
     LP::DrawingSession scope(request->target);
     scope.DrawVideoFrame(request->frame, kWholeRect, request->settings.field, kQuality, kWholeRect,
                          kBlack, {});
+    if (request->settings.safeAreas) DrawGuides(scope, *request);
     if (request->settings.debugText) scope.DrawDebugText(request->debugText, {});
 }
 

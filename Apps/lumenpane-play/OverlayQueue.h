@@ -20,9 +20,10 @@ constexpr qrvmediatypes::RenderQuality kQuality = qrvmediatypes::kRenderQuality_
 // What the player draws besides the picture, and which fields.
 struct ViewSettings {
     LP::FieldDisplay field = LP::kFieldDisplay_BothFields;
+    bool safeAreas = false;
     bool debugText = false;
 
-    bool DrawsOverlays() const { return debugText; }
+    bool DrawsOverlays() const { return safeAreas || debugText; }
 };
 
 struct OverlayRequest {

@@ -182,7 +182,8 @@ bool Player::WaitForTurn(std::int64_t index) {
             continue;
         }
         const auto now = PacingClock::Clock::now();
-        if (mClock.IsPaused()) {
+        // A pause holds the picture shown; the first one is shown regardless.
+        if (mClock.IsPaused() && !mHistory.empty()) {
             if (mStepsForward > 0 && mHistoryOffset == 0) {
                 --mStepsForward;
                 return true;

@@ -21,6 +21,7 @@ enum class PlayerKey {
     kFirstField,
     kSecondField,
     kBothFields,
+    kSafeAreas,
     kDebugText,
     kQuit,
 };

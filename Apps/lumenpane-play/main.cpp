@@ -249,6 +249,9 @@ void Session::HandleKey(PlayerKey key) {
         case PlayerKey::kBothFields:
             return mPlayer->ChangeSettings(
                 [](ViewSettings& view) { view.field = LP::kFieldDisplay_BothFields; });
+        case PlayerKey::kSafeAreas:
+            return mPlayer->ChangeSettings(
+                [](ViewSettings& view) { view.safeAreas = !view.safeAreas; });
         case PlayerKey::kDebugText:
             return mPlayer->ChangeSettings(
                 [](ViewSettings& view) { view.debugText = !view.debugText; });

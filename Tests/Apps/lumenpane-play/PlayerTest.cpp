@@ -8,8 +8,11 @@
 #include <cmath>
 #include <thread>
 
+#include <X11/keysym.h>
+
 #include "FfmpegClips.h"
 #include "PlayerProcess.h"
+#include "PlayerWindowDriver.h"
 #include "References.h"
 #include "TestClip.h"
 #include "support/PrivateXServer.h"
@@ -228,6 +231,59 @@ TEST_F(PlayerTest, QuittingWithFramesInFlightEndsCleanly) {
     // The summary comes after the library's stop returned.
     EXPECT_GT(SummaryValue(player.Stdout(), "drawn"), 0) << player.Stdout();
     EXPECT_LT(SummaryValue(player.Stdout(), "submitted"), 240) << "quit came too late to count";
+}
+
+// Keys reach the player through its window: a pause holds the picture,
+// field keys choose what the interlaced band shows, and the guides appear
+// where the picture's safe areas are.
+TEST_F(PlayerTest, KeysPauseChooseFieldsAndShowTheGuides) {
+    PlayerProcess player({}, {Environment()});
+    ASSERT_TRUE(player.WaitForOutput("playing", 30s)) << player.Stderr();
+    playtest::PlayerWindowDriver window;
+    ASSERT_TRUE(window.Find(5s));
+    window.Press(XK_space);
+    std::this_thread::sleep_for(300ms);
+    // Both fields as stored: the lower field's box lies kFieldOffset further on.
+    const int upperRow = TestClip::kRampBottom + 10, lowerRow = upperRow + 1;
+    const int upper = window.FirstBrightColumn(upperRow, TestClip::kWidth, 200);
+    const int lower = window.FirstBrightColumn(lowerRow, TestClip::kWidth, 200);
+    ASSERT_GE(upper, 0);
+    EXPECT_EQ(lower - upper, TestClip::kFieldOffset);
+
+    const struct {
+        KeySym key;
+        const char* name;
+        int upperShift;
+        int lowerShift;
+    } kFields[] = {{XK_1, "first field", 0, 0},
+                   {XK_2, "second field", TestClip::kFieldOffset, TestClip::kFieldOffset},
+                   {XK_3, "both fields", 0, TestClip::kFieldOffset}};
+    for (const auto& field : kFields) {
+        SCOPED_TRACE(field.name);
+        window.Press(field.key);
+        std::this_thread::sleep_for(300ms);
+        EXPECT_NEAR(window.FirstBrightColumn(upperRow, TestClip::kWidth, 200),
+                    upper + field.upperShift, 1);
+        EXPECT_NEAR(window.FirstBrightColumn(lowerRow, TestClip::kWidth, 200),
+                    upper + field.lowerShift, 1);
+    }
+
+    window.Press(XK_s);
+    std::this_thread::sleep_for(300ms);
+    // The title-safe outline 10 % in, drawn after its dark shadow one row up
+    // (away from the tick at the middle of the edge).
+    const int titleTop = TestClip::kHeight / 10;
+    const int column = TestClip::kWidth / 3;
+    const auto line = window.Pixel(column, titleTop);
+    const auto shadow = window.Pixel(column, titleTop - 1);
+    ASSERT_TRUE(line && shadow);
+    EXPECT_EQ(*line, (std::array<int, 3>{230, 230, 230}));
+    EXPECT_EQ(*shadow, (std::array<int, 3>{77, 77, 77}));
+
+    window.Press(XK_q);
+    const auto status = player.Wait(20s);
+    ASSERT_TRUE(status) << "did not end";
+    EXPECT_EQ(*status, 0) << player.Stderr();
 }
 
 TEST_F(PlayerTest, LosingTheXServerEndsCleanly) {

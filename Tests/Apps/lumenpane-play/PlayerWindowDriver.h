@@ -1,0 +1,96 @@
+// The test's hand on a running player's window: finds it on the display by
+// its class, sends it keys and reads its pixels, as a user and a screen
+// would. Include after GoogleTest (Xlib's macros clash with its names).
+#pragma once
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <thread>
+
+namespace playtest {
+
+class PlayerWindowDriver {
+public:
+    PlayerWindowDriver() : mDisplay(XOpenDisplay(nullptr)) {}
+    ~PlayerWindowDriver() {
+        if (mDisplay) XCloseDisplay(mDisplay);
+    }
+    PlayerWindowDriver(const PlayerWindowDriver&) = delete;
+    PlayerWindowDriver& operator=(const PlayerWindowDriver&) = delete;
+
+    // Looks for the top-level window of class "lumenpane-play" for up to
+    // the limit; false when there is none.
+    bool Find(std::chrono::milliseconds limit) {
+        const auto deadline = std::chrono::steady_clock::now() + limit;
+        while (mDisplay && std::chrono::steady_clock::now() < deadline) {
+            if ((mWindow = Search())) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return false;
+    }
+
+    void Press(KeySym key) {
+        XKeyEvent event{};
+        event.type = KeyPress;
+        event.display = mDisplay;
+        event.window = mWindow;
+        event.root = DefaultRootWindow(mDisplay);
+        event.keycode = XKeysymToKeycode(mDisplay, key);
+        event.same_screen = True;
+        XSendEvent(mDisplay, mWindow, True, KeyPressMask, reinterpret_cast<XEvent*>(&event));
+        XSync(mDisplay, False);
+    }
+
+    // The window's pixel, 8-bit RGB, on a 24-bit visual.
+    std::optional<std::array<int, 3>> Pixel(int x, int y) {
+        XImage* image = XGetImage(mDisplay, mWindow, x, y, 1, 1, AllPlanes, ZPixmap);
+        if (!image) return std::nullopt;
+        const unsigned long pixel = XGetPixel(image, 0, 0);
+        XDestroyImage(image);
+        return std::array<int, 3>{static_cast<int>((pixel >> 16) & 0xFF),
+                                  static_cast<int>((pixel >> 8) & 0xFF),
+                                  static_cast<int>(pixel & 0xFF)};
+    }
+
+    // The first column of row y from which the picture is brighter than
+    // the threshold, or -1.
+    int FirstBrightColumn(int y, int width, int threshold) {
+        XImage* image = XGetImage(mDisplay, mWindow, 0, y, width, 1, AllPlanes, ZPixmap);
+        if (!image) return -1;
+        int found = -1;
+        for (int x = 0; x < width && found < 0; ++x)
+            if (static_cast<int>((XGetPixel(image, x, 0) >> 8) & 0xFF) > threshold) found = x;
+        XDestroyImage(image);
+        return found;
+    }
+
+private:
+    Window Search() {
+        Window root = 0, parent = 0, *children = nullptr;
+        unsigned int count = 0;
+        if (!XQueryTree(mDisplay, DefaultRootWindow(mDisplay), &root, &parent, &children, &count))
+            return 0;
+        Window found = 0;
+        for (unsigned int i = 0; i < count && !found; ++i) {
+            XClassHint hint{};
+            if (!XGetClassHint(mDisplay, children[i], &hint)) continue;
+            if (hint.res_class && std::strcmp(hint.res_class, "lumenpane-play") == 0)
+                found = children[i];
+            XFree(hint.res_name);
+            XFree(hint.res_class);
+        }
+        XFree(children);
+        return found;
+    }
+
+    Display* mDisplay;
+    Window mWindow = 0;
+};
+
+}  // namespace playtest

@@ -37,6 +37,8 @@ std::unique_ptr<Buffer> BufferPoolManager::Create(const BufferKey& key) {
                  mCuda->cuGraphicsGLRegisterBuffer(&buffer->resource, buffer->name,
                                                    kCudaRegisterWriteDiscard) != kCudaSuccess;
         glBindBuffer(GL_PIXEL_UNPACK_BUFFER, 0);
+        // A refused registration leaves nothing to unregister.
+        if (failed) buffer->resource = nullptr;
     }
     if (failed) {
         Destroy(*buffer);

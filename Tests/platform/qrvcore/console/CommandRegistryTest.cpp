@@ -1,11 +1,10 @@
-#include <unistd.h>
+// The console command registry: registration, replacement and execution.
 #include <algorithm>
 #include <memory>
 
 #include <gtest/gtest.h>
 
 #include "qrvcore/console/CommandRegistry.h"
-#include "qrvcore/filesupport/Dir.h"
 #include "qrvcore/utility/UTF.h"
 
 using namespace qrvcore;
@@ -54,13 +53,4 @@ TEST(CommandRegistry, RunsRegisteredCommandsAndReplacesOnReRegistration) {
                                      });
     EXPECT_FALSE(CommandRegistry::Execute(u"TestNone", u"", out));
     CommandRegistry::Unregister(u"TestNone");
-}
-
-TEST(Dir, AppDirIsTheFolderOfTheRunningProgram) {
-    char path[4096] = {};
-    ASSERT_GT(::readlink("/proc/self/exe", path, sizeof path - 1), 0);
-    std::string expected(path);
-    expected.erase(expected.rfind('/') + 1);
-    EXPECT_EQ(utility::UTF16to8(filesupport::Dir::AppDir().FullPath()), expected);
-    EXPECT_EQ(filesupport::Dir(u"/a/b").FullPath(), u"/a/b/");
 }

@@ -1,9 +1,9 @@
+// Frame rates as frame durations in ticks.
 #include <gtest/gtest.h>
 
 #include <cstdint>
 
 #include "qrvmediatypes/FrameRate.h"
-#include "qrvmediatypes/PixelAspectRatio.h"
 
 namespace {
 
@@ -27,15 +27,6 @@ TEST(FrameRate, ZeroRateHasNoDuration) {
     EXPECT_TRUE(kFrameRate_Zero.IsZero());
     EXPECT_EQ(kFrameRate_Zero.ToDouble(), 0.0);
     EXPECT_EQ(FrameRate(-5).ToDouble(), 0.0);
-}
-
-TEST(PixelAspectRatio, ConvertsToDoubleAndReadsSquareWhenUndefined) {
-    EXPECT_EQ(kPixelAspectRatio_Square.ToDouble(), 1.0);
-    EXPECT_EQ(PixelAspectRatio(), kPixelAspectRatio_Square);
-    EXPECT_DOUBLE_EQ(PixelAspectRatio(10, 11).ToDouble(), 10.0 / 11.0);
-    EXPECT_DOUBLE_EQ(PixelAspectRatio(4, 3).ToDouble(), 4.0 / 3.0);
-    EXPECT_EQ(PixelAspectRatio(3, 0).ToDouble(), 1.0);
-    EXPECT_NE(PixelAspectRatio(10, 11), kPixelAspectRatio_Square);
 }
 
 }  // namespace

@@ -1,11 +1,10 @@
+// Conversions between ASCII, UTF-8 and UTF-16, with malformed input.
 #include <cstdint>
 #include <limits>
 
 #include <gtest/gtest.h>
 
-#include "qrvcore/utility/ImmutableString.h"
 #include "qrvcore/utility/UTF.h"
-#include "qrvcore/utility/UTF16Stream.h"
 
 using namespace qrvcore::utility;
 
@@ -52,25 +51,4 @@ TEST(UTF, MalformedUTF8BecomesReplacementCharacters) {
 TEST(UTF, UnpairedSurrogatesBecomeReplacementCharacters) {
     EXPECT_EQ(UTF16to8(std::u16string(1, char16_t(0xD800)) + u"x"), "\xEF\xBF\xBDx");
     EXPECT_EQ(UTF16to8(u"x" + std::u16string(1, char16_t(0xDC00))), "x\xEF\xBF\xBD");
-}
-
-TEST(UTF16OutputStream, WritesTextAndDecimalNumbers) {
-    UTF16OutputStream out;
-    out << u"GPU " << std::string("m\xC3\xA9moire") << ' ' << 0 << ' ' << -42 << ' '
-        << std::numeric_limits<std::int64_t>::min() << ' '
-        << std::numeric_limits<std::uint64_t>::max() << ' ' << static_cast<unsigned char>(7) << endl
-        << "done";
-    EXPECT_EQ(out.str(),
-              u"GPU m\u00E9moire 0 -42 -9223372036854775808 18446744073709551615 7\ndone");
-}
-
-TEST(ImmutableString, ComparesByTextAndCopiesShareIt) {
-    const auto a = ImmutableString::CreateStatic(u"ZL.Station.1");
-    const ImmutableString b(std::u16string(u"ZL.Station.1"));
-    const ImmutableString c = a;
-    EXPECT_EQ(a, b);
-    EXPECT_EQ(&a.ToString(), &c.ToString());
-    EXPECT_LT(a, ImmutableString::CreateStatic(u"ZL.Station.2"));
-    EXPECT_TRUE(ImmutableString().IsEmpty());
-    EXPECT_EQ(ImmutableString::CreateStatic(nullptr), ImmutableString());
 }

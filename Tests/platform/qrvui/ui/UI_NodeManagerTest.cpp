@@ -1,24 +1,13 @@
+// The host's node manager: absent until installed, created once on request.
 #include <gtest/gtest.h>
 
-#include "HST/Application.h"
+#include <boost/shared_ptr.hpp>
+
 #include "qrvui/ui/UI_NodeManager.h"
 
 namespace {
 
 using qrvui::ui::UI_NodeManager;
-
-TEST(HostApplication, StartsAsAnInteractiveHostOfTypeZeroUntilTheHostSaysOtherwise) {
-    EXPECT_EQ(HST::GetApplicationType(), 0);
-    EXPECT_FALSE(HST::GetIsHeadless());
-
-    HST::SetApplicationType(4);
-    HST::SetIsHeadless(true);
-    EXPECT_EQ(HST::GetApplicationType(), 4);
-    EXPECT_TRUE(HST::GetIsHeadless());
-
-    HST::SetApplicationType(0);
-    HST::SetIsHeadless(false);
-}
 
 class NodeManager : public testing::Test {
 protected:

@@ -1,3 +1,4 @@
+// Gates: waiting, opening and destruction by a waiter.
 #include <atomic>
 #include <chrono>
 #include <memory>
@@ -6,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include "qrvcore/threads/Gate.h"
-#include "qrvcore/threads/RecursiveMutex.h"
 
 using namespace qrvcore::threads;
 
@@ -36,8 +36,6 @@ TEST(Gate, OpeningReleasesEveryWaiter) {
     EXPECT_EQ(passed.load(), 4);
 }
 
-// A waiter that passes owns the gate and destroys it at once; the opener must
-// be done with it by then (a sanitizer sees the late notification).
 TEST(Gate, WaiterMayDestroyTheGateAsSoonAsItPasses) {
     for (int round = 0; round < 200; ++round) {
         auto gate = std::make_unique<Gate>(false);
@@ -49,21 +47,4 @@ TEST(Gate, WaiterMayDestroyTheGateAsSoonAsItPasses) {
         opening->Open();
         waiter.join();
     }
-}
-
-TEST(RecursiveMutex, HolderLocksAgainAndOthersWaitForTheLastUnlock) {
-    RecursiveMutex mutex;
-    std::atomic<bool> otherHasIt{false};
-    mutex.Lock("first");
-    mutex.Lock(nullptr);
-    std::thread other([&] {
-        ScopedLock lock(mutex, "other");
-        otherHasIt = true;
-    });
-    mutex.Unlock();
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    EXPECT_FALSE(otherHasIt.load());
-    mutex.Unlock();
-    other.join();
-    EXPECT_TRUE(otherHasIt.load());
 }

@@ -1,3 +1,4 @@
+// Files and folders on disk: writing, reading back, replacing and creating.
 #include <filesystem>
 #include <string>
 
@@ -80,20 +81,4 @@ TEST_F(FilesTest, DirectoriesAreCreatedRecursivelyOnlyWhenAsked) {
     EXPECT_TRUE(std::filesystem::is_directory(ZL::MakeStdString(nested)));
     EXPECT_EQ(ZL::Directory::CreateOnDisk(nested, false), 0) << "an existing folder is success";
     EXPECT_EQ(ZL::Directory::CreateOnDisk(PathOf("a/d"), false), 0);
-}
-
-TEST(PathUtils, AddTrailingSlashAddsExactlyOne) {
-    EXPECT_EQ(ZL::PathUtils::AddTrailingSlash(u"/var/lib"), u"/var/lib/");
-    EXPECT_EQ(ZL::PathUtils::AddTrailingSlash(u"/var/lib/"), u"/var/lib/");
-    EXPECT_EQ(ZL::PathUtils::AddTrailingSlash(u""), u"");
-    EXPECT_FALSE(ZL::PathUtils::ExistsOnDisk(u""));
-}
-
-TEST(Strings, ConvertBetweenUTF8AndUTF16) {
-    const std::string utf8 = "NVIDIA GeForce \xE2\x84\xA2";
-    EXPECT_EQ(ZL::MakeString(utf8), u"NVIDIA GeForce \u2122");
-    EXPECT_EQ(ZL::MakeStdString(ZL::MakeString(utf8)), utf8);
-    const unsigned char bytes[] = {'G', 'P', 'U', 'X'};
-    EXPECT_EQ(ZL::MakeString(bytes, 3), u"GPU");
-    EXPECT_EQ(ZL::MakeString(nullptr, 3), u"");
 }

@@ -1,3 +1,4 @@
+// The small-block allocator: reuse per size class and blocks that never overlap.
 #include <cstring>
 #include <set>
 #include <vector>

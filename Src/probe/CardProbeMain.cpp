@@ -31,26 +31,33 @@ namespace {
 
 constexpr const char* kUnknown = "Unknown";
 
+// Ends what a report session started.
+void EndProbeSession(bool headless) {
+    if (headless) ShutdownFullScreenDisplays();
+    DK::Terminate();
+}
+
 // The device library and, in a headless process, the monitors and entry
-// points that the report needs, for the length of one report.
+// points that the report needs, for the length of one report (also when a
+// fault in the driver abandons the report).
 class ProbeSession {
 public:
-    explicit ProbeSession(std::uint32_t flags) : mHeadless(HST::GetIsHeadless()) {
+    explicit ProbeSession(std::uint32_t flags)
+        : mHeadless(HST::GetIsHeadless()),
+          mRelease([headless = mHeadless] { EndProbeSession(headless); }) {
         InitializeDevicesFor(flags, false);
         if (mHeadless) {
             InitializeGLEntryPoints();
             InitializeMonitors();
         }
     }
-    ~ProbeSession() {
-        if (mHeadless) ShutdownFullScreenDisplays();
-        DK::Terminate();
-    }
+    ~ProbeSession() { EndProbeSession(mHeadless); }
     ProbeSession(const ProbeSession&) = delete;
     ProbeSession& operator=(const ProbeSession&) = delete;
 
 private:
     bool mHeadless;
+    lpsys::ReleaseOnFault mRelease;
 };
 
 const char* ShownText(const char* text) {

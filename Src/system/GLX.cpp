@@ -119,6 +119,20 @@ std::optional<GLConfig> ChooseGLConfig(GLConfigKind kind, unsigned long preferre
     return chosen;
 }
 
+namespace {
+
+// Destroys a context of the given connection generation, first making it
+// no longer current when it is current on the calling thread.
+void DestroyContextHandle(GLXContext context, std::uint64_t generation) {
+    Display* display = detail::GetDisplay();
+    if (!context || !display || generation != XConnectionGeneration()) return;
+    XErrorTrap trap;
+    if (glXGetCurrentContext() == context) glXMakeCurrent(display, None, nullptr);
+    glXDestroyContext(display, context);
+}
+
+}  // namespace
+
 GLContext::GLContext(const GLConfig& config, GLContextHandle share) {
     Display* display = DisplayForGLX();
     GLXFBConfig fbConfig = GLConfigAccess::Handle(config);
@@ -128,6 +142,8 @@ GLContext::GLContext(const GLConfig& config, GLContextHandle share) {
         glXCreateNewContext(display, fbConfig, GLX_RGBA_TYPE, static_cast<GLXContext>(share), True);
     mGeneration = XConnectionGeneration();
     mHandle = context;
+    mRelease = ReleaseOnFault(
+        [context, generation = mGeneration] { DestroyContextHandle(context, generation); });
     if (trap.Failed()) Destroy();
 }
 
@@ -137,27 +153,24 @@ GLContext::~GLContext() {
 
 GLContext::GLContext(GLContext&& other) noexcept
     : mHandle(std::exchange(other.mHandle, nullptr)),
-      mGeneration(std::exchange(other.mGeneration, 0)) {}
+      mGeneration(std::exchange(other.mGeneration, 0)),
+      mRelease(std::move(other.mRelease)) {}
 
 GLContext& GLContext::operator=(GLContext&& other) noexcept {
     if (this != &other) {
         Destroy();
         mHandle = std::exchange(other.mHandle, nullptr);
         mGeneration = std::exchange(other.mGeneration, 0);
+        mRelease = std::move(other.mRelease);
     }
     return *this;
 }
 
 void GLContext::Destroy() {
-    Display* display = detail::GetDisplay();
-    if (mHandle && display && mGeneration == XConnectionGeneration()) {
-        XErrorTrap trap;
-        GLXContext context = static_cast<GLXContext>(mHandle);
-        if (glXGetCurrentContext() == context) glXMakeCurrent(display, None, nullptr);
-        glXDestroyContext(display, context);
-    }
+    DestroyContextHandle(static_cast<GLXContext>(mHandle), mGeneration);
     mHandle = nullptr;
     mGeneration = 0;
+    mRelease = ReleaseOnFault();
 }
 
 bool MakeGLContextCurrent(HWND window, GLContextHandle context) {

@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "qrvcore/Types.h"
+#include "system/SignalGuard.h"
 
 namespace lpsys {
 
@@ -66,6 +67,7 @@ private:
 
     GLContextHandle mHandle = nullptr;
     std::uint64_t mGeneration = 0;
+    ReleaseOnFault mRelease;  // destroys the context when a fault abandons its owner
 };
 
 // Makes context current on the calling thread with window as its drawable.

@@ -59,6 +59,15 @@ void SetIdentity(Display* display, Window window, const WindowOptions& options) 
                     PropModeReplace, reinterpret_cast<const unsigned char*>(&pid), 1);
 }
 
+void DestroyWindowResources(Window window, Colormap colormap, std::uint64_t generation) {
+    Display* display = detail::GetDisplay();
+    // Ids of a closed connection died with it.
+    if (!display || generation != XConnectionGeneration()) return;
+    XErrorTrap trap;
+    if (window) XDestroyWindow(display, window);
+    if (colormap) XFreeColormap(display, colormap);
+}
+
 }  // namespace
 
 OwnedWindow::OwnedWindow(const WindowOptions& options) {
@@ -83,6 +92,9 @@ OwnedWindow::OwnedWindow(const WindowOptions& options) {
                             std::max(options.height, 1u), 0, visual->depth, InputOutput,
                             visual->visual, mask, &attributes);
     mGeneration = XConnectionGeneration();
+    mRelease = ReleaseOnFault([window = mWindow, colormap = mColormap, generation = mGeneration] {
+        DestroyWindowResources(window, colormap, generation);
+    });
     SetIdentity(display, mWindow, options);
     if (options.mapped) XMapWindow(display, mWindow);
     if (trap.Failed()) Destroy();
@@ -95,7 +107,8 @@ OwnedWindow::~OwnedWindow() {
 OwnedWindow::OwnedWindow(OwnedWindow&& other) noexcept
     : mWindow(std::exchange(other.mWindow, 0)),
       mColormap(std::exchange(other.mColormap, 0)),
-      mGeneration(std::exchange(other.mGeneration, 0)) {}
+      mGeneration(std::exchange(other.mGeneration, 0)),
+      mRelease(std::move(other.mRelease)) {}
 
 OwnedWindow& OwnedWindow::operator=(OwnedWindow&& other) noexcept {
     if (this != &other) {
@@ -103,21 +116,17 @@ OwnedWindow& OwnedWindow::operator=(OwnedWindow&& other) noexcept {
         mWindow = std::exchange(other.mWindow, 0);
         mColormap = std::exchange(other.mColormap, 0);
         mGeneration = std::exchange(other.mGeneration, 0);
+        mRelease = std::move(other.mRelease);
     }
     return *this;
 }
 
 void OwnedWindow::Destroy() {
-    Display* display = detail::GetDisplay();
-    // Ids of a closed connection died with it.
-    if (display && mGeneration == XConnectionGeneration()) {
-        XErrorTrap trap;
-        if (mWindow) XDestroyWindow(display, mWindow);
-        if (mColormap) XFreeColormap(display, mColormap);
-    }
+    DestroyWindowResources(mWindow, mColormap, mGeneration);
     mWindow = 0;
     mColormap = 0;
     mGeneration = 0;
+    mRelease = ReleaseOnFault();
 }
 
 }  // namespace lpsys

@@ -4,8 +4,11 @@
 #include <setjmp.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <array>
 #include <mutex>
+#include <utility>
+#include <vector>
 
 #include "qrvcore/utility/Exceptions.h"
 
@@ -21,9 +24,33 @@ struct GuardFrame {
     // Inner guards skipped by a jump to this frame; their handler
     // installations are released when execution lands here.
     volatile int abandonedFrames = 0;
+    // The releases registered before this guard began (see ReleaseOnFault).
+    std::size_t releaseMark = 0;
 };
 
 thread_local GuardFrame* tInnermostFrame = nullptr;
+
+struct RegisteredRelease {
+    std::uint64_t id;
+    std::function<void()> release;
+};
+
+// The thread's registered releases, oldest first; kept on the heap, so they
+// outlive the frames that a jump abandons.
+thread_local std::vector<RegisteredRelease> tReleases;
+thread_local std::uint64_t tLastReleaseId = 0;
+
+// Runs, newest first, the releases registered since mark: their owners'
+// frames were abandoned by a jump.
+void RunReleasesSince(std::size_t mark) {
+    if (mark >= tReleases.size()) return;
+    std::vector<RegisteredRelease> abandoned(std::make_move_iterator(tReleases.begin() + mark),
+                                             std::make_move_iterator(tReleases.end()));
+    tReleases.resize(mark);
+    for (auto release = abandoned.rbegin(); release != abandoned.rend(); ++release) {
+        if (release->release) release->release();
+    }
+}
 
 std::mutex gInstallMutex;
 int gInstallCount = 0;
@@ -94,6 +121,9 @@ public:
     explicit FrameExit(GuardFrame& frame) : mFrame(frame) {}
     ~FrameExit() {
         tInnermostFrame = mFrame.enclosing;
+        // No guard is left to run what was registered: objects that outlive
+        // the guard release themselves, and none stays registered.
+        if (!tInnermostFrame) tReleases.clear();
         ReleaseHandlers();
     }
     FrameExit(const FrameExit&) = delete;
@@ -109,15 +139,47 @@ GuardOutcome RunWithSignalGuard(const std::function<void()>& body, const SignalF
     GuardFrame frame;
     frame.filter = &filter;
     frame.enclosing = tInnermostFrame;
+    frame.releaseMark = tReleases.size();
     AcquireHandlers();
     tInnermostFrame = &frame;
     FrameExit exit(frame);
     if (sigsetjmp(frame.jump, 1) != 0) {
         for (int i = 0; i < frame.abandonedFrames; ++i) ReleaseHandlers();
+        RunReleasesSince(frame.releaseMark);
         return GuardOutcome::kCaught;
     }
     body();
     return GuardOutcome::kCompleted;
+}
+
+ReleaseOnFault::ReleaseOnFault(std::function<void()> release) {
+    if (!tInnermostFrame || !release) return;
+    mId = ++tLastReleaseId;
+    tReleases.push_back(RegisteredRelease{mId, std::move(release)});
+}
+
+ReleaseOnFault::~ReleaseOnFault() {
+    Withdraw();
+}
+
+ReleaseOnFault::ReleaseOnFault(ReleaseOnFault&& other) noexcept
+    : mId(std::exchange(other.mId, 0)) {}
+
+ReleaseOnFault& ReleaseOnFault::operator=(ReleaseOnFault&& other) noexcept {
+    if (this != &other) {
+        Withdraw();
+        mId = std::exchange(other.mId, 0);
+    }
+    return *this;
+}
+
+void ReleaseOnFault::Withdraw() {
+    if (mId == 0) return;
+    const auto found =
+        std::find_if(tReleases.rbegin(), tReleases.rend(),
+                     [this](const RegisteredRelease& entry) { return entry.id == mId; });
+    if (found != tReleases.rend()) tReleases.erase(std::next(found).base());
+    mId = 0;
 }
 
 unsigned FaultCodeOfSignal(int signalNumber) {

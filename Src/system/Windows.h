@@ -10,6 +10,7 @@
 
 #include "qrvcore/Types.h"
 #include "system/Geometry.h"
+#include "system/SignalGuard.h"
 
 namespace lpsys {
 
@@ -57,6 +58,7 @@ private:
     HWND mWindow = 0;
     unsigned long mColormap = 0;
     std::uint64_t mGeneration = 0;
+    ReleaseOnFault mRelease;  // destroys the window when a fault abandons its owner
 };
 
 // The root window of the connection's default screen; 0 when not open.

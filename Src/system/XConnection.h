@@ -16,6 +16,7 @@
 #include <cstdint>
 
 #include "qrvcore/Types.h"
+#include "system/SignalGuard.h"
 
 namespace lpsys {
 
@@ -34,10 +35,11 @@ std::uint64_t XConnectionGeneration();
 // Flushes and waits until the server has processed every request.
 void SyncX();
 
-// Holds one start of the connection for its lifetime.
+// Holds one start of the connection for its lifetime (also when a fault
+// abandons its owner under a signal guard).
 class XConnectionUse {
 public:
-    XConnectionUse() : mOpen(StartXConnection()) {}
+    XConnectionUse() : mOpen(StartXConnection()), mRelease([] { StopXConnection(); }) {}
     ~XConnectionUse() { StopXConnection(); }
     XConnectionUse(const XConnectionUse&) = delete;
     XConnectionUse& operator=(const XConnectionUse&) = delete;
@@ -46,6 +48,7 @@ public:
 
 private:
     bool mOpen;
+    ReleaseOnFault mRelease;
 };
 
 }  // namespace lpsys

@@ -31,6 +31,10 @@ XErrorTrap::XErrorTrap() {
     mFirstSerial = NextRequest(display);
     mOuter = tInnermostTrap;
     tInnermostTrap = this;
+    mRelease = ReleaseOnFault([display, outer = mOuter] {
+        tInnermostTrap = outer;
+        XUnlockDisplay(display);
+    });
 }
 
 XErrorTrap::~XErrorTrap() {

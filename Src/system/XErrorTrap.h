@@ -4,6 +4,8 @@
 // thread while a trap lives.
 #pragma once
 
+#include "system/SignalGuard.h"
+
 namespace lpsys {
 
 class XErrorTrap {
@@ -28,6 +30,8 @@ private:
     unsigned long mFirstSerial = 0;
     XErrorTrap* mOuter = nullptr;
     int mFirstErrorCode = 0;
+    // Gives the connection's lock back when a fault abandons the trap.
+    ReleaseOnFault mRelease;
     friend struct XErrorTrapAccess;
 };
 

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <future>
 #include <iterator>
 #include <sstream>
 #include <thread>
@@ -27,7 +28,10 @@
 #include "support/ChildRole.h"
 #include "support/FakeDevices.h"
 #include "support/PrivateXServer.h"
+#include "support/Sanitizers.h"
+#include "support/ScopedEnvironment.h"
 #include "system/DynamicLibrary.h"
+#include "system/Windows.h"
 #include "system/XConnection.h"
 
 namespace {
@@ -299,6 +303,51 @@ TEST(DISABLED_ChildRole, StartThenLoseTheServerThenTerminate) {
     ::kill(server, SIGKILL);
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     LP::Terminate();
+}
+
+// A started host runs the probe report in its own process (as the console
+// command does) while a preloaded shim makes one GL or GLX call fault: the
+// report answers 0, and the host stays usable afterwards: another thread's
+// X calls return, and Terminate and the process exit end.
+TEST(LifecycleFaultTest, HostThatCaughtAProbeFaultStaysUsable) {
+    if (lptest::kSanitizerRefusesPreloadedShims)
+        GTEST_SKIP() << lptest::kSanitizerRefusesPreloadedShims;
+    const lptest::ScopedEnvironment preload("LD_PRELOAD", GL_FAULT_SHIM);
+    for (const char* site : {"glXMakeCurrent", "glXCreateNewContext", "glGetIntegerv"}) {
+        SCOPED_TRACE(site);
+        const lpsys::ChildOutcome outcome =
+            lptest::RunChildRole("CatchAProbeFaultThenGoOn", site, std::chrono::seconds(30));
+        if (outcome.state == lpsys::ChildState::kTimedOut) ::kill(outcome.processId, SIGKILL);
+        EXPECT_EQ(outcome.state, lpsys::ChildState::kExited);
+        EXPECT_EQ(outcome.exitCode, 0u);
+    }
+}
+
+TEST(DISABLED_ChildRole, CatchAProbeFaultThenGoOn) {
+    lptest::SilenceChildOutput();
+    LP::SetCardProbeRunner([](uint16_t) { return kShadersOnly; });
+    ASSERT_TRUE(LP::Initialize());
+    LP::EnableFullScreenDisplays();
+    // The display thread's own GL work is done before the fault is armed.
+    LP::GetDisplayExecutor()->WaitForCompletion();
+    // The shim is preloaded: the library of that name is the loaded one.
+    const lpsys::DynamicLibrary shim(GL_FAULT_SHIM);
+    const auto armFault = shim.Find<void (*)(const char*)>("lumenpaneArmFault");
+    ASSERT_NE(armFault, nullptr);
+    static const std::string site = lptest::ChildArgument();
+    armFault(site.c_str());
+    std::ostringstream report;
+    EXPECT_EQ(LP::CardProbeMain(report, kShadersOnly), 0u);
+    EXPECT_NE(report.str().find("Caught structured exception!"), std::string::npos);
+    auto otherThread = std::async(std::launch::async, [] {
+        const lpsys::XConnectionUse connection;
+        return lpsys::IsWindow(lpsys::GetRootWindow());
+    });
+    ASSERT_EQ(otherThread.wait_for(std::chrono::seconds(5)), std::future_status::ready)
+        << "another thread's X call waits for ever";
+    EXPECT_TRUE(otherThread.get());
+    LP::Terminate();
+    EXPECT_FALSE(lpsys::IsXConnectionOpen()) << "the abandoned report's connection use is released";
 }
 
 }  // namespace

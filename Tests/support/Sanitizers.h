@@ -33,4 +33,14 @@ constexpr const char* kSanitizerHoldsFreedMemory =
     nullptr;
 #endif
 
+// Why a child of this build cannot be given a preloaded shim, or null when
+// it can: the sanitizer's runtime must come first in the child's libraries
+// and stops a child whose LD_PRELOAD lists another one first.
+constexpr const char* kSanitizerRefusesPreloadedShims =
+#if defined(LUMENPANE_SANITIZER_ADDRESS) || defined(LUMENPANE_SANITIZER_THREAD)
+    "the sanitizer's runtime refuses to start a child whose LD_PRELOAD puts a shim before it";
+#else
+    nullptr;
+#endif
+
 }  // namespace lptest

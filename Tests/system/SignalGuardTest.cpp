@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <future>
 #include <stdexcept>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -129,6 +130,39 @@ TEST(SignalGuardTest, InnerGuardThatAcceptsLeavesTheOuterGuardRunning) {
     EXPECT_EQ(outer, GuardOutcome::kCompleted);
     EXPECT_EQ(innerSeen.Recorded(), std::vector<int>{SIGSEGV});
     EXPECT_TRUE(outerSeen.IsEmpty());
+}
+
+// What abandoned frames registered is released by the guard that catches the
+// fault, newest first, and only that: releases withdrawn by their owners,
+// registered outside the guard, or belonging to an inner guard that
+// completed, do not run.
+TEST(SignalGuardTest, AFaultRunsTheReleasesOfTheAbandonedFramesNewestFirst) {
+    std::vector<std::string> released;
+    const auto release = [&released](const char* name) {
+        return lpsys::ReleaseOnFault([&released, name] { released.push_back(name); });
+    };
+    const lpsys::ReleaseOnFault outsideAnyGuard = release("outside");
+    SeenSignals seen;
+    const GuardOutcome outcome = RunWithSignalGuard(
+        [&] {
+            const lpsys::ReleaseOnFault first = release("first");
+            { const lpsys::ReleaseOnFault withdrawn = release("withdrawn"); }
+            lpsys::ReleaseOnFault moved = release("moved");
+            const lpsys::ReleaseOnFault keeper = std::move(moved);
+            RunWithSignalGuard([&] { const lpsys::ReleaseOnFault inner = release("inner"); },
+                               AcceptAll(&seen));
+            const lpsys::ReleaseOnFault last = release("last");
+            lptest::StoreToInaccessiblePage();
+        },
+        AcceptAll(&seen));
+    EXPECT_EQ(outcome, GuardOutcome::kCaught);
+    EXPECT_EQ(released, (std::vector<std::string>{"last", "moved", "first"}));
+
+    released.clear();
+    EXPECT_EQ(RunWithSignalGuard([&] { const lpsys::ReleaseOnFault kept = release("kept"); },
+                                 AcceptAll(&seen)),
+              GuardOutcome::kCompleted);
+    EXPECT_TRUE(released.empty()) << "a guard that completes runs no release";
 }
 
 TEST(SignalGuardTest, ThePreviousHandlerIsBackAfterCatchesSkippedFramesAndExceptions) {

@@ -14,6 +14,7 @@
 #include "probe/CapabilityMask.h"
 #include "probe/ProbeProcess.h"
 #include "support/PrivateXServer.h"
+#include "support/Sanitizers.h"
 #include "support/ScopedEnvironment.h"
 #include "support/TempConfigHome.h"
 #include "system/ChildProcess.h"
@@ -86,6 +87,31 @@ TEST_F(CardProbeExecutableTest, ProbeEndsPromptlyWhenItsXServerDies) {
         if (outcome.state == lpsys::ChildState::kTimedOut) ::kill(outcome.processId, SIGKILL);
         EXPECT_NE(outcome.state, lpsys::ChildState::kTimedOut);
         EXPECT_LT(steady_clock::now() - start, kPromptEnd);
+    }
+}
+
+// The GL and GLX calls a preloaded shim makes fault once, in turn.
+constexpr const char* kFaultSites[] = {"glXMakeCurrent", "glXCreateNewContext", "glGetIntegerv",
+                                       "glGetString"};
+
+// A probe whose driver faults ends at once with its answer (0: the fault
+// ends the report), instead of hanging in what the fault left behind.
+TEST_F(CardProbeExecutableTest, ProbeThatFaultsEndsAtOnceWithItsAnswer) {
+    if (lptest::kSanitizerRefusesPreloadedShims)
+        GTEST_SKIP() << lptest::kSanitizerRefusesPreloadedShims;
+    using namespace std::chrono;
+    const lptest::ScopedEnvironment preload("LD_PRELOAD", GL_FAULT_SHIM);
+    for (const char* site : kFaultSites) {
+        SCOPED_TRACE(site);
+        const lptest::ScopedEnvironment faultAt("LUMENPANE_FAULT_AT", site);
+        const auto start = steady_clock::now();
+        const lpsys::ChildOutcome outcome = lpsys::RunChildProcess(
+            ApplicationFolder() + "CardProbe", {std::string(1, char(LP::kProbeRequestShaders))},
+            LP::kCardProbeTimeout);
+        if (outcome.state == lpsys::ChildState::kTimedOut) ::kill(outcome.processId, SIGKILL);
+        EXPECT_EQ(outcome.state, lpsys::ChildState::kExited);
+        EXPECT_EQ(outcome.exitCode, 0u);
+        EXPECT_LT(steady_clock::now() - start, seconds(5));
     }
 }
 

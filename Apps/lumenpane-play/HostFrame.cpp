@@ -1,4 +1,5 @@
-// HostFrame: filling the library's host frames from decoded pictures.
+// HostFrame: filling the library's host frames from decoded pictures, and
+// the frames kept for filling again.
 #include "HostFrame.h"
 
 #include <Lumenpane/platform/FK/FrameInterfaces.h>
@@ -25,31 +26,53 @@ PlaneView ViewOf(std::uint8_t* pixels, const FK::HostFrameLayout& layout) {
     return view;
 }
 
+// True when the caller's reference is the frame's only one: then nobody
+// else can reach the frame, and it may be written.
+bool IsOnlyHolder(const ZL::InterfaceRef<FK::IVideoFrame>& frame) {
+    const std::int32_t count = frame->AddRef();
+    frame->Release();
+    return count == 2;
+}
+
 }  // namespace
 
-ZL::InterfaceRef<FK::IVideoFrame> MakeHostFrame(const AVFrame& picture,
-                                                const PictureDescription& source,
-                                                const FramePlan& plan, std::int64_t index,
-                                                PictureWriter& writer) {
-    ZL::InterfaceRef<FK::IVideoFrame> frame;
-    if (PX::CreateVideoFrame(frame, plan.target.format, picture.width, picture.height,
-                             source.aspect, false, false) < 0)
-        return {};
+ZL::InterfaceRef<FK::IVideoFrame> HostFrameMaker::Reusable(
+    qrvmediatypes::PixelFormat format, int width, int height,
+    qrvmediatypes::PixelAspectRatio aspect) const {
+    for (const auto& frame : mKept) {
+        const ZL::ParamRect<CRect> bounds = frame->GetBounds();
+        if (frame->GetPixelFormat() == format && bounds.right - bounds.left == width &&
+            bounds.bottom - bounds.top == height && frame->GetPixelAspectRatio() == aspect &&
+            IsOnlyHolder(frame))
+            return frame;
+    }
+    return {};
+}
+
+ZL::InterfaceRef<FK::IVideoFrame> HostFrameMaker::Make(const AVFrame& picture,
+                                                       const PictureDescription& source,
+                                                       const FramePlan& plan, std::int64_t index) {
+    const qrvmediatypes::PixelFormat format = plan.target.format;
+    ZL::InterfaceRef<FK::IVideoFrame> frame =
+        Reusable(format, picture.width, picture.height, source.aspect);
+    if (!frame) {
+        if (PX::CreateVideoFrame(frame, format, picture.width, picture.height, source.aspect, false,
+                                 false) < 0)
+            return {};
+        ++mCreated;
+        if (mKept.size() < kKeptFrames) mKept.push_back(frame);
+    }
     const ZL::InterfaceRef<FK::IHostPixelBuffer> buffer(frame);
     const std::optional<FK::HostFrameLayout> layout =
-        FK::GetHostFrameLayout(plan.target.format, picture.width, picture.height);
+        FK::GetHostFrameLayout(format, picture.width, picture.height);
     if (!buffer || !layout) return {};
-    if (!writer.Write(picture, source, plan,
-                      ViewOf(static_cast<std::uint8_t*>(buffer->GetPixels()), *layout)))
+    if (!mWriter.Write(picture, source, plan,
+                       ViewOf(static_cast<std::uint8_t*>(buffer->GetPixels()), *layout)))
         return {};
     frame->SetFieldType(source.fieldType);
     frame->SetCarriedAttributeA(index);
     frame->SetCarriedAttributeB(kPlayerFrameTag);
     return frame;
-}
-
-std::int64_t PictureIndexOf(const ZL::InterfaceRef<FK::IVideoFrame>& frame) {
-    return frame ? frame->GetCarriedAttributeA() : -1;
 }
 
 }  // namespace play

@@ -133,8 +133,7 @@ void Player::Run() {
     for (std::int64_t index = 0;; ++index) {
         const bool shows = mSetup.lastPicture < 0 || index == mSetup.lastPicture;
         if (shows) {
-            Shown shown{MakeHostFrame(*picture, mSetup.picture, mSetup.plan, index, mWriter),
-                        index};
+            Shown shown{mFrames.Make(*picture, mSetup.picture, mSetup.plan, index), index};
             if (!shown.frame) return Finish(mSetup.source->Name() + ": cannot make a host frame");
             {
                 std::lock_guard<std::mutex> lock(mMutex);

@@ -15,9 +15,9 @@
 
 #include "CountingSurface.h"
 #include "FrameSource.h"
+#include "HostFrame.h"
 #include "OverlayQueue.h"
 #include "PacingClock.h"
-#include "PictureWriter.h"
 
 namespace play {
 
@@ -93,7 +93,7 @@ private:
     void ShowHistory(std::unique_lock<std::mutex>& lock);
 
     PlaySetup mSetup;
-    PictureWriter mWriter;
+    HostFrameMaker mFrames;
     DrawCounter mCounter;
 
     mutable std::mutex mMutex;

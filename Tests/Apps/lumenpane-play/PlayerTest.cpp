@@ -177,18 +177,24 @@ TEST_F(PlayerTest, RealFilesSnapshotMatchesFfmpegsOwnPicture) {
     }
 }
 
-// The test pattern at 1920 x 1080, 4:2:0, long enough to watch the memory.
-std::string MakeHdClip(const playtest::ScratchFolder& folder) {
+// The test pattern at 1920 x 1080, 4:2:0, with the number of pictures.
+std::string MakeHdClip(const playtest::ScratchFolder& folder, int pictures) {
     const std::string clip = folder.File("hd.mpg");
-    if (!RunFfmpeg("-f lavfi -i testsrc2=size=1920x1080:rate=30 -frames:v 240 -c:v mpeg2video "
-                   "-q:v 20 -g 12",
+    if (!RunFfmpeg("-f lavfi -i testsrc2=size=1920x1080:rate=30 -frames:v " +
+                       std::to_string(pictures) + " -c:v mpeg2video -q:v 20 -g 12",
                    clip))
         return {};
     return clip;
 }
 
+double Median(std::vector<long> values) {
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0.0 : values[values.size() / 2];
+}
+
 TEST_F(PlayerTest, FastModeDrawsTheLastSubmittedPictureWithFlatMemory) {
-    const std::string clip = MakeHdClip(mFolder);
+    constexpr int kPictures = 1200;
+    const std::string clip = MakeHdClip(mFolder, kPictures);
     ASSERT_FALSE(clip.empty());
     PlayerProcess player({"--fast", clip}, {Environment()});
     std::vector<long> samples;
@@ -199,27 +205,31 @@ TEST_F(PlayerTest, FastModeDrawsTheLastSubmittedPictureWithFlatMemory) {
     ASSERT_TRUE(status) << "still running";
     ASSERT_EQ(*status, 0) << player.Stderr();
     const std::string& out = player.Stdout();
-    const long long decoded = SummaryValue(out, "decoded");
     const long long submitted = SummaryValue(out, "submitted");
     const long long drawn = SummaryValue(out, "drawn");
-    EXPECT_EQ(decoded, 240) << out;
-    EXPECT_EQ(submitted, 240) << out;
+    EXPECT_EQ(SummaryValue(out, "decoded"), kPictures) << out;
+    // Redrawing after the window appeared submits a picture again.
+    EXPECT_GE(submitted, kPictures) << out;
     EXPECT_GT(drawn, 0) << out;
     EXPECT_LE(drawn, submitted) << out;
-    EXPECT_EQ(SummaryValue(out, "last_drawn"), SummaryValue(out, "last_submitted")) << out;
-    EXPECT_EQ(SummaryValue(out, "last_submitted"), 239) << out;
-    // Memory: the middle of the run against its end, once decoding is up.
+    EXPECT_EQ(SummaryValue(out, "last_submitted"), kPictures - 1) << out;
+    EXPECT_EQ(SummaryValue(out, "last_drawn"), kPictures - 1) << out;
+
+    // Memory after the first quarter of the run (start-up, pools filling):
+    // the median of the last half against that of the half before. A frame
+    // kept in every ten would add 300 MiB.
     if (const char* why = lptest::kSanitizerHoldsFreedMemory) GTEST_SKIP() << why;
-    ASSERT_GE(samples.size(), 8u) << "the run was too short to measure";
-    const std::size_t quarter = samples.size() / 4;
-    const auto middle = *std::max_element(samples.begin() + quarter, samples.begin() + 2 * quarter);
-    const auto end = *std::max_element(samples.end() - quarter, samples.end());
-    EXPECT_LT(end - middle, 48 * 1024)
-        << "resident kilobytes grew from " << middle << " to " << end;
+    ASSERT_GE(samples.size(), 12u) << "the run was too short to measure";
+    const std::size_t start = samples.size() / 4;
+    const std::size_t middle = start + (samples.size() - start) / 2;
+    const double before = Median({samples.begin() + start, samples.begin() + middle});
+    const double after = Median({samples.begin() + middle, samples.end()});
+    EXPECT_LT(after - before, 48 * 1024)
+        << "resident kilobytes went from " << before << " to " << after;
 }
 
 TEST_F(PlayerTest, QuittingWithFramesInFlightEndsCleanly) {
-    const std::string clip = MakeHdClip(mFolder);
+    const std::string clip = MakeHdClip(mFolder, 240);
     ASSERT_FALSE(clip.empty());
     PlayerProcess player({"--fast", clip}, {Environment()});
     ASSERT_TRUE(player.WaitForOutput("playing", 30s)) << player.Stderr();

@@ -17,6 +17,8 @@
 #include <mutex>
 #include <thread>
 
+#include "qrvcore/filesupport/FileDescriptor.h"
+
 namespace lpsys {
 
 const char* const kAnswerChannelVariable = "LUMENPANE_ANSWER_FD";
@@ -31,21 +33,7 @@ constexpr int kLowestPipeFd = 10;
 // Room for an answer in decimal and its line end.
 constexpr std::size_t kAnswerTextSize = 16;
 
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd = -1) : mFd(fd) {}
-    ~FileDescriptor() { Reset(); }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    int Get() const { return mFd; }
-    void Reset(int fd = -1) {
-        if (mFd >= 0) ::close(mFd);
-        mFd = fd;
-    }
-
-private:
-    int mFd;
-};
+using qrvcore::filesupport::FileDescriptor;
 
 // The two ends of the answer pipe, both close-on-exec, the read end
 // non-blocking; both -1 when the pipe could not be made.

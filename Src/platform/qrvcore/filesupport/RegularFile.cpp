@@ -8,23 +8,11 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "qrvcore/filesupport/FileDescriptor.h"
+
 namespace qrvcore {
 namespace filesupport {
 namespace {
-
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd) : mFd(fd) {}
-    ~FileDescriptor() {
-        if (mFd >= 0) ::close(mFd);
-    }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    int Get() const { return mFd; }
-
-private:
-    int mFd;
-};
 
 RegularFileRead Unreadable(int error) {
     RegularFileRead result;

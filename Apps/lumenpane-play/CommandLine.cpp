@@ -16,7 +16,7 @@ const char* const kUsage =
     "  --usage-log FILE     where the usage records go (default\n"
     "                       $XDG_DATA_HOME/Lumenpane/usage.jsonl)\n"
     "keys: space pause, left/right step, f full screen, 1/2/3 first/second/both fields,\n"
-    "      s safe areas, d debug text, q quit\n"
+    "      s safe areas, g checkerboard under alpha, d debug text, q quit\n"
     "console (standard input): a command name, \"help\", or \"quit\"\n";
 
 namespace {

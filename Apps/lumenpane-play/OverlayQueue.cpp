@@ -45,6 +45,8 @@ void OverlayQueue::DrawWaiting() {
     }
     if (!request || !request->frame) return;
     LP::DrawingSession scope(request->target);
+    LP::ClearSurfaceIfFrameRevealsAlpha(scope, request->frame, kWholeRect, kWholeRect, kBlack,
+                                        request->settings.grid, kQuality, false);
     scope.DrawVideoFrame(request->frame, kWholeRect, request->settings.field, kQuality, kWholeRect,
                          kBlack, {});
     if (request->settings.safeAreas) DrawGuides(scope, *request);

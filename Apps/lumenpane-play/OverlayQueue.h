@@ -21,9 +21,11 @@ constexpr qrvmediatypes::RenderQuality kQuality = qrvmediatypes::kRenderQuality_
 struct ViewSettings {
     LP::FieldDisplay field = LP::kFieldDisplay_BothFields;
     bool safeAreas = false;
+    // The checkerboard, instead of black, under a picture with alpha.
+    bool grid = false;
     bool debugText = false;
 
-    bool DrawsOverlays() const { return safeAreas || debugText; }
+    bool DrawsOverlays() const { return safeAreas || grid || debugText; }
 };
 
 struct OverlayRequest {

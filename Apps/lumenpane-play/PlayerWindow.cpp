@@ -37,11 +37,17 @@ struct KeyAction {
 };
 
 constexpr KeyAction kKeys[] = {
-    {XK_space, PlayerKey::kPause},       {XK_Left, PlayerKey::kStepBack},
-    {XK_Right, PlayerKey::kStepForward}, {XK_f, PlayerKey::kFullScreen},
-    {XK_1, PlayerKey::kFirstField},      {XK_2, PlayerKey::kSecondField},
-    {XK_3, PlayerKey::kBothFields},      {XK_s, PlayerKey::kSafeAreas},
-    {XK_d, PlayerKey::kDebugText},       {XK_q, PlayerKey::kQuit},
+    {XK_space, PlayerKey::kPause},
+    {XK_Left, PlayerKey::kStepBack},
+    {XK_Right, PlayerKey::kStepForward},
+    {XK_f, PlayerKey::kFullScreen},
+    {XK_1, PlayerKey::kFirstField},
+    {XK_2, PlayerKey::kSecondField},
+    {XK_3, PlayerKey::kBothFields},
+    {XK_s, PlayerKey::kSafeAreas},
+    {XK_g, PlayerKey::kGrid},
+    {XK_d, PlayerKey::kDebugText},
+    {XK_q, PlayerKey::kQuit},
     {XK_Escape, PlayerKey::kQuit},
 };
 

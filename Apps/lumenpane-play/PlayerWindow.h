@@ -22,6 +22,7 @@ enum class PlayerKey {
     kSecondField,
     kBothFields,
     kSafeAreas,
+    kGrid,
     kDebugText,
     kQuit,
 };

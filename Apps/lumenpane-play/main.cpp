@@ -252,6 +252,8 @@ void Session::HandleKey(PlayerKey key) {
         case PlayerKey::kSafeAreas:
             return mPlayer->ChangeSettings(
                 [](ViewSettings& view) { view.safeAreas = !view.safeAreas; });
+        case PlayerKey::kGrid:
+            return mPlayer->ChangeSettings([](ViewSettings& view) { view.grid = !view.grid; });
         case PlayerKey::kDebugText:
             return mPlayer->ChangeSettings(
                 [](ViewSettings& view) { view.debugText = !view.debugText; });

@@ -244,9 +244,10 @@ TEST_F(PlayerTest, QuittingWithFramesInFlightEndsCleanly) {
 }
 
 // Keys reach the player through its window: a pause holds the picture,
-// field keys choose what the interlaced band shows, and the guides appear
-// where the picture's safe areas are.
-TEST_F(PlayerTest, KeysPauseChooseFieldsAndShowTheGuides) {
+// field keys choose what the interlaced band shows, the guides appear where
+// the picture's safe areas are, the checkerboard shows through alpha, and
+// the debug text appears.
+TEST_F(PlayerTest, KeysPauseChooseFieldsAndDrawTheOverlays) {
     PlayerProcess player({}, {Environment()});
     ASSERT_TRUE(player.WaitForOutput("playing", 30s)) << player.Stderr();
     playtest::PlayerWindowDriver window;
@@ -289,6 +290,25 @@ TEST_F(PlayerTest, KeysPauseChooseFieldsAndShowTheGuides) {
     ASSERT_TRUE(line && shadow);
     EXPECT_EQ(*line, (std::array<int, 3>{230, 230, 230}));
     EXPECT_EQ(*shadow, (std::array<int, 3>{77, 77, 77}));
+
+    // Where the alpha ramp starts transparent: black beneath, then a cell
+    // of the checkerboard (white or light grey).
+    const int clearX = 4, clearY = TestClip::kHeight - 20;
+    const auto beneath = window.Pixel(clearX, clearY);
+    window.Press(XK_g);
+    std::this_thread::sleep_for(300ms);
+    const auto cell = window.Pixel(clearX, clearY);
+    ASSERT_TRUE(beneath && cell);
+    EXPECT_LE((*beneath)[1], 4);
+    EXPECT_TRUE((*cell)[1] == 255 || (*cell)[1] == 204) << (*cell)[1];
+    EXPECT_EQ((*cell)[0], (*cell)[2]);
+
+    // The debug text: white glyphs over the grey of the first bar.
+    const int before = window.CountWhite(0, 0, TestClip::kBarWidth, 40);
+    window.Press(XK_d);
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(before, 0);
+    EXPECT_GT(window.CountWhite(0, 0, TestClip::kBarWidth, 40), 20);
 
     window.Press(XK_q);
     const auto status = player.Wait(20s);

@@ -70,6 +70,18 @@ public:
         return found;
     }
 
+    // Pixels of pure white in the rectangle.
+    int CountWhite(int x, int y, int width, int height) {
+        XImage* image = XGetImage(mDisplay, mWindow, x, y, width, height, AllPlanes, ZPixmap);
+        if (!image) return -1;
+        int count = 0;
+        for (int row = 0; row < height; ++row)
+            for (int column = 0; column < width; ++column)
+                if ((XGetPixel(image, column, row) & 0xFFFFFF) == 0xFFFFFF) ++count;
+        XDestroyImage(image);
+        return count;
+    }
+
 private:
     Window Search() {
         Window root = 0, parent = 0, *children = nullptr;

@@ -22,11 +22,11 @@ TEST(PlayerWindow, KeysMapToTheirActionsAndOthersAreIgnored) {
         {XK_2, PlayerKey::kSecondField},
         {XK_3, PlayerKey::kBothFields},
         {XK_s, PlayerKey::kSafeAreas},
+        {XK_g, PlayerKey::kGrid},
         {XK_d, PlayerKey::kDebugText},
         {XK_q, PlayerKey::kQuit},
         {XK_Escape, PlayerKey::kQuit},
         {XK_a, std::nullopt},
-        {XK_g, std::nullopt},
         {XK_4, std::nullopt},
         {XK_Up, std::nullopt},
     };

@@ -30,7 +30,7 @@ void CheckLookUps(DebugDatabase& database, const files::KeyValues& entries) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    ::setenv("XDG_CONFIG_HOME", fuzz::ScratchFolder().c_str(), 1);
+    fuzz::UseScratchSettingsHome();
     ::unsetenv("LUMENPANE_DEBUG");
     return 0;
 }

@@ -24,7 +24,7 @@ void SetVariable(const std::string& text) {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     // No debug-database file: the environment is the only source.
-    ::setenv("XDG_CONFIG_HOME", fuzz::ScratchFolder().c_str(), 1);
+    fuzz::UseScratchSettingsHome();
     return 0;
 }
 

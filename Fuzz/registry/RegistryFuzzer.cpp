@@ -45,7 +45,7 @@ void CheckValueReads(const ZL::RegistryKey& key, const std::string& name,
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    ::setenv("XDG_CONFIG_HOME", fuzz::ScratchFolder().c_str(), 1);
+    fuzz::UseScratchSettingsHome();
     return 0;
 }
 

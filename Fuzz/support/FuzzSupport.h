@@ -49,6 +49,12 @@ inline const std::string& ScratchFolder() {
     return folder.Path();
 }
 
+// Points the per-user settings folder ($XDG_CONFIG_HOME) into the scratch
+// folder, so the settings files a target writes are its own.
+inline void UseScratchSettingsHome() {
+    ::setenv("XDG_CONFIG_HOME", ScratchFolder().c_str(), 1);
+}
+
 // Replaces the file at path (creating its folders) with size bytes of data.
 inline void WriteWholeFile(const std::string& path, const void* data, std::size_t size) {
     std::filesystem::create_directories(std::filesystem::path(path).parent_path());

@@ -11,21 +11,13 @@
 #include "ZL/RegistryKey.h"
 #include "ZL/Strings.h"
 #include "support/ChildRole.h"
+#include "support/FileText.h"
 #include "support/TempConfigHome.h"
 
 namespace {
 
-std::string ReadFile(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
-void WriteFile(const std::string& path, const std::string& text) {
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-    std::ofstream(path, std::ios::binary) << text;
-}
+using lptest::ReadFile;
+using lptest::WriteFile;
 
 int OpenBase(ZL::RegistryKey& key, int access = ZL::kRegistryAccessAll) {
     return key.Open(ZL::kRegistryRootCurrentUser, ZL::GetRegistryBaseKey(), access);

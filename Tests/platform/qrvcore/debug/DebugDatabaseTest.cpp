@@ -9,23 +9,15 @@
 
 #include "qrvcore/debug/DebugDatabase.h"
 #include "support/ChildRole.h"
+#include "support/FileText.h"
 #include "support/TempConfigHome.h"
 
 using qrvcore::debug::DebugDatabase;
 
 namespace {
 
-void WriteFile(const std::string& path, const std::string& text) {
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-    std::ofstream(path, std::ios::binary) << text;
-}
-
-std::string ReadFile(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
+using lptest::ReadFile;
+using lptest::WriteFile;
 
 std::vector<std::string> TemporaryFilesBeside(const std::string& path) {
     std::vector<std::string> found;

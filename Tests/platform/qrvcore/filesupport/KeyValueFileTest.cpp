@@ -13,26 +13,18 @@
 #include "qrvcore/debug/DebugDatabase.h"
 #include "qrvcore/filesupport/KeyValueFile.h"
 #include "qrvcore/filesupport/RegularFile.h"
+#include "support/FileText.h"
 #include "support/ScopedEnvironment.h"
 #include "support/SpecialFiles.h"
 #include "support/TempConfigHome.h"
 
 namespace {
 
+using lptest::ReadFile;
+using lptest::WriteFile;
+
 using qrvcore::debug::DebugDatabase;
 namespace fs = std::filesystem;
-
-void WriteFile(const std::string& path, const std::string& text) {
-    fs::create_directories(fs::path(path).parent_path());
-    std::ofstream(path, std::ios::binary) << text;
-}
-
-std::string ReadFile(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
 
 int OpenRegistry(ZL::RegistryKey& key) {
     return key.Open(ZL::kRegistryRootCurrentUser, ZL::GetRegistryBaseKey(), ZL::kRegistryAccessAll);

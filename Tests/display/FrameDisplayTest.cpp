@@ -368,6 +368,16 @@ TEST_F(FrameDisplayTest, PicturesAreLetterboxedPlacedAndZoomedWithNearestFilteri
             ExpectPixel(target.At(3, 8 + y), Numbered(3, y), 0, "picture row " + std::to_string(y));
     }
     {
+        SCOPED_TRACE("a tall frame pillarboxed in a square view");
+        HostFramePainter frame = NumberedFrame(8, 16);
+        Target target(32, 32);
+        Draw(target, {Request(frame.Frame())});
+        ExpectPixel(target.At(7, 16), kBackground, 0, "band left");
+        ExpectPixel(target.At(24, 16), kBackground, 0, "band right");
+        EXPECT_NE(target.At(8, 16), kBackground) << "picture starts at column 8";
+        EXPECT_NE(target.At(23, 16), kBackground) << "picture ends at column 23";
+    }
+    {
         SCOPED_TRACE("pixels twice as wide as tall make a square frame wide");
         HostFramePainter frame = NumberedFrame(16, 16, {2, 1});
         Target target(32, 32);

@@ -112,14 +112,11 @@ void FrameDisplay::DrawFrames(std::vector<FrameDrawRequest>& requests,
     }
     requests.clear();
     for (const FrameDrawRequest& layer : layers) {
-        bool stop = false;
-        DrawLayer(layer, viewport, stop);
-        if (stop) break;
+        if (!DrawLayer(layer, viewport)) break;
     }
 }
 
-void FrameDisplay::DrawLayer(const FrameDrawRequest& layer, ZL::ParamRect<CRect> viewport,
-                             bool& stop) {
+bool FrameDisplay::DrawLayer(const FrameDrawRequest& layer, ZL::ParamRect<CRect> viewport) {
     DrawState state;
     const TextureTargets targets{*mContext, mDevice, SourceOf(mTexturePool),
                                  SourceOf(mPlaneTexturePool)};
@@ -127,12 +124,10 @@ void FrameDisplay::DrawLayer(const FrameDrawRequest& layer, ZL::ParamRect<CRect>
         IsDevicePixelFormat(layer.frame->GetPixelFormat())
             ? kPipelineFailure
             : UploadHostFrameTextures(layer.frame, layer.fieldDisplay, state, targets);
-    if (result < 0) {
-        stop = true;
-        return;
-    }
+    if (result < 0) return false;
     DrawTexturedQuad(layer.frame, viewport, layer.sourceRect, state, layer.destRect, mShaders,
                      *mContext);
+    return true;
 }
 
 FrameDisplayPtr MakeFrameDisplay(const boost::shared_ptr<DK::Device>& device,

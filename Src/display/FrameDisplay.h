@@ -38,9 +38,14 @@ public:
     const PlaneTexturePool& GetPlaneTexturePool() const { return *mPlaneTexturePool; }
 
 private:
+    // The frame to draw for the request; null when it cannot be prepared
+    // (the batch is then not drawn). A null frame raises
+    // ZL::NullInterfaceException on a display with a device.
     ZL::InterfaceRef<FK::IVideoFrame> PrepareFrame(const FrameDrawRequest& request,
                                                    ZL::ParamRect<CRect> viewport) const;
-    void DrawLayer(const FrameDrawRequest& layer, ZL::ParamRect<CRect> viewport, bool& stop);
+    // False when the layer's textures could not be had: later layers are
+    // not drawn.
+    bool DrawLayer(const FrameDrawRequest& layer, ZL::ParamRect<CRect> viewport);
 
     boost::shared_ptr<BufferPool> mBufferPool;
     boost::shared_ptr<TexturePool> mTexturePool;

@@ -6,21 +6,15 @@
 #include <optional>
 
 #include "api/Lumenpane.h"
+#include "display/FrameDrawRequest.h"
 #include "qrvcore/threads/RecursiveMutex.h"
 #include "surface/CallOnDisplayThread.h"
 
 namespace LP {
 namespace {
 
-struct PendingFrame {
-    ZL::InterfaceRef<FK::IVideoFrame> frame;
-    boost::shared_ptr<SV::VRDrawContext> vrContext;
-    ZL::ParamRect<float> sourceRect;
-    FieldDisplay fieldDisplay = kFieldDisplay_BothFields;
-    qrvmediatypes::RenderQuality quality = qrvmediatypes::kRenderQuality_Draft;
-    ZL::ParamRect<float> destRect;
-    ZL::ParamColor<unsigned long> colour;
-};
+// A waiting request has the fields of a queued frame.
+using PendingFrame = FrameDrawRequest;
 
 // Keys hold a reference, so a surface the host released is still drawn
 // once.
@@ -50,10 +44,10 @@ void DrawPendingFrame(const ZL::InterfaceRef<ISurface>& surface) {
     if (!record) return;
     DrawingSession session(surface);
     ClearSurfaceIfFrameRevealsAlpha(session, record->frame, record->sourceRect, record->destRect,
-                                    record->colour, false, qrvmediatypes::kRenderQuality_Max,
-                                    false);
+                                    record->backgroundColor, false,
+                                    qrvmediatypes::kRenderQuality_Max, false);
     session.DrawVideoFrame(record->frame, record->sourceRect, record->fieldDisplay, record->quality,
-                           record->destRect, record->colour, record->vrContext);
+                           record->destRect, record->backgroundColor, record->vrContext);
 }
 
 void ClearSurface(const ZL::InterfaceRef<ISurface>& surface, ZL::ParamColor<unsigned long> colour) {

@@ -17,11 +17,6 @@ const ZL::ParamRect<float> kWholeFrame(0, 0, 1, 1);
 
 class AsyncDrawingTest : public ::testing::Test {
 protected:
-    ~AsyncDrawingTest() override {
-        mExecutor->Stop();
-        mExecutor->WaitForCompletion();
-    }
-
     ZL::InterfaceRef<ISurface> MakeSurface(const std::shared_ptr<lptest::SurfaceLog>& log) {
         return lptest::RecordingSurface::Make(mExecutor, log);
     }
@@ -37,10 +32,10 @@ protected:
         lptest::RunOn(mExecutor, [] {});
     }
 
-    qrvcore::threads::AsyncThreadedExecutorPtr mExecutor =
-        qrvcore::threads::CreateAsyncThreadedExecutor("Test Display", 1, 5, {}, {},
-                                                      qrvcore::threads::ThreadAttributes());
     std::shared_ptr<lptest::SurfaceLog> mLog = std::make_shared<lptest::SurfaceLog>();
+    // After the log: posted work that holds surfaces ends before the log goes.
+    lptest::TestDisplayThread mDisplayThread;
+    qrvcore::threads::AsyncThreadedExecutorPtr mExecutor = mDisplayThread.Executor();
 };
 
 // Before each frame the display thread paints what the 16 x 16 test frame

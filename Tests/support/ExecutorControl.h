@@ -11,6 +11,27 @@
 
 namespace lptest {
 
+// A one-thread executor standing for the display thread. Stopped and
+// drained at destruction, so that work it still holds ends first: declare
+// it after what that work uses.
+class TestDisplayThread {
+public:
+    TestDisplayThread()
+        : mExecutor(qrvcore::threads::CreateAsyncThreadedExecutor(
+              "Test Display", 1, 5, {}, {}, qrvcore::threads::ThreadAttributes())) {}
+    ~TestDisplayThread() {
+        mExecutor->Stop();
+        mExecutor->WaitForCompletion();
+    }
+    TestDisplayThread(const TestDisplayThread&) = delete;
+    TestDisplayThread& operator=(const TestDisplayThread&) = delete;
+
+    const qrvcore::threads::AsyncThreadedExecutorPtr& Executor() const { return mExecutor; }
+
+private:
+    qrvcore::threads::AsyncThreadedExecutorPtr mExecutor;
+};
+
 // Runs work on the executor's thread and returns once it has run.
 inline void RunOn(const qrvcore::threads::AsyncThreadedExecutorPtr& executor,
                   std::function<void()> work) {

@@ -282,6 +282,21 @@ TEST_F(OpenGLSurfaceTest, SurfaceOfADestroyedWindowDrawsIntoNoOtherWindow) {
     ExpectShown(kWidth / 2, kHeight / 2, kRed);
 }
 
+TEST_F(OpenGLSurfaceTest, AnUnmappedWindowHasItsSizeAndShowsTheFirstPassAfterMapping) {
+    mWindow = mHost.CreateWindow(0, 0, kWidth, kHeight, false);
+    FK::PlatformWindowManager::Register(mWindow);
+    mRegistered.push_back(mWindow);
+    const auto surface = LP::OpenGLSurface::Create(mWindow, nullptr, SurfaceSetup());
+    ASSERT_TRUE(surface);
+    EXPECT_EQ(surface->GetDisplaySize(), Rect(0, 0, kWidth, kHeight));
+    Fill(surface, kBlue, Rect());
+
+    XMapWindow(mHost.Get(), mWindow);
+    XSync(mHost.Get(), False);
+    Fill(surface, kRed, Rect());
+    ExpectShown(kWidth / 2, kHeight / 2, kRed);
+}
+
 TEST_F(OpenGLSurfaceTest, WindowWithoutADependencyGivesNoSurface) {
     const Window unregistered = mHost.CreateWindow(0, 0, 8, 8);
     EXPECT_FALSE(LP::OpenGLSurface::Create(unregistered, nullptr, SurfaceSetup()));

@@ -26,12 +26,6 @@ const ZL::ParamRect<float> kWholeFrame(0, 0, 1, 1);
 
 class ProxySurfaceTest : public ::testing::Test {
 protected:
-    ~ProxySurfaceTest() override {
-        // Posted work that holds proxies or targets ends before the log goes.
-        mExecutor->Stop();
-        mExecutor->WaitForCompletion();
-    }
-
     // A proxy whose factory makes a recording target (counting its runs).
     ZL::InterfaceRef<ISurface> MakeProxy(int monitorIndex = -1) {
         return LP::ProxySurface::Create(mExecutor, nullptr, monitorIndex, [this] {
@@ -46,10 +40,10 @@ protected:
         OnDisplayThread([] {});
     }
 
-    qrvcore::threads::AsyncThreadedExecutorPtr mExecutor =
-        qrvcore::threads::CreateAsyncThreadedExecutor("Test Display", 1, 5, {}, {},
-                                                      qrvcore::threads::ThreadAttributes());
     std::shared_ptr<lptest::SurfaceLog> mLog = std::make_shared<lptest::SurfaceLog>();
+    // After the log: posted work that holds surfaces ends before the log goes.
+    lptest::TestDisplayThread mDisplayThread;
+    qrvcore::threads::AsyncThreadedExecutorPtr mExecutor = mDisplayThread.Executor();
     std::atomic<int> mFactoryRuns{0};
 };
 

@@ -11,6 +11,7 @@
 #include "PX/VideoFrames.h"
 #include "api/StartedLibrary.h"
 #include "support/FakeDevices.h"
+#include "support/Sanitizers.h"
 #include "surface/OpenGLSurface.h"
 
 namespace {
@@ -181,7 +182,7 @@ TEST_F(SurfaceRegistryTest, ManyHostThreadsCreateDrawAndReleaseWithoutGrowth) {
     EXPECT_EQ(OpenFiles(), filesBefore);
     EXPECT_EQ(CountWindows(mHost, mHost.Root()), windowsBefore);
     EXPECT_LT(HeapBytesInUse() - heapBefore, kAllowedHeapGrowthBytes);
-    EXPECT_LE(MemoryMappings(), mappingsBefore + 2);
+    if (!lptest::kSanitizerMapsMemoryOfItsOwn) EXPECT_LE(MemoryMappings(), mappingsBefore + 2);
     EXPECT_EQ(DependencyCounts(windows), dependenciesBefore)
         << "every surface let go of its window";
 }

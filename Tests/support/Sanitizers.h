@@ -43,4 +43,15 @@ constexpr const char* kSanitizerRefusesPreloadedShims =
     nullptr;
 #endif
 
+// Why a process's count of memory mappings cannot show whether it keeps
+// mappings it no longer needs in this build, or null when it can:
+// ThreadSanitizer maps memory of its own for the history of every thread
+// that runs, so the count grows with the work done.
+constexpr const char* kSanitizerMapsMemoryOfItsOwn =
+#if defined(LUMENPANE_SANITIZER_THREAD)
+    "ThreadSanitizer maps memory of its own for every thread's history";
+#else
+    nullptr;
+#endif
+
 }  // namespace lptest

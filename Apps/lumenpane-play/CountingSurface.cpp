@@ -7,8 +7,10 @@ namespace {
 class CountingSurface : public ZL::CountedObject<ISurface, ISurfacePrivate> {
 public:
     CountingSurface(ZL::InterfaceRef<ISurface> surface, ZL::InterfaceRef<ISurfacePrivate> drawing,
-                    DrawCounter& counter)
-        : mSurface(std::move(surface)), mDrawing(std::move(drawing)), mCounter(counter) {}
+                    std::shared_ptr<DrawCounter> counter)
+        : mSurface(std::move(surface)),
+          mDrawing(std::move(drawing)),
+          mCounter(std::move(counter)) {}
 
     boost::shared_ptr<qrvcore::threads::AsyncThreadedExecutor> GetExecutor() override {
         return mSurface->GetExecutor();
@@ -32,8 +34,8 @@ public:
                         ZL::ParamColor<unsigned long> colour,
                         const boost::shared_ptr<SV::VRDrawContext>& vrContext) override {
         if (frame && frame->GetCarriedAttributeB() == kPlayerFrameTag) {
-            mCounter.drawn.fetch_add(1);
-            mCounter.lastDrawn.store(frame->GetCarriedAttributeA());
+            mCounter->drawn.fetch_add(1);
+            mCounter->lastDrawn.store(frame->GetCarriedAttributeA());
         }
         mDrawing->DrawVideoFrame(frame, sourceRect, fieldDisplay, quality, destRect, colour,
                                  vrContext);
@@ -51,13 +53,13 @@ public:
 private:
     ZL::InterfaceRef<ISurface> mSurface;
     ZL::InterfaceRef<ISurfacePrivate> mDrawing;
-    DrawCounter& mCounter;
+    std::shared_ptr<DrawCounter> mCounter;
 };
 
 }  // namespace
 
 ZL::InterfaceRef<ISurface> CountDrawing(const ZL::InterfaceRef<ISurface>& surface,
-                                        DrawCounter& counter) {
+                                        const std::shared_ptr<DrawCounter>& counter) {
     ZL::InterfaceRef<ISurfacePrivate> drawing(surface);
     if (!drawing) return {};
     return ZL::InterfaceRef<ISurface>(new CountingSurface(surface, drawing, counter));

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 
 #include <Lumenpane/Lumenpane.h>
 
@@ -19,8 +20,9 @@ struct DrawCounter {
 };
 
 // surface seen through a counting wrapper, or null when surface is null or
-// lacks the drawing interface.
+// lacks the drawing interface. The wrapper shares the counter, so a task
+// that draws after the player has gone still counts into live memory.
 ZL::InterfaceRef<ISurface> CountDrawing(const ZL::InterfaceRef<ISurface>& surface,
-                                        DrawCounter& counter);
+                                        const std::shared_ptr<DrawCounter>& counter);
 
 }  // namespace play

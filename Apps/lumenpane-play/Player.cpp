@@ -12,6 +12,13 @@ namespace {
 // Pictures kept for stepping back.
 constexpr std::size_t kHistoryLength = 8;
 constexpr auto kDrawingWait = std::chrono::seconds(5);
+// Without pacing, a picture is handed over once no more than this many
+// handed over wait undrawn: the display always has the next one, and the
+// decoder does not spend the machine on pictures that would only be
+// superseded.
+constexpr std::int64_t kUndrawnAhead = 1;
+// How often a picture waiting for the display looks again.
+constexpr auto kDrawnPoll = std::chrono::milliseconds(1);
 
 }  // namespace
 
@@ -49,7 +56,8 @@ std::string Player::ErrorText() const {
 
 PlayCounts Player::Counts() const {
     std::lock_guard<std::mutex> lock(mMutex);
-    return {mDecoded, mSubmitted, mCounter.drawn.load(), mLastSubmitted, mCounter.lastDrawn.load()};
+    return {mDecoded, mSubmitted, mCounter->drawn.load(), mLastSubmitted,
+            mCounter->lastDrawn.load()};
 }
 
 void Player::TogglePause() {
@@ -190,7 +198,11 @@ bool Player::WaitForTurn(std::int64_t index) {
             mWake.wait(lock);
             continue;
         }
-        if (mSetup.fast) return true;
+        if (mSetup.fast) {
+            if (mSubmitted - mCounter->drawn.load() <= kUndrawnAhead) return true;
+            mWake.wait_for(lock, kDrawnPoll);
+            continue;
+        }
         if (now >= mClock.DueTime(index)) {
             mClock.CatchUp(index, now);
             return true;

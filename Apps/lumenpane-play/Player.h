@@ -35,7 +35,8 @@ struct PlaySetup {
     FramePtr first;
     PictureDescription picture;
     FramePlan plan;
-    // No pacing: every picture is handed over as soon as it is made.
+    // No pacing: a picture is handed over as soon as the display has taken
+    // the one before.
     bool fast = false;
     // Stop after handing over this picture (-1: play to the end). Earlier
     // pictures are decoded but not made into frames.
@@ -94,7 +95,7 @@ private:
 
     PlaySetup mSetup;
     HostFrameMaker mFrames;
-    DrawCounter mCounter;
+    const std::shared_ptr<DrawCounter> mCounter = std::make_shared<DrawCounter>();
 
     mutable std::mutex mMutex;
     std::condition_variable mWake;

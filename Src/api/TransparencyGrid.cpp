@@ -8,6 +8,14 @@
 #include "surface/CapabilityBits.h"
 
 namespace LP {
+namespace {
+
+// A rectangle less than a pixel wide: filling it draws nothing but first
+// draws the frames queued in the session, so the grid lands over them as
+// rectangles do.
+constexpr ZL::ParamRect<CRect> kNothing(0, 0, 0, 1);
+
+}  // namespace
 
 void DrawCheckeredTransparencyGrid(DrawingSession& scope, ZL::ParamRect<CRect> rect,
                                    qrvmediatypes::RenderQuality quality) {
@@ -17,6 +25,7 @@ void DrawCheckeredTransparencyGrid(DrawingSession& scope, ZL::ParamRect<CRect> r
     // The device kernel path comes with device frames; until then surfaces
     // with a device paint through the GL paths as well.
     if ((GetCapabilityMask() & kCapabilityShaders420) != 0) {
+        scope.DrawFilledRectangle(kCheckerLight, kNothing);
         DrawCheckerQuad(surface->GetDisplaySize(), rect, cell, cell, kCheckerLight, kCheckerDark);
         return;
     }

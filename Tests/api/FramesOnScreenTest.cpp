@@ -57,9 +57,14 @@ TEST_F(FramesOnScreenTest, ACheckerboardStartsWithALightCellOfEightPixels) {
     const Window window = MakeWindow(64, 48);
     const auto surface = LP::CreateLumenpane(window, nullptr);
     const Rect rect(4, 2, 60, 42);
+    // A frame queued before the grid ends up under it.
+    const auto frame =
+        UniformFrame(qrvmediatypes::kPixelFormat_BGRX_4444_8u, 16, 16, {255, 0, 0, 0});
     lptest::RunOn(surface->GetExecutor(), [&] {
         LP::DrawingSession session(surface);
         session.DrawFilledRectangle(kRed, Rect());
+        session.DrawVideoFrame(frame, kWhole, LP::kFieldDisplay_BothFields,
+                               qrvmediatypes::kRenderQuality_High, {0.5f, 0, 1, 1}, kRed, nullptr);
         LP::DrawCheckeredTransparencyGrid(session, rect, qrvmediatypes::kRenderQuality_High);
     });
     Settle(surface);
@@ -69,6 +74,8 @@ TEST_F(FramesOnScreenTest, ACheckerboardStartsWithALightCellOfEightPixels) {
     ExpectShown(window, 12, 2, kGrey);
     ExpectShown(window, 4, 10, kGrey);
     ExpectShown(window, 12, 10, kWhite);
+    ExpectShown(window, 36, 12, kGrey);
+    ExpectShown(window, 44, 12, kWhite);
     ExpectShown(window, 51, 41, kGrey);
     ExpectShown(window, 59, 41, kWhite);
     ExpectShown(window, 60, 41, kRed);

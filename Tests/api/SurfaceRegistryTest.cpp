@@ -86,6 +86,28 @@ TEST_F(SurfaceRegistryTest, AMonitorWithoutAFullScreenWindowGivesAnInertSurface)
     EXPECT_EQ(LP::CreateFullScreenLumenpane(5, nullptr), surface);
 }
 
+TEST_F(SurfaceRegistryTest, AFullScreenSurfaceShowsAndHidesItsMonitorsWindow) {
+    LP::EnableFullScreenDisplays();
+    HWND window = 0;
+    const auto surface = LP::CreateFullScreenLumenpane(0, nullptr, window);
+    ASSERT_NE(window, 0u);
+    const ZL::InterfaceRef<IFullScreenSurface> fullScreen(surface);
+    ASSERT_TRUE(fullScreen);
+    EXPECT_FALSE(LP::IsViewShown(window));
+
+    fullScreen->Show();
+    LP::ClearSurfaceAsync(surface, Colour::FromBytes(0, 255, 0, 255));
+    Settle(surface);
+    EXPECT_TRUE(LP::IsViewShown(window));
+    EXPECT_EQ(surface->GetDisplaySize(),
+              Rect(0, 0, LP::GetViewSize(window).Width(), LP::GetViewSize(window).Height()));
+    ExpectShown(window, 10, 10, Colour::FromBytes(0, 255, 0, 255));
+
+    fullScreen->Hide();
+    Settle(surface);
+    EXPECT_FALSE(LP::IsViewShown(window));
+}
+
 TEST_F(SurfaceRegistryTest, ADestroyedWindowLeavesAHarmlessSurface) {
     const Window window = MakeWindow();
     const auto surface = LP::CreateLumenpane(window, nullptr);

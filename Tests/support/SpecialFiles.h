@@ -4,6 +4,7 @@
 #pragma once
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -59,9 +60,10 @@ inline bool IsSpecialFile(SpecialFile kind, const std::string& path) {
     return false;
 }
 
-// Runs reader on another thread; true when it ends within the time. A
-// reader still blocked in a FIFO at path is then released (a writer opens
-// and closes it) so that the test can end.
+// Runs reader on another thread; true when it ends within the time. Code
+// still blocked opening, reading or writing a FIFO at path is then released
+// (the FIFO is opened and closed for both reading and writing, with SIGPIPE
+// ignored for a write that then finds no reader) so that the test can end.
 inline bool EndsWithin(const std::function<void()>& reader, const std::string& path,
                        std::chrono::seconds limit = std::chrono::seconds(10)) {
     std::future<void> run = std::async(std::launch::async, reader);
@@ -69,8 +71,9 @@ inline bool EndsWithin(const std::function<void()>& reader, const std::string& p
         run.get();
         return true;
     }
+    ::signal(SIGPIPE, SIG_IGN);
     for (;;) {
-        const int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK);
+        const int fd = ::open(path.c_str(), O_RDWR | O_NONBLOCK);
         if (fd >= 0) ::close(fd);
         if (run.wait_for(std::chrono::milliseconds(100)) == std::future_status::ready) break;
     }

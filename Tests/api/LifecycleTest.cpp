@@ -326,6 +326,10 @@ TEST(LifecycleFaultTest, HostThatCaughtAProbeFaultStaysUsable) {
 TEST(DISABLED_ChildRole, CatchAProbeFaultThenGoOn) {
     lptest::SilenceChildOutput();
     LP::SetCardProbeRunner([](uint16_t) { return kShadersOnly; });
+    // A clean cycle first makes what lives for the whole process.
+    ASSERT_TRUE(LP::Initialize());
+    LP::Terminate();
+    const size_t threads = CountEntries("/proc/self/task");
     ASSERT_TRUE(LP::Initialize());
     LP::EnableFullScreenDisplays();
     // The display thread's own GL work is done before the fault is armed.
@@ -348,6 +352,7 @@ TEST(DISABLED_ChildRole, CatchAProbeFaultThenGoOn) {
     EXPECT_TRUE(otherThread.get());
     LP::Terminate();
     EXPECT_FALSE(lpsys::IsXConnectionOpen()) << "the abandoned report's connection use is released";
+    EXPECT_EQ(CountEntries("/proc/self/task"), threads) << "threads of the abandoned report stay";
 }
 
 }  // namespace

@@ -66,8 +66,10 @@ QuadPlan PlanTexturedQuad(ZL::ParamRect<CRect> bounds, qrvmediatypes::PixelAspec
     const ZL::ParamRect<CRect> destination = DestinationPixels(destRect, width, height);
     QuadPlan plan;
     plan.viewport = CalculateViewportRect(bounds, aspect, destination, sourceRect);
+    // A frame shown whole at its own size maps texel to pixel; anything
+    // else (a crop even at the frame's size included) shows sourceRect.
     plan.texture = kFullRectangle;
-    if (bounds != destination) {
+    if (bounds != destination || !IsFullRectangle(sourceRect)) {
         plan.texture = sourceRect;
         plan.nearest = IsMagnified(sourceRect, bounds, aspect, destination);
     }

@@ -400,6 +400,19 @@ TEST_F(FrameDisplayTest, PicturesAreLetterboxedPlacedAndZoomedWithNearestFilteri
             ExpectPixel(target.At(16 + i, i), Numbered(i, i), 0, "diagonal " + std::to_string(i));
     }
     {
+        SCOPED_TRACE("a crop of a frame as large as the view is still a crop");
+        HostFramePainter frame = NumberedFrame(16, 16);
+        auto request = Request(frame.Frame());
+        request.sourceRect = Normalised(0, 0, 0.5f, 0.5f);
+        Target target(16, 16);
+        Draw(target, {request});
+        for (int y = 0; y < 16; y += 3) {
+            for (int x = 0; x < 16; x += 3)
+                ExpectPixel(target.At(x, y), Numbered(x / 2, y / 2), 0,
+                            "pixel " + std::to_string(x) + "," + std::to_string(y));
+        }
+    }
+    {
         SCOPED_TRACE("a zoomed crop repeats whole source pixels");
         HostFramePainter frame = NumberedFrame(16, 16);
         auto request = Request(frame.Frame());

@@ -1,4 +1,4 @@
-// The fill and text-area rules of the OpenGL surface.
+// The fill, text-area and background-fill rules of the surfaces.
 #include "surface/SurfaceDecisions.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// Asynchronous clears and frame draws, and drawing sessions, against
+// recording surfaces.
 #include <gtest/gtest.h>
 
 #include <boost/function.hpp>

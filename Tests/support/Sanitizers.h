@@ -33,6 +33,18 @@ constexpr const char* kSanitizerHoldsFreedMemory =
     nullptr;
 #endif
 
+// Why the C library's heap counts (mallinfo2) say nothing about the
+// process in this build, or null when they do: the sanitizer's own
+// allocator serves every allocation.
+constexpr const char* kSanitizerReplacesTheHeap =
+#if defined(LUMENPANE_SANITIZER_ADDRESS)
+    "AddressSanitizer's allocator serves the heap, not the C library's";
+#elif defined(LUMENPANE_SANITIZER_THREAD)
+    "ThreadSanitizer's allocator serves the heap, not the C library's";
+#else
+    nullptr;
+#endif
+
 // Why a child of this build cannot be given a preloaded shim, or null when
 // it can: the sanitizer's runtime must come first in the child's libraries
 // and stops a child whose LD_PRELOAD lists another one first.

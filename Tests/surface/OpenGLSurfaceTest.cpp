@@ -1,4 +1,5 @@
-// GoogleTest and GLEW before the X headers.
+// The OpenGL surface read back from the test server. GoogleTest and GLEW
+// come before the X headers.
 #include <gtest/gtest.h>
 
 #include <GL/glew.h>

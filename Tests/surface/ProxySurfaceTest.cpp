@@ -1,3 +1,5 @@
+// Proxy surfaces: interface answers, waiting for and posting to the display
+// thread, nesting, background fills, the shown flag and destruction.
 #include <gtest/gtest.h>
 
 #include <atomic>

@@ -1,3 +1,4 @@
+// Fill and text-area decisions of the OpenGL surface.
 #include <gtest/gtest.h>
 
 #include "surface/SurfaceDecisions.h"

@@ -53,7 +53,7 @@ public:
     int Height() const override { return kHeight; }
     // kFrameCount pictures, then kEnd.
     ReadStatus Read(FramePtr& frame) override;
-    std::string ErrorText() const override { return {}; }
+    std::string ErrorText() const override { return Name() + ": cannot allocate a picture"; }
     std::string Name() const override { return "built-in test clip"; }
 
     // Fills frame (allocating it when empty) with picture number index.

@@ -203,9 +203,12 @@ TEST_F(SurfaceRegistryTest, ManyHostThreadsCreateDrawAndReleaseWithoutGrowth) {
     ASSERT_TRUE(lptest::WaitUntil(settled)) << LP::OpenGLSurface::AliveCount() << " alive";
     EXPECT_EQ(OpenFiles(), filesBefore);
     EXPECT_EQ(CountWindows(mHost, mHost.Root()), windowsBefore);
-    if (!lptest::kSanitizerReplacesTheHeap)
+    if (!lptest::kSanitizerReplacesTheHeap) {
         EXPECT_LT(HeapBytesInUse() - heapBefore, kAllowedHeapGrowthBytes);
-    if (!lptest::kSanitizerMapsMemoryOfItsOwn) EXPECT_LE(MemoryMappings(), mappingsBefore + 2);
+    }
+    if (!lptest::kSanitizerMapsMemoryOfItsOwn) {
+        EXPECT_LE(MemoryMappings(), mappingsBefore + 2);
+    }
     EXPECT_EQ(DependencyCounts(windows), dependenciesBefore)
         << "every surface let go of its window";
 }

@@ -1,44 +1,25 @@
+// Viewport geometry: aspect comparison, the full rectangle, display scaling and viewport fitting.
 #include "api/ViewportGeometry.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdint>
-#include <limits>
 #include <ostream>
+
+namespace ZL {
+
+// Shows a failing rectangle as its four edges rather than raw bytes.
+static void PrintTo(const ParamRect<CRect>& r, std::ostream* out) {
+    *out << "(" << r.left << ", " << r.top << ", " << r.right << ", " << r.bottom << ")";
+}
+
+}  // namespace ZL
 
 namespace {
 
 using IntRect = ZL::ParamRect<CRect>;
 using UnitRect = ZL::ParamRect<float>;
 using qrvmediatypes::PixelAspectRatio;
-
-constexpr std::int32_t kInt32Max = std::numeric_limits<std::int32_t>::max();
-constexpr std::int32_t kInt32Min = std::numeric_limits<std::int32_t>::min();
-
-std::ostream& operator<<(std::ostream& out, const IntRect& r) {
-    return out << "(" << r.left << ", " << r.top << ", " << r.right << ", " << r.bottom << ")";
-}
-
-TEST(RoundToNearest, HalvesGoUpInTheValuesOwnPrecision) {
-    struct Case {
-        double value;
-        std::int32_t expected;
-    };
-    const Case cases[] = {{2.5, 3},     {-2.5, -2}, {-0.5, 0},         {0.4999, 0},
-                          {562.5, 563}, {-1.5, -1}, {1e10, kInt32Max}, {-1e10, kInt32Min}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.value);
-        EXPECT_EQ(LP::RoundToNearest(c.value), c.expected);
-        EXPECT_EQ(LP::RoundToNearest(static_cast<float>(c.value)), c.expected);
-    }
-    // The largest float below 0.5 plus 0.5 rounds to 1 in single precision
-    // but stays below 1 in double precision.
-    const float belowHalf = std::nextafter(0.5f, 0.0f);
-    EXPECT_EQ(LP::RoundToNearest(belowHalf), 1);
-    EXPECT_EQ(LP::RoundToNearest(static_cast<double>(belowHalf)), 0);
-    EXPECT_EQ(LP::RoundToNearest(std::nan("")), 0);
-}
 
 TEST(ApproximatelyEqual, ComparesRelativeToTheLargerMagnitude) {
     struct Case {

@@ -88,7 +88,9 @@ TEST(FramePreparationTest, FramesAreKeptConvertedScaledOrDeinterlacedAsTheyNeed)
         EXPECT_EQ(plan.keep, c.expected.keep);
         EXPECT_EQ(plan.fieldType, c.expected.fieldType);
         EXPECT_EQ(plan.deinterlace, c.expected.deinterlace);
-        if (plan.deinterlace) EXPECT_EQ(plan.field, c.expected.field);
+        if (plan.deinterlace) {
+            EXPECT_EQ(plan.field, c.expected.field);
+        }
     }
 }
 

@@ -93,7 +93,9 @@ TEST_F(PoolManagersTest, BuffersOfSharingCudaDevicesAreRegisteredAndUnregistered
         auto buffer = manager.Create(key);
         EXPECT_EQ(static_cast<bool>(buffer), c.made);
         EXPECT_EQ(CudaCalls::registered, c.registrations);
-        if (c.registrations) EXPECT_EQ(CudaCalls::lastFlags, 2u) << "write-discard";
+        if (c.registrations) {
+            EXPECT_EQ(CudaCalls::lastFlags, 2u) << "write-discard";
+        }
         if (!buffer) {
             EXPECT_EQ(CudaCalls::unregistered, 0) << "nothing was registered";
             continue;

@@ -1,3 +1,4 @@
+// The bad-drivers file: its place, creation with the built-in list, matching and damaged files.
 #include <unistd.h>
 
 #include <algorithm>
@@ -14,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "probe/BadDriversFile.h"
+#include "support/ScratchFolder.h"
 #include "support/SpecialFiles.h"
 
 namespace LP {
@@ -58,10 +60,6 @@ protected:
     void SetUp() override {
         const char* previous = std::getenv("LUMENPANE_COMMON_APPDATA");
         if (previous) mPreviousAppData = previous;
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        mRoot = fs::path(::testing::TempDir()) / "bad-drivers" / info->name();
-        fs::remove_all(mRoot);
-        fs::create_directories(mRoot);
         UseAppData(mRoot);
     }
 
@@ -71,7 +69,6 @@ protected:
         } else {
             unsetenv("LUMENPANE_COMMON_APPDATA");
         }
-        fs::remove_all(mRoot);
     }
 
     static void UseAppData(const fs::path& folder) {
@@ -91,7 +88,8 @@ protected:
         return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
 
-    fs::path mRoot;
+    lptest::ScratchFolder mScratch{"lp-bad-drivers"};
+    const fs::path mRoot = mScratch.Path();
     std::optional<std::string> mPreviousAppData;
 };
 

@@ -1,3 +1,4 @@
+// The capability mask: the probe ladder, caching, switches and concurrent first calls.
 #include <atomic>
 #include <chrono>
 #include <map>

@@ -1,3 +1,4 @@
+// Loading the CUDA driver library: missing library, failing calls and the groups resolved.
 #include <cstdlib>
 #include <string>
 #include <vector>

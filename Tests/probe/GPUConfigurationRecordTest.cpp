@@ -1,3 +1,4 @@
+// The GPU configuration usage record: mask bits, devices and the closing result record.
 #include <string>
 #include <vector>
 

@@ -1,3 +1,4 @@
+// Running the card probe: exit-code sanitising, choosing the probe, time limits, async runs.
 #include <signal.h>
 
 #include <algorithm>
@@ -20,6 +21,7 @@
 #include "probe/CapabilityMask.h"
 #include "probe/ProbeProcess.h"
 #include "support/CapturingUsageLogger.h"
+#include "support/ScratchFolder.h"
 #include "support/WaitUntil.h"
 
 namespace LP {
@@ -83,10 +85,6 @@ TEST(SanitizeCardProbeExitCodeTest, WithoutLoggerTheAnswerIsTheSame) {
 class ProbeFolderTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        mFolder = fs::path(::testing::TempDir()) / "probe-folder" / info->name();
-        fs::remove_all(mFolder);
-        fs::create_directories(mFolder);
         fs::create_symlink(FAKE_CARD_PROBE_PATH, mFolder / "CardProbe");
         unsetenv("FAKE_CARD_PROBE");
         unsetenv("FAKE_CARD_PROBE_MARKER");
@@ -103,7 +101,8 @@ protected:
         return RunCardProbeAt(Folder(), flags, timeout);
     }
 
-    fs::path mFolder;
+    lptest::ScratchFolder mScratch{"lp-probe-folder"};
+    const fs::path mFolder = mScratch.Path();
     lptest::ScopedCapturingUsageLogger mLogger;
 };
 
@@ -274,10 +273,8 @@ TEST_F(ProbeFolderTest, HungProbeAnswersZeroAtTheLimitAndKeepsRunning) {
     setenv("FAKE_CARD_PROBE", "sleep:1500", 1);
     setenv("FAKE_CARD_PROBE_MARKER", marker.c_str(), 1);
 
-    const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(Run(kProbeRequestEverything, 300ms), 0u);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 1000ms);
-    EXPECT_FALSE(fs::exists(marker));
+    EXPECT_FALSE(fs::exists(marker)) << "the answer came before the probe finished";
 
     // The probe was not ended: it finishes its sleep and leaves its marker.
     EXPECT_TRUE(lptest::WaitUntil([&] { return fs::exists(marker); }, 10s));

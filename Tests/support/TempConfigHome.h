@@ -3,22 +3,18 @@
 #pragma once
 
 #include <cstdlib>
-#include <filesystem>
 #include <optional>
-#include <stdexcept>
 #include <string>
+
+#include "support/ScratchFolder.h"
 
 namespace lptest {
 
 class TempConfigHome {
 public:
-    TempConfigHome() {
+    TempConfigHome() : mFolder("lumenpane-config"), mPath(mFolder.Path().string()) {
         const char* previous = std::getenv("XDG_CONFIG_HOME");
         if (previous) mPrevious = previous;
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "lumenpane-config-XXXXXX").string();
-        if (!::mkdtemp(&pattern[0])) throw std::runtime_error("cannot make a temporary folder");
-        mPath = pattern;
         ::setenv("XDG_CONFIG_HOME", mPath.c_str(), 1);
     }
     ~TempConfigHome() {
@@ -26,8 +22,6 @@ public:
             ::setenv("XDG_CONFIG_HOME", mPrevious->c_str(), 1);
         else
             ::unsetenv("XDG_CONFIG_HOME");
-        std::error_code ignored;
-        std::filesystem::remove_all(mPath, ignored);
     }
     TempConfigHome(const TempConfigHome&) = delete;
     TempConfigHome& operator=(const TempConfigHome&) = delete;
@@ -37,6 +31,7 @@ public:
     std::string SettingsFolder() const { return mPath + "/Halvard/Reelwright Home"; }
 
 private:
+    ScratchFolder mFolder;
     std::string mPath;
     std::optional<std::string> mPrevious;
 };

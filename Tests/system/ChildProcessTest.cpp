@@ -1,3 +1,4 @@
+// Child processes: arguments, exit status, signals, time limits, reaping and inherited files.
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>

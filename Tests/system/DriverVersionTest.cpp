@@ -1,10 +1,12 @@
+// Reading the display driver version from the kernel module and DRM files.
 #include "system/DriverVersion.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+
+#include "support/ScratchFolder.h"
 
 namespace {
 
@@ -12,13 +14,6 @@ namespace fs = std::filesystem;
 
 class DriverVersionFileTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/lp-driver-version-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        mRoot = pattern;
-    }
-    void TearDown() override { fs::remove_all(mRoot); }
-
     void Write(const std::string& relativePath, const std::string& text) {
         const fs::path path = mRoot / relativePath;
         fs::create_directories(path.parent_path());
@@ -29,7 +24,8 @@ protected:
     }
     std::string Read() const { return lpsys::ReadDisplayDriverVersion(mRoot.string()); }
 
-    fs::path mRoot;
+    lptest::ScratchFolder mScratch{"lp-driver-version"};
+    const fs::path mRoot = mScratch.Path();
 };
 
 TEST_F(DriverVersionFileTest, NothingToReadGivesEmpty) {

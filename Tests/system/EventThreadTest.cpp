@@ -1,3 +1,4 @@
+// The X event thread: delivery to window procedures, activation, display changes and unregistering.
 #include "system/EventThread.h"
 
 #include <gtest/gtest.h>

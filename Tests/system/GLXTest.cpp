@@ -1,3 +1,4 @@
+// GLX configs and contexts: standard and ten-bit configs, sharing, destruction and swap control.
 #include "system/GLX.h"
 
 // GoogleTest before the X headers, whose macros (None, Bool) it would meet.

@@ -1,3 +1,4 @@
+// Listing monitors from the X server and their refresh rates.
 #include "system/Monitors.h"
 
 #include <gtest/gtest.h>

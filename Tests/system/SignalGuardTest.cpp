@@ -1,3 +1,4 @@
+// Signal guards: caught faults, nesting, releases of abandoned frames and the previous handler.
 #include "system/SignalGuard.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// X windows: identity, mapping, placement, frames and window-manager states.
 #include "system/Windows.h"
 
 #include <gtest/gtest.h>

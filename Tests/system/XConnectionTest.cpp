@@ -1,3 +1,4 @@
+// The X connection: start counting, leftovers, calls while closed and a lost server.
 #include <gtest/gtest.h>
 
 #include <GL/gl.h>

@@ -1,3 +1,4 @@
+// X error traps: reporting, nesting, untrapped errors and the host's own handler.
 #include "system/XErrorTrap.h"
 
 #include <gtest/gtest.h>

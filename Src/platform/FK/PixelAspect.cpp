@@ -1,15 +1,14 @@
 // Implements FK/PixelAspect.h.
 #include "FK/PixelAspect.h"
 
-#include <cmath>
-#include <cstdint>
+#include "qrvcore/utility/Rounding.h"
 
 namespace FK {
 
 ZL::ParamRect<CRect> AdjustPixelAspectRectToSquarePixelRect(
     ZL::ParamRect<CRect> rect, qrvmediatypes::PixelAspectRatio aspect) {
     const double width = static_cast<double>(rect.Width()) * aspect.ToDouble();
-    rect.right = rect.left + static_cast<std::int32_t>(std::floor(width + 0.5));
+    rect.right = rect.left + qrvcore::utility::RoundToNearest(width);
     return rect;
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "PX/PictureView.h"
+#include "qrvcore/utility/Rounding.h"
 #include "qrvmediatypes/PixelFormats.h"
 
 namespace SV {
@@ -88,7 +89,8 @@ public:
         for (int c = 0; c < kChannels; ++c) {
             const double top = At(x0, y0)[c] * (1.0 - fx) + At(x1, y0)[c] * fx;
             const double bottom = At(x0, y1)[c] * (1.0 - fx) + At(x1, y1)[c] * fx;
-            out[c] = static_cast<std::uint8_t>(std::floor(top * (1.0 - fy) + bottom * fy + 0.5));
+            out[c] = static_cast<std::uint8_t>(
+                qrvcore::utility::RoundToNearest(top * (1.0 - fy) + bottom * fy));
         }
         return true;
     }

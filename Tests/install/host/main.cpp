@@ -1,3 +1,4 @@
+// A host built against the installed headers and library: makes, fills and converts a frame.
 #include <Lumenpane/Lumenpane.h>
 #include <Lumenpane/platform/FK/FrameInterfaces.h>
 #include <Lumenpane/platform/PX/VideoFrameManipulators.h>

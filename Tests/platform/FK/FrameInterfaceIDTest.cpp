@@ -1,3 +1,4 @@
+// Frame interface identifiers: their published texts and that they differ.
 #include <gtest/gtest.h>
 
 #include <cstdio>

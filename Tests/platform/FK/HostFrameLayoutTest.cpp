@@ -1,3 +1,4 @@
+// Host frame layouts: where each format's planes go and the sizes and formats refused.
 #include <gtest/gtest.h>
 
 #include <cstddef>

@@ -1,3 +1,4 @@
+// Host video frames: description, zeroed aligned buffers, similar copies, release and refusals.
 #include <gtest/gtest.h>
 
 #include <cstdint>

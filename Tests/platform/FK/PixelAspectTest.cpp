@@ -1,3 +1,4 @@
+// Adjusting a pixel-aspect rectangle to square pixels.
 #include <gtest/gtest.h>
 
 #include "FK/PixelAspect.h"

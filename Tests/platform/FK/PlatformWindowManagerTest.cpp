@@ -1,3 +1,4 @@
+// The platform window manager: registration, reference counts and concurrent use.
 #include <gtest/gtest.h>
 
 #include <thread>

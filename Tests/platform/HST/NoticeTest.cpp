@@ -1,3 +1,4 @@
+// Host notices: the installed handler, or UTF-8 text on standard error without one.
 #include <gtest/gtest.h>
 
 #include <string>

@@ -1,3 +1,4 @@
+// Video frame creation, making frames writeable and the raster layout of each pixel format.
 #include <gtest/gtest.h>
 
 #include <cstdint>

@@ -1,3 +1,4 @@
+// Raster core: planar buffer pointers and field deinterlacing, with their failures.
 #include <gtest/gtest.h>
 
 #include <cstdint>

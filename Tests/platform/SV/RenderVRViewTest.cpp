@@ -1,3 +1,4 @@
+// Rendering a view of a spherical picture on the CPU: direction, field of view, seam and refusals.
 #include <gtest/gtest.h>
 
 #include <cmath>

@@ -1,3 +1,4 @@
+// Messaging: message identifiers, stations, subscription during delivery and main-thread calls.
 #include <atomic>
 #include <chrono>
 #include <thread>

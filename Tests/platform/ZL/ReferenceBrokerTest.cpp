@@ -1,3 +1,4 @@
+// Reference brokers: locking live and dead objects, contracts and races with the final release.
 #include <algorithm>
 #include <atomic>
 #include <new>

@@ -1,3 +1,4 @@
+// Registry keys kept in the suite settings folder: persistence, access and concurrent writers.
 #include <sys/resource.h>
 #include <filesystem>
 #include <fstream>

@@ -1,3 +1,4 @@
+// Choosing the nearest drawable pixel format and a packed 4:4:4 format with alpha.
 #include <gtest/gtest.h>
 
 #include <vector>

@@ -1,3 +1,4 @@
+// The debug database: its file, environment overrides, switches and saving.
 #include <sys/resource.h>
 #include <unistd.h>
 #include <cstdlib>

@@ -1,3 +1,4 @@
+// Key-value files: special files, size limit, carriage returns and the home folder fallback.
 #include <pwd.h>
 #include <unistd.h>
 

@@ -1,3 +1,4 @@
+// The one-thread executor: ordering, completion waits, start and end work, failures and stopping.
 #include <pthread.h>
 #include <atomic>
 #include <chrono>

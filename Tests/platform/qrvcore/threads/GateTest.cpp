@@ -36,15 +36,26 @@ TEST(Gate, OpeningReleasesEveryWaiter) {
     EXPECT_EQ(passed.load(), 4);
 }
 
+// Only ThreadSanitizer sees Open touching the gate after the waiter freed it;
+// the counts show every waiter passed and destroyed its gate.
 TEST(Gate, WaiterMayDestroyTheGateAsSoonAsItPasses) {
-    for (int round = 0; round < 200; ++round) {
-        auto gate = std::make_unique<Gate>(false);
+    constexpr int kRounds = 200;
+    std::atomic<int> passed{0};
+    std::atomic<int> destroyed{0};
+    const auto destroy = [&destroyed](Gate* gate) {
+        delete gate;
+        ++destroyed;
+    };
+    for (int round = 0; round < kRounds; ++round) {
+        std::unique_ptr<Gate, decltype(destroy)> gate(new Gate(false), destroy);
         Gate* opening = gate.get();
-        std::thread waiter([owned = std::move(gate)]() mutable {
-            owned->PassThrough(-1);
+        std::thread waiter([&passed, owned = std::move(gate)]() mutable {
+            if (owned->PassThrough(-1)) ++passed;
             owned.reset();
         });
         opening->Open();
         waiter.join();
     }
+    EXPECT_EQ(passed.load(), kRounds);
+    EXPECT_EQ(destroyed.load(), kRounds);
 }

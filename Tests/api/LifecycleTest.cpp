@@ -1,3 +1,4 @@
+// Starting and stopping the library: nesting, restarts, the early probe and a lost server.
 #include <signal.h>
 #include <algorithm>
 #include <atomic>

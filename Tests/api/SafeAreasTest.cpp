@@ -1,3 +1,4 @@
+// Safe-area guides: the fills for each guide and their pixels on the screen.
 #include "api/SafeAreas.h"
 
 #include <gtest/gtest.h>

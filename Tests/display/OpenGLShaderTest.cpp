@@ -1,3 +1,4 @@
+// Shader builds: verdict and log from the compile and link state, and missing entry points.
 #include "display/OpenGLShader.h"
 
 #include <gtest/gtest.h>

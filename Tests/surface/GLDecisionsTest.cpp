@@ -1,3 +1,4 @@
+// OpenGL decisions made without GL: texture sizes, swap interval, monitor and ten-bit attempts.
 #include "surface/GLDecisions.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// Loading the OpenGL entry points once for later contexts, across threads, leaving nothing behind.
 #include <gtest/gtest.h>
 
 #include <GL/glew.h>

@@ -1,3 +1,4 @@
+// Reading textured font files, refusing malformed ones, and the shape of the built-in font.
 #include "surface/TexturedFontFile.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// Laying out strings in a textured font and fitting debug text into an area.
 #include "surface/TexturedFontLayout.h"
 
 #include <gtest/gtest.h>

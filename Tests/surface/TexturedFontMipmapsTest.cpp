@@ -1,3 +1,4 @@
+// The textured font's mipmap chain: averaging, halving and sides that are not powers of two.
 #include "surface/TexturedFontMipmaps.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// Exclusive device access: the holder re-enters, others wait, and a stranger's release is ignored.
 #include <gtest/gtest.h>
 
 #include <atomic>

@@ -1,3 +1,4 @@
+// Device property texts: version numbers, vendors and extension names.
 #include <gtest/gtest.h>
 
 #include <string>

@@ -1,3 +1,4 @@
+// Device requirements: the threshold of each check and a null device.
 #include <gtest/gtest.h>
 
 #include <functional>

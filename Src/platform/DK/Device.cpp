@@ -3,6 +3,8 @@
 
 #include <utility>
 
+#include "DK/OpenCLModuleLoader.h"
+
 namespace DK {
 
 Device::Device(DeviceProperties properties) : mProperties(std::move(properties)) {}
@@ -11,6 +13,14 @@ Device::~Device() = default;
 
 void* Device::GetContextHandle() const {
     return nullptr;
+}
+
+void* Device::FindModule(const std::string&) {
+    return nullptr;
+}
+
+std::uint64_t Device::GetModuleGeneration() const {
+    return DK::GetModuleGeneration();
 }
 
 void Device::SetExecutor(qrvcore::threads::AsyncThreadedExecutorPtr executor) {

@@ -11,6 +11,10 @@
 
 namespace DK {
 
+class ComputeContext;
+class MemoryManager;
+class PinnedMemoryManager;
+
 class Device {
 public:
     explicit Device(DeviceProperties properties);
@@ -40,6 +44,22 @@ public:
 
     // The framework's context (cl_context for OpenCL); null when none.
     virtual void* GetContextHandle() const;
+
+    // The built program of that name (cl_program for OpenCL) for the
+    // current module generation (OpenCLModuleLoader.h); null when no loader
+    // adds it, it does not build, or the device runs no programs.
+    virtual void* FindModule(const std::string& name);
+    // The module generation FindModule answers for now.
+    std::uint64_t GetModuleGeneration() const;
+    // The device's memory, staging memory and queue; null when the device
+    // has no compute context.
+    virtual MemoryManager* GetMemoryManager() { return nullptr; }
+    virtual PinnedMemoryManager* GetPinnedMemoryManager() { return nullptr; }
+    virtual ComputeContext* GetComputeContext() { return nullptr; }
+    // The hidden OpenGL drawable and context that share objects with the
+    // surfaces' contexts; 0 when the device shares nothing with OpenGL.
+    virtual unsigned long GetOffscreenOpenGLDeviceHandle() const { return 0; }
+    virtual void* GetOffscreenOpenGLContextHandle() const { return nullptr; }
 
     // Brackets all display work on the device. Strictly paired; the holding
     // thread may take it again.

@@ -3,6 +3,8 @@
 
 #include <utility>
 
+#include "DK/OpenCLModuleLoader.h"
+
 namespace DK {
 
 OpenCLContextPtr CreateOpenCLContext(const OpenCLFunctions& functions, cl_platform_id platform,
@@ -17,6 +19,53 @@ OpenCLContextPtr CreateOpenCLContext(const OpenCLFunctions& functions, cl_platfo
 
 OpenCLDevice::OpenCLDevice(DeviceProperties properties, cl_device_id device,
                            OpenCLContextPtr context)
-    : Device(std::move(properties)), mDeviceID(device), mContext(std::move(context)) {}
+    : Device(std::move(properties)), mDeviceID(device), mContext(std::move(context)) {
+    const OpenCLFunctions* cl = LoadOpenCL();
+    if (!cl || !mContext) return;
+    mCompute = ComputeContext::Create(*cl, mContext.get(), mDeviceID);
+    const std::uint64_t budget = GetTotalMemoryBytes();
+    mMemory = std::make_unique<MemoryManager>(*cl, mContext.get(), CL_MEM_READ_WRITE, budget);
+    mPinned = std::make_unique<PinnedMemoryManager>(*cl, mContext.get(), budget);
+}
+
+// Programs and memory go before the queue and the context they belong to.
+OpenCLDevice::~OpenCLDevice() {
+    mPrograms.clear();
+    mPinned.reset();
+    mMemory.reset();
+    mCompute.reset();
+}
+
+void* OpenCLDevice::FindModule(const std::string& name) {
+    if (!LoadOpenCL() || !mContext) return nullptr;
+    std::lock_guard<std::mutex> lock(mProgramsMutex);
+    const std::uint64_t generation = GetModuleGeneration();
+    if (generation != mProgramsGeneration) {
+        mPrograms.clear();
+        mProgramsGeneration = generation;
+    }
+    auto found = mPrograms.find(name);
+    if (found == mPrograms.end()) {
+        std::string text;
+        std::uint64_t sourceGeneration = 0;
+        CLHandle<cl_program> program;
+        if (FindModuleSource(name, text, sourceGeneration)) program = BuildProgram(text);
+        found = mPrograms.emplace(name, std::move(program)).first;
+    }
+    return found->second.Get();
+}
+
+CLHandle<cl_program> OpenCLDevice::BuildProgram(const std::string& text) const {
+    const OpenCLFunctions& cl = *LoadOpenCL();
+    const char* source = text.c_str();
+    cl_int error = CL_SUCCESS;
+    CLHandle<cl_program> program(
+        cl.CreateProgramWithSource(mContext.get(), 1, &source, nullptr, &error), cl.ReleaseProgram);
+    if (!program || error != CL_SUCCESS) return {};
+    if (cl.BuildProgram(program.Get(), 1, &mDeviceID, kProgramBuildOptions, nullptr, nullptr) !=
+        CL_SUCCESS)
+        return {};
+    return program;
+}
 
 }  // namespace DK

@@ -1,10 +1,16 @@
-// An OpenCL device with the context made for it.
+// An OpenCL device with the context made for it, its queue, its memory
+// managers and its built programs.
 #pragma once
 
+#include <map>
 #include <memory>
+#include <mutex>
 #include <type_traits>
 
+#include "DK/CLHandle.h"
+#include "DK/ComputeContext.h"
 #include "DK/Device.h"
+#include "DK/MemoryManager.h"
 #include "DK/OpenCLLibrary.h"
 
 namespace DK {
@@ -19,17 +25,39 @@ using OpenCLContextPtr = std::unique_ptr<std::remove_pointer_t<cl_context>, Open
 OpenCLContextPtr CreateOpenCLContext(const OpenCLFunctions& functions, cl_platform_id platform,
                                      cl_device_id device);
 
+// Options every program is built with: half-float pixels are read and
+// written with vload_half4 / vstore_half4_rtz, which OpenCL C has without
+// cl_khr_fp16.
+constexpr const char* kProgramBuildOptions = "-DDK_OPENCL_SUPPORTS_16F";
+
 class OpenCLDevice : public Device {
 public:
-    // properties.isInitialized should say whether context is set.
+    // properties.isInitialized should say whether context is set. With a
+    // context the device gets a queue and memory managers whose budget is
+    // the device's total memory.
     OpenCLDevice(DeviceProperties properties, cl_device_id device, OpenCLContextPtr context);
+    ~OpenCLDevice() override;
 
     void* GetContextHandle() const override { return mContext.get(); }
     cl_device_id GetDeviceID() const { return mDeviceID; }
 
+    void* FindModule(const std::string& name) override;
+    MemoryManager* GetMemoryManager() override { return mMemory.get(); }
+    PinnedMemoryManager* GetPinnedMemoryManager() override { return mPinned.get(); }
+    ComputeContext* GetComputeContext() override { return mCompute.get(); }
+
 private:
+    CLHandle<cl_program> BuildProgram(const std::string& text) const;
+
     cl_device_id mDeviceID;
     OpenCLContextPtr mContext;
+    std::unique_ptr<ComputeContext> mCompute;
+    std::unique_ptr<MemoryManager> mMemory;
+    std::unique_ptr<PinnedMemoryManager> mPinned;
+    std::mutex mProgramsMutex;
+    std::uint64_t mProgramsGeneration = 0;
+    // Null entries record programs that did not build in this generation.
+    std::map<std::string, CLHandle<cl_program>> mPrograms;
 };
 
 }  // namespace DK

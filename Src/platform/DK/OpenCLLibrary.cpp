@@ -40,7 +40,20 @@ std::unique_ptr<OpenCLFunctions> Resolve(const lpsys::DynamicLibrary& library) {
         ResolveInto(library, "clSetKernelArg", f->SetKernelArg) &&
         ResolveInto(library, "clEnqueueNDRangeKernel", f->EnqueueNDRangeKernel) &&
         ResolveInto(library, "clEnqueueReadBuffer", f->EnqueueReadBuffer) &&
-        ResolveInto(library, "clFinish", f->Finish);
+        ResolveInto(library, "clFinish", f->Finish) &&
+        ResolveInto(library, "clGetProgramBuildInfo", f->GetProgramBuildInfo) &&
+        ResolveInto(library, "clCreateImage", f->CreateImage) &&
+        ResolveInto(library, "clEnqueueWriteBuffer", f->EnqueueWriteBuffer) &&
+        ResolveInto(library, "clEnqueueCopyBuffer", f->EnqueueCopyBuffer) &&
+        ResolveInto(library, "clEnqueueReadImage", f->EnqueueReadImage) &&
+        ResolveInto(library, "clEnqueueMapBuffer", f->EnqueueMapBuffer) &&
+        ResolveInto(library, "clEnqueueUnmapMemObject", f->EnqueueUnmapMemObject) &&
+        ResolveInto(library, "clWaitForEvents", f->WaitForEvents) &&
+        ResolveInto(library, "clRetainEvent", f->RetainEvent) &&
+        ResolveInto(library, "clReleaseEvent", f->ReleaseEvent) &&
+        ResolveInto(library, "clCreateFromGLTexture2D", f->CreateFromGLTexture2D) &&
+        ResolveInto(library, "clEnqueueAcquireGLObjects", f->EnqueueAcquireGLObjects) &&
+        ResolveInto(library, "clEnqueueReleaseGLObjects", f->EnqueueReleaseGLObjects);
     return complete ? std::move(f) : nullptr;
 }
 

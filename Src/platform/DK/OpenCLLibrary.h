@@ -27,6 +27,21 @@ struct OpenCLFunctions {
     decltype(&clEnqueueNDRangeKernel) EnqueueNDRangeKernel = nullptr;
     decltype(&clEnqueueReadBuffer) EnqueueReadBuffer = nullptr;
     decltype(&clFinish) Finish = nullptr;
+    decltype(&clGetProgramBuildInfo) GetProgramBuildInfo = nullptr;
+    decltype(&clCreateImage) CreateImage = nullptr;
+    decltype(&clEnqueueWriteBuffer) EnqueueWriteBuffer = nullptr;
+    decltype(&clEnqueueCopyBuffer) EnqueueCopyBuffer = nullptr;
+    decltype(&clEnqueueReadImage) EnqueueReadImage = nullptr;
+    decltype(&clEnqueueMapBuffer) EnqueueMapBuffer = nullptr;
+    decltype(&clEnqueueUnmapMemObject) EnqueueUnmapMemObject = nullptr;
+    decltype(&clWaitForEvents) WaitForEvents = nullptr;
+    decltype(&clRetainEvent) RetainEvent = nullptr;
+    decltype(&clReleaseEvent) ReleaseEvent = nullptr;
+    // OpenGL sharing; the loader exports them whether or not a device
+    // shares.
+    decltype(&clCreateFromGLTexture2D) CreateFromGLTexture2D = nullptr;
+    decltype(&clEnqueueAcquireGLObjects) EnqueueAcquireGLObjects = nullptr;
+    decltype(&clEnqueueReleaseGLObjects) EnqueueReleaseGLObjects = nullptr;
 };
 
 // The loader's functions; null when the loader or any one of them is

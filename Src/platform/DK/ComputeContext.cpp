@@ -1,0 +1,60 @@
+// Implements the command queue of an OpenCL device.
+#include "DK/ComputeContext.h"
+
+namespace DK {
+
+std::unique_ptr<ComputeContext> ComputeContext::Create(const OpenCLFunctions& cl,
+                                                       cl_context context, cl_device_id device) {
+    cl_int error = CL_SUCCESS;
+    CLHandle<cl_command_queue> queue(cl.CreateCommandQueue(context, device, 0, &error),
+                                     cl.ReleaseCommandQueue);
+    if (!queue || error != CL_SUCCESS) return nullptr;
+    return std::unique_ptr<ComputeContext>(new ComputeContext(cl, context, std::move(queue)));
+}
+
+ComputeContext::ComputeContext(const OpenCLFunctions& cl, cl_context context,
+                               CLHandle<cl_command_queue> queue)
+    : mCL(cl), mContext(context), mQueue(std::move(queue)) {}
+
+cl_int ComputeContext::Launch2D(cl_kernel kernel, dim3 grid, dim3 block, Event* outEvent) {
+    const std::size_t local[2] = {block.x, block.y};
+    const std::size_t global[2] = {std::size_t{grid.x} * block.x, std::size_t{grid.y} * block.y};
+    cl_event event = nullptr;
+    const cl_int error = mCL.EnqueueNDRangeKernel(mQueue.Get(), kernel, 2, nullptr, global, local,
+                                                  0, nullptr, outEvent ? &event : nullptr);
+    if (outEvent) *outEvent = Event(event);
+    return error;
+}
+
+cl_int ComputeContext::LaunchOver(cl_kernel kernel, std::int32_t width, std::int32_t height) {
+    if (width <= 0 || height <= 0) return CL_INVALID_WORK_GROUP_SIZE;
+    const std::size_t global[2] = {static_cast<std::size_t>(width),
+                                   static_cast<std::size_t>(height)};
+    return mCL.EnqueueNDRangeKernel(mQueue.Get(), kernel, 2, nullptr, global, nullptr, 0, nullptr,
+                                    nullptr);
+}
+
+cl_int ComputeContext::CopyBuffer(cl_mem source, cl_mem destination, std::size_t bytes,
+                                  Event* outEvent) {
+    cl_event event = nullptr;
+    const cl_int error = mCL.EnqueueCopyBuffer(mQueue.Get(), source, destination, 0, 0, bytes, 0,
+                                               nullptr, outEvent ? &event : nullptr);
+    if (outEvent) *outEvent = Event(event);
+    return error;
+}
+
+cl_int ComputeContext::WriteBuffer(cl_mem destination, const void* bytes, std::size_t size) {
+    return mCL.EnqueueWriteBuffer(mQueue.Get(), destination, CL_TRUE, 0, size, bytes, 0, nullptr,
+                                  nullptr);
+}
+
+cl_int ComputeContext::ReadBuffer(cl_mem source, void* bytes, std::size_t size) {
+    return mCL.EnqueueReadBuffer(mQueue.Get(), source, CL_TRUE, 0, size, bytes, 0, nullptr,
+                                 nullptr);
+}
+
+cl_int ComputeContext::Finish() {
+    return mCL.Finish(mQueue.Get());
+}
+
+}  // namespace DK

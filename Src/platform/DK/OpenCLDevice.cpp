@@ -19,13 +19,33 @@ OpenCLContextPtr CreateOpenCLContext(const OpenCLFunctions& functions, cl_platfo
 
 OpenCLDevice::OpenCLDevice(DeviceProperties properties, cl_device_id device,
                            OpenCLContextPtr context)
-    : Device(std::move(properties)), mDeviceID(device), mContext(std::move(context)) {
-    const OpenCLFunctions* cl = LoadOpenCL();
-    if (!cl || !mContext) return;
-    mCompute = ComputeContext::Create(*cl, mContext.get(), mDeviceID);
-    const std::uint64_t budget = GetTotalMemoryBytes();
-    mMemory = std::make_unique<MemoryManager>(*cl, mContext.get(), CL_MEM_READ_WRITE, budget);
-    mPinned = std::make_unique<PinnedMemoryManager>(*cl, mContext.get(), budget);
+    : Device(std::move(properties)), mDeviceID(device), mContext(std::move(context)) {}
+
+void OpenCLDevice::StartCompute() {
+    std::call_once(mComputeStarted, [this] {
+        const OpenCLFunctions* cl = LoadOpenCL();
+        if (!cl || !mContext) return;
+        mCompute = ComputeContext::Create(*cl, mContext.get(), mDeviceID);
+        if (!mCompute) return;
+        const std::uint64_t budget = GetTotalMemoryBytes();
+        mMemory = std::make_unique<MemoryManager>(*cl, mContext.get(), CL_MEM_READ_WRITE, budget);
+        mPinned = std::make_unique<PinnedMemoryManager>(*cl, mContext.get(), budget);
+    });
+}
+
+MemoryManager* OpenCLDevice::GetMemoryManager() {
+    StartCompute();
+    return mMemory.get();
+}
+
+PinnedMemoryManager* OpenCLDevice::GetPinnedMemoryManager() {
+    StartCompute();
+    return mPinned.get();
+}
+
+ComputeContext* OpenCLDevice::GetComputeContext() {
+    StartCompute();
+    return mCompute.get();
 }
 
 // Programs and memory go before the queue and the context they belong to.

@@ -34,7 +34,7 @@ class OpenCLDevice : public Device {
 public:
     // properties.isInitialized should say whether context is set. With a
     // context the device gets a queue and memory managers whose budget is
-    // the device's total memory.
+    // the device's total memory, when they are first asked for.
     OpenCLDevice(DeviceProperties properties, cl_device_id device, OpenCLContextPtr context);
     ~OpenCLDevice() override;
 
@@ -42,11 +42,15 @@ public:
     cl_device_id GetDeviceID() const { return mDeviceID; }
 
     void* FindModule(const std::string& name) override;
-    MemoryManager* GetMemoryManager() override { return mMemory.get(); }
-    PinnedMemoryManager* GetPinnedMemoryManager() override { return mPinned.get(); }
-    ComputeContext* GetComputeContext() override { return mCompute.get(); }
+    MemoryManager* GetMemoryManager() override;
+    PinnedMemoryManager* GetPinnedMemoryManager() override;
+    ComputeContext* GetComputeContext() override;
 
 private:
+    // Makes the queue and the managers on first use, so that a device that
+    // is only listed starts no driver work.
+    void StartCompute();
+
     CLHandle<cl_program> BuildProgram(const std::string& text) const;
 
     cl_device_id mDeviceID;
@@ -54,6 +58,7 @@ private:
     std::unique_ptr<ComputeContext> mCompute;
     std::unique_ptr<MemoryManager> mMemory;
     std::unique_ptr<PinnedMemoryManager> mPinned;
+    std::once_flag mComputeStarted;
     std::mutex mProgramsMutex;
     std::uint64_t mProgramsGeneration = 0;
     // Null entries record programs that did not build in this generation.

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include <gtest/gtest.h>
 #include <boost/shared_ptr.hpp>
 
 #include "DK/ComputeContext.h"
@@ -19,20 +20,38 @@ namespace devicetest {
 
 using Pixel = std::array<float, 4>;  // b, g, r, a
 
-// Starts the device library (once per process, never stopped) and answers
-// its first initialised OpenCL device, or null.
+// Drops the device and stops the device library at the end of the test
+// program, while the OpenCL driver is still intact (its queues must not be
+// released by static destructors at exit).
+class DeviceLibraryEnvironment : public testing::Environment {
+public:
+    static boost::shared_ptr<DK::Device>& Device() {
+        static boost::shared_ptr<DK::Device> device;
+        return device;
+    }
+    void TearDown() override {
+        Device().reset();
+        while (DK::GetStartCount() > 0) DK::Terminate();
+    }
+};
+
+// Starts the device library (once per test program) and answers its first
+// initialised OpenCL device, or null.
 inline boost::shared_ptr<DK::Device> OpenCLDevice() {
-    static const boost::shared_ptr<DK::Device> device = [] {
+    static const bool started = [] {
+        testing::AddGlobalTestEnvironment(new DeviceLibraryEnvironment);
         DK::Initialize(false, true, false, true, nullptr, nullptr);
         for (int i = 0; i < DK::GetDeviceCount(); ++i) {
             const auto candidate = DK::GetDevice(i);
             if (candidate->GetFramework() == DK::kDeviceFramework_OpenCL &&
-                candidate->IsInitialized() && candidate->GetComputeContext())
-                return candidate;
+                candidate->IsInitialized() && candidate->GetComputeContext()) {
+                DeviceLibraryEnvironment::Device() = candidate;
+                break;
+            }
         }
-        return boost::shared_ptr<DK::Device>();
+        return true;
     }();
-    return device;
+    return started ? DeviceLibraryEnvironment::Device() : nullptr;
 }
 
 // The frame's pixels, top row first, read through a single-float copy.

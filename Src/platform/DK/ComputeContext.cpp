@@ -16,6 +16,10 @@ ComputeContext::ComputeContext(const OpenCLFunctions& cl, cl_context context,
                                CLHandle<cl_command_queue> queue)
     : mCL(cl), mContext(context), mQueue(std::move(queue)) {}
 
+ComputeContext::~ComputeContext() {
+    Finish();
+}
+
 cl_int ComputeContext::Launch2D(cl_kernel kernel, dim3 grid, dim3 block, Event* outEvent) {
     const std::size_t local[2] = {block.x, block.y};
     const std::size_t global[2] = {std::size_t{grid.x} * block.x, std::size_t{grid.y} * block.y};

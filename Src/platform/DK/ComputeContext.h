@@ -25,6 +25,12 @@ public:
     static std::unique_ptr<ComputeContext> Create(const OpenCLFunctions& cl, cl_context context,
                                                   cl_device_id device);
 
+    // Waits for the queued work before the queue goes: a process may end
+    // right after, and the driver must not be left compiling or running.
+    ~ComputeContext();
+    ComputeContext(const ComputeContext&) = delete;
+    ComputeContext& operator=(const ComputeContext&) = delete;
+
     cl_command_queue GetQueueHandle() const { return mQueue.Get(); }
     cl_context GetContextHandle() const { return mContext; }
     const OpenCLFunctions& GetFunctions() const { return mCL; }

@@ -1,28 +1,12 @@
-// The device-resident pixel formats.
+// The device-resident pixel formats: the device library's table.
 #include "display/DevicePixelFormats.h"
 
-#include "qrvmediatypes/PixelFormats.h"
+#include "DK/DevicePixelFormats.h"
 
 namespace LP {
-namespace {
 
-using qrvmediatypes::PixelFormat;
-
-const PixelFormat kDevicePixelFormats[] = {
-    qrvmediatypes::kPixelFormat_GPU_BGRA_4444_16f, qrvmediatypes::kPixelFormat_GPU_BGRX_4444_16f,
-    qrvmediatypes::kPixelFormat_GPU_BGRA_4444_32f, qrvmediatypes::kPixelFormat_GPU_BGRX_4444_32f,
-    qrvmediatypes::kPixelFormat_GPU_UV_32f,        qrvmediatypes::kPixelFormat_RGB_444_12u_PQ_709,
-    qrvmediatypes::kPixelFormat_RGB_444_12u_PQ_P3, qrvmediatypes::kPixelFormat_RGB_444_12u_PQ_2020,
-    qrvmediatypes::kPixelFormat_RGB_444_10u_HLG,   qrvmediatypes::kPixelFormat_RGB_444_12u_HLG,
-};
-
-}  // namespace
-
-bool IsDevicePixelFormat(PixelFormat format) {
-    for (PixelFormat device : kDevicePixelFormats) {
-        if (device == format) return true;
-    }
-    return false;
+bool IsDevicePixelFormat(qrvmediatypes::PixelFormat format) {
+    return DK::IsDevicePixelFormat(format);
 }
 
 }  // namespace LP

@@ -5,8 +5,12 @@
 #include <limits>
 
 #include "DK/Device.h"
+#include "DK/FrameKernels.h"
 #include "ZL/Exception.h"
+#include "display/DeviceFormats.h"
+#include "display/DeviceFrameUpload.h"
 #include "display/DevicePixelFormats.h"
+#include "display/DevicePreparation.h"
 #include "display/FramePreparation.h"
 #include "display/HostFrameTextures.h"
 #include "display/PipelineResult.h"
@@ -91,24 +95,48 @@ std::vector<PixelFormat> FrameDisplay::GetSupportedPixelFormats() const {
     return mDevice ? mDeviceFormats : mHostFormats;
 }
 
-ZL::InterfaceRef<FK::IVideoFrame> FrameDisplay::PrepareFrame(const FrameDrawRequest& request,
+ZL::InterfaceRef<FK::IVideoFrame> FrameDisplay::UploadToDevice(
+    const ZL::InterfaceRef<FK::IVideoFrame>& frame, qrvmediatypes::RenderQuality quality) const {
+    if (!mDevice) return frame;
+    if (!frame) throw ZL::NullInterfaceException();
+    if (IsDevicePixelFormat(frame->GetPixelFormat()) || !FitsOnDevice(*mDevice, frame->GetBounds()))
+        return frame;
+    return DK::UploadFrameImmediate(mDevice, frame, ChooseDeviceFrameFormat(*mDevice, quality),
+                                    quality, ZL::ParamRect<CRect>());
+}
+
+ZL::InterfaceRef<FK::IVideoFrame> FrameDisplay::PrepareFrame(FrameDrawRequest& request, bool single,
                                                              ZL::ParamRect<CRect> viewport) const {
     if (!request.frame) {
         if (mDevice) throw ZL::NullInterfaceException();
         return {};
     }
-    // Device frames are prepared on the device.
-    if (IsDevicePixelFormat(request.frame->GetPixelFormat())) return request.frame;
+    if (IsDevicePixelFormat(request.frame->GetPixelFormat()))
+        return PrepareDeviceFrame(request, viewport, single, mDevice,
+                                  mContext->GetMaxTextureSize());
     return PrepareHostFrame(request, viewport, mHostFormats, mContext->GetMaxTextureSize());
 }
 
 void FrameDisplay::DrawFrames(std::vector<FrameDrawRequest>& requests,
                               ZL::ParamRect<CRect> viewport) {
     ScopedExclusiveAccess access(mDevice);
-    std::vector<FrameDrawRequest> layers = requests;
-    for (FrameDrawRequest& layer : layers) {
-        layer.frame = PrepareFrame(layer, viewport);
-        if (!layer.frame) return;
+    std::vector<FrameDrawRequest> prepared = requests;
+    bool allDevice = true;
+    for (FrameDrawRequest& request : prepared) {
+        request.frame = UploadToDevice(request.frame, request.quality);
+        if (!request.frame) return;
+        request.frame = PrepareFrame(request, prepared.size() == 1 || !allDevice, viewport);
+        if (!request.frame) return;
+        allDevice = allDevice && IsDevicePixelFormat(request.frame->GetPixelFormat());
+    }
+    std::vector<FrameDrawRequest> layers;
+    for (const FrameDrawRequest& request : prepared) {
+        if (layers.empty() || !allDevice) {
+            layers.push_back(request);
+        } else if (DK::Composite(request.frame, layers[0].frame, layers[0].frame, 1.0f,
+                                 DK::kBlendMode_Normal) < 0) {
+            return;
+        }
     }
     requests.clear();
     for (const FrameDrawRequest& layer : layers) {
@@ -122,9 +150,12 @@ bool FrameDisplay::DrawLayer(const FrameDrawRequest& layer, ZL::ParamRect<CRect>
                                  SourceOf(mPlaneTexturePool)};
     const std::int32_t result =
         IsDevicePixelFormat(layer.frame->GetPixelFormat())
-            ? kPipelineFailure
+            ? UploadDeviceFrameTexture(layer.frame, state, layer.quality, targets)
             : UploadHostFrameTextures(layer.frame, layer.fieldDisplay, state, targets);
     if (result < 0) return false;
+    // A device frame on a display without a device has no texture to show.
+    if (state.textures.empty()) return true;
+    WaitForDeviceConversions(state, mDevice);
     DrawTexturedQuad(layer.frame, viewport, layer.sourceRect, state, layer.destRect, mShaders,
                      *mContext);
     return true;

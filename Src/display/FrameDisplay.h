@@ -41,7 +41,11 @@ private:
     // The frame to draw for the request; null when it cannot be prepared
     // (the batch is then not drawn). A null frame raises
     // ZL::NullInterfaceException on a display with a device.
-    ZL::InterfaceRef<FK::IVideoFrame> PrepareFrame(const FrameDrawRequest& request,
+    // The frame itself, or with a device and room for it, its device copy;
+    // null when the copy fails.
+    ZL::InterfaceRef<FK::IVideoFrame> UploadToDevice(const ZL::InterfaceRef<FK::IVideoFrame>& frame,
+                                                     qrvmediatypes::RenderQuality quality) const;
+    ZL::InterfaceRef<FK::IVideoFrame> PrepareFrame(FrameDrawRequest& request, bool single,
                                                    ZL::ParamRect<CRect> viewport) const;
     // False when the layer's textures could not be had: later layers are
     // not drawn.

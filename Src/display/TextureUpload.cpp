@@ -1,6 +1,10 @@
 // Texture upload straight from a frame's rows into a pooled texture.
 #include "display/TextureUpload.h"
 
+#include "DK/Device.h"
+#include "DK/MemoryManager.h"
+#include "system/GLX.h"
+
 #include <algorithm>
 
 #include "display/PipelineResult.h"
@@ -24,6 +28,26 @@ void RestoreUnpackState() {
     glActiveTexture(GL_TEXTURE0);
 }
 
+// A texture from source; when none can be had, the device's memory is
+// purged for bytes and source asked again, as long as purges free
+// something. A purge may run other surfaces' pool purges, so the calling
+// thread's context is made current again after each.
+boost::shared_ptr<Texture> AcquireWithDevicePurges(const TextureSource& source,
+                                                   const TextureKey& key,
+                                                   const boost::shared_ptr<DK::Device>& device,
+                                                   std::int64_t bytes) {
+    boost::shared_ptr<Texture> texture = source(key);
+    DK::MemoryManager* memory = device ? device->GetMemoryManager() : nullptr;
+    while (!texture && memory) {
+        const lpsys::GLBinding current = lpsys::CurrentGLBinding();
+        const bool freed = memory->Purge(static_cast<std::uint64_t>(bytes));
+        lpsys::MakeGLContextCurrent(current.drawable, current.context);
+        if (!freed) break;
+        texture = source(key);
+    }
+    return texture;
+}
+
 }  // namespace
 
 std::int32_t UploadTexture(DrawState& state, const boost::shared_ptr<DK::Device>& device,
@@ -42,7 +66,8 @@ std::int32_t UploadTexture(DrawState& state, const boost::shared_ptr<DK::Device>
     glEnable(GL_TEXTURE_2D);
     const TextureKey key{device, size.Width(), size.Height(), InternalFormatFor(format, type),
                          format, type};
-    boost::shared_ptr<Texture> texture = source(key);
+    boost::shared_ptr<Texture> texture = AcquireWithDevicePurges(
+        source, key, device, rect.Height() * PaddedRowBytes(rect.Width(), bytesPerPixel));
     if (!texture) {
         glDisable(GL_TEXTURE_2D);
         glActiveTexture(GL_TEXTURE0);

@@ -4,6 +4,7 @@
 #include <GL/glew.h>
 
 #include "api/ViewportGeometry.h"
+#include "display/DevicePixelFormats.h"
 #include "display/FrameUniforms.h"
 #include "display/Magnification.h"
 #include "qrvmediatypes/PixelFormatFlags.h"
@@ -73,7 +74,7 @@ QuadPlan PlanTexturedQuad(ZL::ParamRect<CRect> bounds, qrvmediatypes::PixelAspec
         plan.texture = sourceRect;
         plan.nearest = IsMagnified(sourceRect, bounds, aspect, destination);
     }
-    plan.blend = qrvmediatypes::IsBlended(format);
+    plan.blend = qrvmediatypes::IsBlended(format) && !IsDevicePixelFormat(format);
     if (converted || qrvmediatypes::IsPacked444BottomUp(format)) FlipVertically(plan.texture);
     if (!qrvmediatypes::IsPacked422(format)) {
         const ZL::ParamRect<CRect> texture = context.GetTextureRect(bounds);

@@ -1,9 +1,12 @@
-// The transparency checkerboard: a fragment program when GLSL works,
-// filled rectangles otherwise.
+// The transparency checkerboard: a device kernel into a device frame on
+// surfaces with a device, a fragment program when GLSL works, filled
+// rectangles otherwise.
 #include "ZL/Exception.h"
 #include "api/Lumenpane.h"
 #include "api/TransparencyDecisions.h"
+#include "api/ViewportGeometry.h"
 #include "display/CheckerQuad.h"
+#include "display/DeviceCheckerboard.h"
 #include "probe/CapabilityMask.h"
 #include "surface/CapabilityBits.h"
 
@@ -22,8 +25,14 @@ void DrawCheckeredTransparencyGrid(DrawingSession& scope, ZL::ParamRect<CRect> r
     const ZL::InterfaceRef<ISurface> surface = scope.GetSurface();
     if (!surface) throw ZL::NullInterfaceException();
     const int cell = CheckerCellSize(surface->GetDisplayScaleFactor());
-    // The device kernel path comes with device frames; until then surfaces
-    // with a device paint through the GL paths as well.
+    if (const boost::shared_ptr<DK::Device> device = surface->GetDevice()) {
+        const ZL::InterfaceRef<FK::IVideoFrame> grid =
+            MakeCheckerboardFrame(device, rect, cell, quality);
+        if (grid)
+            scope.DrawVideoFrame(grid, kFullRectangle, kFieldDisplay_FirstField, quality,
+                                 kFullRectangle, ZL::ParamColor<unsigned long>(0), nullptr);
+        return;
+    }
     if ((GetCapabilityMask() & kCapabilityShaders420) != 0) {
         scope.DrawFilledRectangle(kCheckerLight, kNothing);
         DrawCheckerQuad(surface->GetDisplaySize(), rect, cell, cell, kCheckerLight, kCheckerDark);

@@ -5,29 +5,16 @@
 
 #include "DK/DeviceKit.h"
 #include "DK/Requirements.h"
+#include "display/DeviceFormats.h"
 #include "probe/CapabilityMask.h"
-#include "probe/ProbeOpenCLFrame.h"
+#include "probe/DeviceProbeFrame.h"
 #include "qrvmediatypes/PixelFormats.h"
 
 namespace LP {
 namespace {
 
-constexpr std::int32_t kGeneralFailure = static_cast<std::int32_t>(0xA00F0001u);
-
 std::mutex gFactoryMutex;
 ProbeFrameFactory gFactory;
-
-// The device library makes no device frames yet; OpenCL devices are tested
-// on a frame of the probe's own in the device's context. A device of any
-// other framework cannot be tested and fails.
-std::unique_ptr<IProbeFrame> CreateDeviceProbeFrame(const boost::shared_ptr<DK::Device>& device,
-                                                    qrvmediatypes::PixelFormat format,
-                                                    std::int32_t& status) {
-    if (device->GetFramework() == DK::kDeviceFramework_OpenCL)
-        return CreateOpenCLProbeFrame(device, format, status);
-    status = kGeneralFailure;
-    return nullptr;
-}
 
 ProbeFrameFactory CurrentFactory() {
     std::lock_guard<std::mutex> lock(gFactoryMutex);
@@ -124,11 +111,10 @@ bool ReportRequirements(std::ostream& out, const boost::shared_ptr<DK::Device>& 
     return true;
 }
 
+// The format rule of the display's device frames at its lowest quality:
+// single floats on AMD devices wider than one float, else half floats.
 qrvmediatypes::PixelFormat TestFormat(const DK::Device& device) {
-    const bool wideAMD =
-        device.GetVendor() == DK::kDeviceVendor_AMD && device.GetInstructionWidth() != 1;
-    return wideAMD ? qrvmediatypes::kPixelFormat_GPU_BGRA_4444_32f
-                   : qrvmediatypes::kPixelFormat_GPU_BGRA_4444_16f;
+    return ChooseDeviceFrameFormat(device, qrvmediatypes::kRenderQuality_Draft);
 }
 
 // True when the device made its test frame and ran both kernels on it.

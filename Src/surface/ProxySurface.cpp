@@ -6,6 +6,8 @@
 #include <boost/make_shared.hpp>
 #include <utility>
 
+#include "DK/Device.h"
+#include "DK/MemoryManager.h"
 #include "api/Lumenpane.h"
 #include "monitors/FullScreenWindows.h"
 #include "surface/CallOnDisplayThread.h"
@@ -53,11 +55,20 @@ ProxySurface::ProxySurface(const qrvcore::threads::AsyncThreadedExecutorPtr& exe
     : mDevice(device),
       mExecutor(executor),
       mFactory(std::move(factory)),
-      mMonitorIndex(monitorIndex) {}
+      mMonitorIndex(monitorIndex) {
+    DK::MemoryManager* memory = mDevice ? mDevice->GetMemoryManager() : nullptr;
+    if (memory) {
+        const ZL::ReferenceBrokerHandle broker = GetReferenceBroker();
+        mPurgeCallbackId = memory->AddMemoryPressureHandler(
+            [broker](std::uint64_t bytes) { return PurgeThroughBroker(broker, bytes); });
+    }
+}
 
 // The target's last reference, and with it its GL objects, goes on the
 // display thread.
 ProxySurface::~ProxySurface() {
+    if (mPurgeCallbackId != 0)
+        mDevice->GetMemoryManager()->RemoveMemoryPressureHandler(mPurgeCallbackId);
     auto holder = boost::make_shared<ZL::InterfaceRef<ISurface>>();
     {
         qrvcore::threads::ScopedLock guard(mLock, "ProxySurface::~ProxySurface");

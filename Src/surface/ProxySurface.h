@@ -105,6 +105,9 @@ private:
     const qrvcore::threads::AsyncThreadedExecutorPtr mExecutor;
     const TargetFactory mFactory;
     const int mMonitorIndex;
+    // The memory-pressure callback's registration with the device's memory
+    // manager; 0 when none was made.
+    int mPurgeCallbackId = 0;
     bool mShown = false;
     unsigned mDrawingDepth = 0;
     qrvcore::threads::Gate mTargetReady{false};

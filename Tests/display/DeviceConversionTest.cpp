@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "DK/GPUVideoFrame.h"
+#include "display/DeviceCheckerboard.h"
 #include "display/DeviceFormats.h"
 #include "display/DevicePreparation.h"
 #include "display/TextureFormats.h"
@@ -195,6 +196,38 @@ TEST_F(DisplayKernels, UnsupportedPairsAndFramesWithoutDeviceMemoryFail) {
                                      kRenderQuality_Low),
               static_cast<std::int32_t>(0xA00F0001u))
         << "no device";
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DisplayKernels, TheCheckerboardKernelPaintsLightAndDarkCellsFromTheTopLeft) {
+    for (RenderQuality quality : {kRenderQuality_Low, kRenderQuality_Max}) {
+        SCOPED_TRACE(quality);
+        const auto grid = LP::MakeCheckerboardFrame(device, {4, 2, 24, 12}, 8, quality);
+        ASSERT_TRUE(grid);
+        EXPECT_EQ(grid->GetBounds(), ZL::ParamRect<CRect>(4, 2, 24, 12));
+        EXPECT_EQ(grid->GetPixelFormat(), LP::ChooseDeviceFrameFormat(*device, quality));
+        const auto pixels = devicetest::ReadPixels(grid);
+        ASSERT_EQ(pixels.size(), 200u);
+        const auto at = [&](int x, int y) {
+            return pixels[y * 20 + x];
+        };
+        const devicetest::Pixel light = {1, 1, 1, 1};
+        // 0.8 rounded toward zero in half floats.
+        const bool half = grid->GetPixelFormat() == kPixelFormat_GPU_BGRA_4444_16f;
+        const float d = half ? 0.7998046875f : 0.8f;
+        const devicetest::Pixel dark = {d, d, d, 1};
+        EXPECT_EQ(at(0, 0), light);
+        EXPECT_EQ(at(7, 7), light);
+        EXPECT_EQ(at(8, 0), dark);
+        EXPECT_EQ(at(0, 8), dark);
+        EXPECT_EQ(at(8, 8), light);
+        EXPECT_EQ(at(19, 9), dark);
+    }
+    EXPECT_FALSE(LP::MakeCheckerboardFrame(device, {0, 0, 8, 8}, 0, kRenderQuality_Low));
+    EXPECT_FALSE(LP::MakeCheckerboardFrame(device, {0, 0, 0, 8}, 8, kRenderQuality_Low));
 }
 
 }  // namespace

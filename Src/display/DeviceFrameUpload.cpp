@@ -10,6 +10,7 @@
 #include "FK/FrameInterfaces.h"
 #include "ZL/Exception.h"
 #include "display/DeviceConversion.h"
+#include "display/OffscreenContext.h"
 #include "display/PipelineResult.h"
 #include "display/TextureFormats.h"
 #include "display/TextureUpload.h"
@@ -49,25 +50,6 @@ SharedUploadCalls& CurrentSharedUploadCalls() {
     static SharedUploadCalls calls = RealSharedUploadCalls();
     return calls;
 }
-
-// Makes the device's offscreen context current for the scope, then the
-// one that was current before.
-class ScopedOffscreenContext {
-public:
-    explicit ScopedOffscreenContext(const DK::Device& device)
-        : mPrevious(lpsys::CurrentGLBinding()) {
-        lpsys::MakeGLContextCurrent(device.GetOffscreenOpenGLDeviceHandle(),
-                                    device.GetOffscreenOpenGLContextHandle());
-    }
-    ~ScopedOffscreenContext() {
-        lpsys::MakeGLContextCurrent(mPrevious.drawable, mPrevious.context);
-    }
-    ScopedOffscreenContext(const ScopedOffscreenContext&) = delete;
-    ScopedOffscreenContext& operator=(const ScopedOffscreenContext&) = delete;
-
-private:
-    lpsys::GLBinding mPrevious;
-};
 
 struct UploadGeometry {
     GLenum format;

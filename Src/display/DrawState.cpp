@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "DK/OpenCLLibrary.h"
 #include "qrvcore/debug/DebugDatabase.h"
 #include "surface/OpenGLContext.h"
 
@@ -25,6 +26,10 @@ bool ContextSyncsWithCLEvents() {
 DrawState::DrawState() : useCLEventSync(ContextSyncsWithCLEvents()) {}
 
 DrawState::~DrawState() {
+    if (const DK::OpenCLFunctions* cl = DK::LoadOpenCL()) {
+        for (cl_event event : events)
+            if (event) cl->ReleaseEvent(event);
+    }
     for (size_t unit = textures.size(); unit-- > 0;) {
         glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(unit));
         glBindTexture(GL_TEXTURE_2D, 0);

@@ -15,7 +15,7 @@ public:
     // Reads useCLEventSync from the current context's extensions and the
     // debug database.
     DrawState();
-    // Unbinds every unit in use (ending on unit 0)
+    // Releases the events, unbinds every unit in use (ending on unit 0)
     // and gives the textures back to their pools.
     ~DrawState();
     DrawState(const DrawState&) = delete;

@@ -2,8 +2,11 @@
 #include "display/TexturePoolManager.h"
 
 #include <cstdlib>
+#include <optional>
 
+#include "DK/Device.h"
 #include "DK/OpenCLLibrary.h"
+#include "display/OffscreenContext.h"
 #include "display/TextureFormats.h"
 #include "surface/OpenGLContext.h"
 
@@ -17,6 +20,19 @@ void DrainGLErrors() {
     }
 }
 
+// Makes the OpenCL image of the texture in the device's context.
+bool ShareWithOpenCL(const DK::Device& device, Texture& texture) {
+    const DK::OpenCLFunctions* cl = DK::LoadOpenCL();
+    if (!cl) return false;
+    cl_int error = CL_SUCCESS;
+    texture.image =
+        cl->CreateFromGLTexture2D(static_cast<cl_context>(device.GetContextHandle()),
+                                  CL_MEM_WRITE_ONLY, GL_TEXTURE_2D, 0, texture.name, &error);
+    if (error == CL_SUCCESS && texture.image) return true;
+    texture.image = nullptr;
+    return false;
+}
+
 }  // namespace
 
 GLint EdgeClampModeFor(const char* versionString) {
@@ -28,6 +44,9 @@ GLint EdgeClampModeFor(const char* versionString) {
 }
 
 std::unique_ptr<Texture> TexturePoolManager::Create(const TextureKey& key) {
+    const bool openCL = key.device && key.device->GetFramework() == DK::kDeviceFramework_OpenCL;
+    std::optional<ScopedOffscreenContext> offscreen;
+    if (openCL) offscreen.emplace(*key.device);
     if (key.device) DrainGLErrors();
     auto texture = std::make_unique<Texture>();
     glGenTextures(1, &texture->name);
@@ -42,6 +61,10 @@ std::unique_ptr<Texture> TexturePoolManager::Create(const TextureKey& key) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, clamp);
     glBindTexture(GL_TEXTURE_2D, 0);
     if (key.device && glGetError() != GL_NO_ERROR) {
+        Destroy(*texture);
+        return nullptr;
+    }
+    if (openCL && key.device->SupportsOpenGLSharing() && !ShareWithOpenCL(*key.device, *texture)) {
         Destroy(*texture);
         return nullptr;
     }

@@ -1,18 +1,25 @@
-// Host frames drawn into a 1920 x 1080 window through the surface's drawing
-// pass (queue, prepare, upload, convert, quad, swap): frames per second and
-// the CPU time of the whole process (llvmpipe's threads included) per frame.
+// Host frames, and device frames through the staging path, drawn into a
+// 1920 x 1080 window through the surface's drawing pass (queue, prepare,
+// upload, convert, quad, swap): frames per second and the CPU time of the
+// whole process (llvmpipe's and the OpenCL driver's threads included) per
+// frame.
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
 
 #include <cstring>
 
+#include "DK/DeviceKit.h"
+#include "DK/FrameKernels.h"
+#include "DK/MemoryManager.h"
 #include "FK/FrameInterfaces.h"
 #include "FK/HostFrameLayout.h"
 #include "FK/PlatformWindowManager.h"
 #include "PX/VideoFrames.h"
+#include "display/DeviceConversion.h"
 #include "display/FrameDisplay.h"
 #include "display/FrameFamilies.h"
+#include "display/TextureFormats.h"
 #include "qrvmediatypes/PixelFormats.h"
 #include "support/HostDisplay.h"
 #include "surface/GLEntryPoints.h"
@@ -45,7 +52,9 @@ ZL::InterfaceRef<FK::IVideoFrame> PatternFrame(PixelFormat format, int width, in
     return frame;
 }
 
-void DrawFrames(benchmark::State& state, PixelFormat format, int width, int height) {
+// Draws frame 1:1 into a window surface made for device (may be empty).
+void DrawFrame(benchmark::State& state, const boost::shared_ptr<DK::Device>& device,
+               const ZL::InterfaceRef<FK::IVideoFrame>& frame) {
     static lptest::HostDisplay host;
     LP::InitializeGLEntryPoints();
     const Window window = host.CreateWindow(0, 0, kSurfaceWidth, kSurfaceHeight);
@@ -54,9 +63,8 @@ void DrawFrames(benchmark::State& state, PixelFormat format, int width, int heig
     setup.capabilities = LP::kCapabilityShaders;
     setup.makeFrameDisplay = LP::MakeFrameDisplay;
     {
-        const auto surface = LP::OpenGLSurface::Create(window, nullptr, setup);
+        const auto surface = LP::OpenGLSurface::Create(window, device, setup);
         ZL::InterfaceRef<ISurfacePrivate> drawing(surface);
-        const auto frame = PatternFrame(format, width, height);
         const auto drawOne = [&] {
             drawing->BeginDrawing();
             drawing->DrawVideoFrame(frame, kWhole, LP::kFieldDisplay_BothFields,
@@ -77,6 +85,27 @@ void DrawFrames(benchmark::State& state, PixelFormat format, int width, int heig
     XSync(host.Get(), False);
 }
 
+void DrawFrames(benchmark::State& state, PixelFormat format, int width, int height) {
+    DrawFrame(state, nullptr, PatternFrame(format, width, height));
+}
+
+boost::shared_ptr<DK::Device> OpenCLDevice() {
+    static const boost::shared_ptr<DK::Device> device = [] {
+        DK::Initialize(false, true, false, true, nullptr, nullptr);
+        for (int i = 0; i < DK::GetDeviceCount(); ++i)
+            if (DK::GetDevice(i)->GetComputeContext()) return DK::GetDevice(i);
+        return boost::shared_ptr<DK::Device>();
+    }();
+    return device;
+}
+
+// A 1920 x 1080 half-float device frame made from the BGRA pattern.
+ZL::InterfaceRef<FK::IVideoFrame> DeviceHalfFrame(const boost::shared_ptr<DK::Device>& device) {
+    return DK::UploadFrameImmediate(device, PatternFrame(kPixelFormat_BGRA_4444_8u, 1920, 1080),
+                                    kPixelFormat_GPU_BGRA_4444_16f, kRenderQuality_Low,
+                                    ZL::ParamRect<CRect>());
+}
+
 void BM_UYVY_1080(benchmark::State& state) {
     DrawFrames(state, kPixelFormat_UYVY_422_8u_709, 1920, 1080);
 }
@@ -94,10 +123,44 @@ void BM_Planar420_2160_into_1080(benchmark::State& state) {
     DrawFrames(state, kPixelFormat_YUV_420_MPEG2_FRAME_PICTURE_PLANAR_8u_709, 3840, 2160);
 }
 
+// Device frames through this machine's OpenCL device, which shares
+// nothing with OpenGL: conversion into bytes, copy into staging memory,
+// map, upload. Compare with BM_BGRA_1080 of the same run.
+void BM_DeviceHalf_1080_Staging(benchmark::State& state) {
+    const auto device = OpenCLDevice();
+    if (!device) return state.SkipWithError("no OpenCL device");
+    DrawFrame(state, device, DeviceHalfFrame(device));
+}
+
+// The device step of the staging path alone: the conversion kernel and the
+// drain of the queue.
+void BM_DeviceHalf_1080_ConversionOnly(benchmark::State& state) {
+    const auto device = OpenCLDevice();
+    if (!device) return state.SkipWithError("no OpenCL device");
+    const auto frame = DeviceHalfFrame(device);
+    const std::int32_t rowBytes = static_cast<std::int32_t>(
+        LP::PaddedRowBytes(1920, LP::BytesPerPixel(GL_BGRA, GL_UNSIGNED_BYTE)));
+    DK::DeviceMemoryPtr target =
+        device->GetMemoryManager()->Allocate(static_cast<std::size_t>(rowBytes) * 1080);
+    const double cpuBefore = ProcessCPUSeconds();
+    for (auto _ : state) {
+        LP::ConvertDeviceFrame(frame, target->handle, rowBytes, GL_BGRA, GL_UNSIGNED_BYTE,
+                               kRenderQuality_Low);
+        device->GetComputeContext()->Finish();
+    }
+    state.counters["cpu_ms_per_frame"] =
+        (ProcessCPUSeconds() - cpuBefore) * 1000.0 / state.iterations();
+}
+
 BENCHMARK(BM_UYVY_1080)->UseRealTime()->MinTime(3.0)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Planar420_1080)->UseRealTime()->MinTime(3.0)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BGRA_1080)->UseRealTime()->MinTime(3.0)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BGRX_1080)->UseRealTime()->MinTime(3.0)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Planar420_2160_into_1080)->UseRealTime()->MinTime(3.0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DeviceHalf_1080_Staging)->UseRealTime()->MinTime(3.0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DeviceHalf_1080_ConversionOnly)
+    ->UseRealTime()
+    ->MinTime(3.0)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "display/HostFramePainter.h"
 #include "qrvmediatypes/PixelFormats.h"
 #include "support/DeviceFrames.h"
+#include "support/HostDisplay.h"
 #include "surface/OpenGLContext.h"
 
 namespace {
@@ -226,6 +227,39 @@ TEST_F(DeviceFrameDisplayTest, PurgesUnderPressureFreePoolsAndDeviceMemoryWhileD
     deviceDisplay->PurgeCachedMemory(~0ull);
     memory.Purge(~0ull);
     EXPECT_EQ(memory.GetLiveBufferCount(), baseline) << "no device buffer left behind";
+}
+
+}  // namespace
+
+namespace {
+
+// On a depth-30 server a host window's context uploads 10-bit words, which
+// the display's own kernel writes.
+TEST_F(DeviceFrameDisplayTest, OnATenBitContextDeviceFramesMatchTheHostPathWithinOneStep) {
+    lptest::HostDisplay host;
+    if (host.RootDepth() != 30) GTEST_SKIP() << "needs a depth-30 server";
+    const Window window = host.CreateWindow(0, 0, kW, kH);
+    auto tenBit =
+        boost::make_shared<LP::OpenGLContext>(window, 0, nullptr, LP::kCapabilityShaders | 32u);
+    ASSERT_TRUE(tenBit->IsValid());
+    ASSERT_EQ(tenBit->GetUploadType(), static_cast<unsigned>(GL_UNSIGNED_INT_10_10_10_2));
+    {
+        LP::FrameDisplay hostPath(nullptr, tenBit);
+        LP::FrameDisplay devicePath(device, tenBit);
+        tenBit->MakeCurrent();
+        const auto picture = Picture();
+        const std::vector<RGBA> reference = Drawn(hostPath, {Request(picture)});
+        for (PixelFormat format :
+             {kPixelFormat_GPU_BGRA_4444_16f, kPixelFormat_GPU_BGRA_4444_32f}) {
+            SCOPED_TRACE(format.layout);
+            const auto frame =
+                DK::UploadFrameImmediate(device, picture, format, kRenderQuality_Low, {});
+            ExpectWithinOneStep(Drawn(devicePath, {Request(frame)}), reference);
+        }
+    }
+    tenBit.reset();
+    mContext->MakeCurrent();
+    host.Destroy(window);
 }
 
 }  // namespace

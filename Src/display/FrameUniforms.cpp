@@ -4,6 +4,7 @@
 #include <array>
 
 #include "display/ColourMatrix.h"
+#include "display/TextureFormats.h"
 #include "qrvmediatypes/PixelFormatFlags.h"
 #include "surface/OpenGLContext.h"
 
@@ -56,7 +57,9 @@ void SetGeometry(GLuint program, PixelFormat format, ZL::ParamRect<CRect> bounds
     const float height = static_cast<float>(bounds.Height());
     SetVec2(program, "inverseTextureStep", width, height);
     if (!qrvmediatypes::IsPacked422(format)) return;
-    const ZL::ParamRect<CRect> texture = context.GetTextureRect(bounds);
+    const ZL::ParamRect<CRect> uploaded(
+        bounds.left, bounds.top, bounds.left + Packed422RowTexels(bounds.Width()), bounds.bottom);
+    const ZL::ParamRect<CRect> texture = context.GetTextureRect(uploaded);
     const float usedX = width / static_cast<float>(texture.Width());
     const float usedY = height / static_cast<float>(texture.Height());
     SetVec2(program, "normalizedSize", usedX, usedY);

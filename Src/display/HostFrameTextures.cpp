@@ -10,6 +10,7 @@
 #include "ZL/Exception.h"
 #include "display/FieldSelection.h"
 #include "display/PipelineResult.h"
+#include "display/TextureFormats.h"
 #include "display/TextureUpload.h"
 #include "qrvmediatypes/PixelFormatFlags.h"
 
@@ -129,7 +130,7 @@ std::int32_t UploadHostFrameTextures(const ZL::InterfaceRef<FK::IVideoFrame>& fr
     }
     Uploader upload(state, targets, targets.packed);
     if (qrvmediatypes::IsPacked422(format))
-        return upload(planes[0], width, height, GL_LUMINANCE_ALPHA);
+        return upload(planes[0], Packed422RowTexels(width), height, GL_LUMINANCE_ALPHA);
     if (qrvmediatypes::IsPacked444BottomUp(format))
         return upload(planes[0], width, height, GL_BGRA);
     return kPipelineFailure;

@@ -74,7 +74,9 @@ vec2 ExtractChromaLuma(vec4 texel) { return texel.ar; }
 
 // The 4:2:2 resampling and conversion shared by both byte orders. Even
 // columns carry U, odd columns V; p is the position in picture texels, whose
-// centres lie at n + 0.5, and the last pair is clamped at the right edge.
+// centres lie at n + 0.5. Reads past the right edge are clamped to the last
+// pair, which starts at the last even column (an odd width's last pair holds
+// one picture pixel).
 inline constexpr ShaderText k422ConversionText{
     R"glsl(
 uniform vec2 textureStep;
@@ -87,15 +89,15 @@ vec2 ChromaLumaAt(float x, float y) {
 }
 void main() {
     vec2 p = PictureCoordinates() * normalizedSize * inverseTextureStep * inverseNormalizedSize;
-    float width = inverseTextureStep.x;
+    float lastPair = floor((inverseTextureStep.x - 1.0) * 0.5) * 2.0 + 0.5;
     float c = (p.x - 0.5) * 0.5;
     float left = floor(c) * 2.0 + 0.5;
     float uvBlend = fract(c);
     float yBlend = fract(uvBlend * 2.0);
-    vec2 k0 = ChromaLumaAt(min(left, width - 2.0 + 0.5), p.y);
-    vec2 k1 = ChromaLumaAt(min(left + 1.0, width - 1.0 + 0.5), p.y);
-    vec2 k2 = ChromaLumaAt(min(left + 2.0, width - 2.0 + 0.5), p.y);
-    vec2 k3 = ChromaLumaAt(min(left + 3.0, width - 1.0 + 0.5), p.y);
+    vec2 k0 = ChromaLumaAt(min(left, lastPair), p.y);
+    vec2 k1 = ChromaLumaAt(min(left + 1.0, lastPair + 1.0), p.y);
+    vec2 k2 = ChromaLumaAt(min(left + 2.0, lastPair), p.y);
+    vec2 k3 = ChromaLumaAt(min(left + 3.0, lastPair + 1.0), p.y);
     bool firstHalf = uvBlend < 0.5;
     float y = mix(firstHalf ? k0.y : k1.y, firstHalf ? k1.y : k2.y, yBlend);
     float u = mix(k0.x, k2.x, uvBlend);

@@ -186,12 +186,15 @@ RGBA ExpectedVUYA(PixelFormat format, int x, int y) {
                                        YUVPicture::V(x, y), IsBT709(format), IsVideoRange(format)));
 }
 
-// Pair k of a row carries U(k, y) and V(k, y).
-void Paint422(HostFramePainter& painter, bool uyvy) {
-    for (int y = 0; y < YUVPicture::kH; ++y) {
+// Pair k of a row carries U(k, y) and V(k, y). An odd width's last pair
+// holds one pixel; its second luma repeats that pixel's, as the frame
+// library fills it.
+void Paint422(HostFramePainter& painter, bool uyvy, int width, int height) {
+    for (int y = 0; y < height; ++y) {
         unsigned char* row = painter.Row(0, y);
-        for (int k = 0; k < YUVPicture::kW / 2; ++k) {
-            const unsigned char y0 = YUVPicture::Y(2 * k, y), y1 = YUVPicture::Y(2 * k + 1, y);
+        for (int k = 0; k < (width + 1) / 2; ++k) {
+            const unsigned char y0 = YUVPicture::Y(2 * k, y);
+            const unsigned char y1 = YUVPicture::Y(std::min(2 * k + 1, width - 1), y);
             const unsigned char u = YUVPicture::U(k, y), v = YUVPicture::V(k, y);
             const std::array<unsigned char, 4> pair =
                 uyvy ? std::array<unsigned char, 4>{u, y0, v, y1}
@@ -201,10 +204,10 @@ void Paint422(HostFramePainter& painter, bool uyvy) {
     }
 }
 
-// Odd pixels take the mean chroma of their pair and the next one (the last
-// pair's own at the right edge).
-RGBA Expected422(PixelFormat format, int x, int y) {
-    const int k = x / 2, next = std::min(k + 1, YUVPicture::kW / 2 - 1);
+// Even pixels take their pair's chroma; odd ones the mean of their pair's
+// and the next pair's (the last pair's own at the right edge).
+RGBA Expected422(PixelFormat format, int width, int x, int y) {
+    const int k = x / 2, next = std::min(k + 1, (width + 1) / 2 - 1);
     const bool odd = x % 2 == 1;
     const double u =
         odd ? (YUVPicture::U(k, y) + YUVPicture::U(next, y)) / 2.0 : YUVPicture::U(k, y);
@@ -250,29 +253,47 @@ RGBA ExpectedPlanar(PixelFormat format, int x, int y) {
 }
 
 TEST_F(FrameDisplayTest, EveryYUVFormatMatchesTheReferenceWithinOneStep) {
+    struct Size {
+        int width, height;
+    };
+    const Size whole{YUVPicture::kW, YUVPicture::kH};
+    // An odd width ends in a pair that holds one pixel.
+    const Size oddWidth{7, 4};
     const std::vector<PixelFormat> formats = mDisplay->GetSupportedPixelFormats();
     int checked = 0;
     for (PixelFormat format : formats) {
         if (!IsYUV(format)) continue;
-        SCOPED_TRACE(std::to_string(format.layout) + "/" + std::to_string(format.flags));
-        HostFramePainter painter(format, YUVPicture::kW, YUVPicture::kH);
-        std::function<RGBA(PixelFormat, int, int)> expected;
-        if (IsPlanar420(format)) {
-            PaintPlanar(painter);
-            expected = ExpectedPlanar;
-        } else if (IsPacked422(format)) {
-            Paint422(painter, format.layout == kPixelFormat_UYVY_422_8u.layout);
-            expected = Expected422;
-        } else {
-            PaintVUYA(painter);
-            expected = ExpectedVUYA;
-        }
-        Target target(YUVPicture::kW, YUVPicture::kH);
-        Draw(target, {Request(painter.Frame())});
-        for (int y = 0; y < YUVPicture::kH; ++y) {
-            for (int x = 0; x < YUVPicture::kW; ++x) {
-                ExpectPixel(target.At(x, y), expected(format, x, y), 1,
-                            "pixel " + std::to_string(x) + "," + std::to_string(y));
+        const std::vector<Size> sizes =
+            IsPacked422(format) ? std::vector<Size>{whole, oddWidth} : std::vector<Size>{whole};
+        for (const Size size : sizes) {
+            SCOPED_TRACE(std::to_string(format.layout) + "/" + std::to_string(format.flags) + " " +
+                         std::to_string(size.width) + "x" + std::to_string(size.height));
+            HostFramePainter painter(format, size.width, size.height);
+            std::function<RGBA(int, int)> expected;
+            if (IsPlanar420(format)) {
+                PaintPlanar(painter);
+                expected = [format](int x, int y) {
+                    return ExpectedPlanar(format, x, y);
+                };
+            } else if (IsPacked422(format)) {
+                Paint422(painter, format.layout == kPixelFormat_UYVY_422_8u.layout, size.width,
+                         size.height);
+                expected = [format, size](int x, int y) {
+                    return Expected422(format, size.width, x, y);
+                };
+            } else {
+                PaintVUYA(painter);
+                expected = [format](int x, int y) {
+                    return ExpectedVUYA(format, x, y);
+                };
+            }
+            Target target(size.width, size.height);
+            Draw(target, {Request(painter.Frame())});
+            for (int y = 0; y < size.height; ++y) {
+                for (int x = 0; x < size.width; ++x) {
+                    ExpectPixel(target.At(x, y), expected(x, y), 1,
+                                "pixel " + std::to_string(x) + "," + std::to_string(y));
+                }
             }
         }
         ++checked;

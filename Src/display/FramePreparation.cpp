@@ -35,35 +35,35 @@ ZL::InterfaceRef<FK::IVideoFrame> MakeFrame(const ZL::InterfaceRef<FK::IVideoFra
     return made;
 }
 
-// The view's source: the frame itself when it is BGRA, else a BGRA copy
-// (the frame itself again when no copy can be made).
-ZL::InterfaceRef<FK::IVideoFrame> ViewSource(const ZL::InterfaceRef<FK::IVideoFrame>& frame,
-                                             qrvmediatypes::RenderQuality quality) {
-    if (frame->GetPixelFormat() == qrvmediatypes::kPixelFormat_BGRA_4444_8u) return frame;
-    const ZL::ParamRect<CRect> bounds = frame->GetBounds();
+// A BGRA frame of the given size for the 360-degree view of frame.
+ZL::InterfaceRef<FK::IVideoFrame> MakeBGRAFrame(const ZL::InterfaceRef<FK::IVideoFrame>& frame,
+                                                std::int32_t width, std::int32_t height) {
     HostPreparation plan;
     plan.format = qrvmediatypes::kPixelFormat_BGRA_4444_8u;
-    plan.width = bounds.Width();
-    plan.height = bounds.Height();
+    plan.width = width;
+    plan.height = height;
     plan.fieldType = frame->GetFieldType();
-    ZL::InterfaceRef<FK::IVideoFrame> copy = MakeFrame(frame, plan);
-    if (!copy) return frame;
-    if (PX::VideoFrameManipulators::CopyFrameWithFields(frame, copy, quality, plan.fieldType) < 0)
-        return {};
-    return copy;
+    return MakeFrame(frame, plan);
 }
 
-// A viewport-sized BGRA frame with the 360-degree view of the request.
+// A viewport-sized BGRA frame with the 360-degree view of the request. The
+// view is rendered from BGRA pixels; a frame in another format is copied
+// into BGRA first, and when that copy cannot be made the frame is passed on
+// unchanged.
 ZL::InterfaceRef<FK::IVideoFrame> RenderView(const FrameDrawRequest& request,
                                              ZL::ParamRect<CRect> viewport) {
-    const ZL::InterfaceRef<FK::IVideoFrame> source = ViewSource(request.frame, request.quality);
-    if (!source) return {};
-    HostPreparation plan;
-    plan.format = qrvmediatypes::kPixelFormat_BGRA_4444_8u;
-    plan.width = viewport.Width();
-    plan.height = viewport.Height();
-    plan.fieldType = request.frame->GetFieldType();
-    ZL::InterfaceRef<FK::IVideoFrame> view = MakeFrame(request.frame, plan);
+    const ZL::InterfaceRef<FK::IVideoFrame>& frame = request.frame;
+    ZL::InterfaceRef<FK::IVideoFrame> source = frame;
+    if (frame->GetPixelFormat() != qrvmediatypes::kPixelFormat_BGRA_4444_8u) {
+        const ZL::ParamRect<CRect> bounds = frame->GetBounds();
+        source = MakeBGRAFrame(frame, bounds.Width(), bounds.Height());
+        if (!source) return frame;
+        if (PX::VideoFrameManipulators::CopyFrameWithFields(frame, source, request.quality,
+                                                            frame->GetFieldType()) < 0)
+            return {};
+    }
+    ZL::InterfaceRef<FK::IVideoFrame> view =
+        MakeBGRAFrame(frame, viewport.Width(), viewport.Height());
     if (!view || SV::RenderVRViewCPU(source, view, request.backgroundColor, request.vrContext) < 0)
         return {};
     return view;

@@ -40,9 +40,10 @@ HostPreparation PlanHostPreparation(qrvmediatypes::PixelFormat format, std::int3
                                     std::uint32_t maxTextureSize);
 
 // The frame to draw for a host frame request: with a 360-degree context a
-// BGRA frame of the viewport's size holding the view, else the frame
-// itself or a new frame as PlanHostPreparation decides; null when a new
-// frame cannot be made or filled.
+// BGRA frame of the viewport's size holding the view (the frame itself when
+// it is not BGRA and no BGRA copy of it can be made), else the frame itself
+// or a new frame as PlanHostPreparation decides; null when a new frame
+// cannot be made or filled.
 ZL::InterfaceRef<FK::IVideoFrame> PrepareHostFrame(
     const FrameDrawRequest& request, ZL::ParamRect<CRect> viewport,
     const std::vector<qrvmediatypes::PixelFormat>& hostFormats, std::uint32_t maxTextureSize);

@@ -735,4 +735,28 @@ TEST_F(FrameDisplayTest, ThreeSixtyDegreeRequestsShowTheViewOrTheBackgroundOutsi
     }
 }
 
+// Wider than any host frame can be, so no BGRA copy of it can be made.
+TEST_F(FrameDisplayTest, AThreeSixtyDegreeFrameWithoutABGRACopyIsPassedOnAndKeepsItsBatch) {
+    HostFramePainter shown(kPixelFormat_BGRX_4444_8u, 8, 8);
+    for (int y = 0; y < 8; ++y) {
+        for (int x = 0; x < 8; ++x) {
+            unsigned char* p = shown.Pixel(x, y);
+            p[0] = 30, p[1] = 160, p[2] = 220;
+        }
+    }
+    const ZL::InterfaceRef<FK::IVideoFrame> uncopyable =
+        ChosenFrame::Make(kPixelFormat_UYVY_422_8u, {0, 0, 40000, 2}, 80000, false);
+    auto view = Request(uncopyable);
+    view.vrContext = boost::make_shared<SV::VRDrawContext>();
+
+    Target target(16, 16);
+    const ZL::InterfaceRef<FK::IVideoFrame> prepared =
+        LP::PrepareHostFrame(view, target.Viewport(), mDisplay->GetSupportedPixelFormats(),
+                             mContext->GetMaxTextureSize());
+    EXPECT_EQ(prepared.get(), uncopyable.get());
+
+    Draw(target, {Request(shown.Frame()), view});
+    ExpectPixel(target.At(8, 8), {220, 160, 30, kAnyAlpha}, 1, "the frame before it");
+}
+
 }  // namespace

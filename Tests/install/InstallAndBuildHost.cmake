@@ -19,3 +19,26 @@ if(NOT last_output MATCHES "started: 1\nmonitors: [1-9][0-9]*"
    OR NOT last_output MATCHES "frame: 128 128 128")
   message(FATAL_ERROR "unexpected host output: ${last_output}")
 endif()
+
+# The drawn frame is Y 120, U 100, V 160 in video range; its colour by the
+# published BT.601 coefficients, in millionths, rounded.
+set(y 120)
+set(u 100)
+set(v 160)
+math(EXPR red "(1164383 * (${y} - 16) + 1596027 * (${v} - 128) + 500000) / 1000000")
+math(EXPR green
+     "(1164383 * (${y} - 16) - 391762 * (${u} - 128) - 812968 * (${v} - 128) + 500000) / 1000000")
+math(EXPR blue "(1164383 * (${y} - 16) + 2017232 * (${u} - 128) + 500000) / 1000000")
+if(NOT last_output MATCHES "shown: (-?[0-9]+) (-?[0-9]+) (-?[0-9]+)")
+  message(FATAL_ERROR "the host showed no pixel: ${last_output}")
+endif()
+set(shown ${CMAKE_MATCH_1} ${CMAKE_MATCH_2} ${CMAKE_MATCH_3})
+foreach(expected IN ITEMS ${red} ${green} ${blue})
+  list(POP_FRONT shown actual)
+  math(EXPR difference "${actual} - ${expected}")
+  if(difference GREATER 1 OR difference LESS -1)
+    message(FATAL_ERROR
+            "the drawn frame shows ${CMAKE_MATCH_1} ${CMAKE_MATCH_2} ${CMAKE_MATCH_3}, "
+            "expected ${red} ${green} ${blue} within one step")
+  endif()
+endforeach()

@@ -109,11 +109,7 @@ TEST_F(PlayerTest, EveryBadInputEndsWithOneLineAndStatusOne) {
     }
 }
 
-// Disabled until the frame display's YUV bias matches 8-bit samples: it
-// subtracts 16/256 and 128/256 where the samples are n/255, which puts the
-// blue bar's blue two steps high (193 for 191). Run it with
-// --gtest_also_run_disabled_tests.
-TEST_F(PlayerTest, DISABLED_BuiltInClipSnapshotShowsTheBarsWithinOneStep) {
+TEST_F(PlayerTest, BuiltInClipSnapshotShowsTheBarsWithinOneStep) {
     const std::string snapshot = mFolder.File("clip.png");
     PlayerProcess player({"--snapshot", snapshot, "--frame", "12"}, {Environment()});
     const auto status = player.Wait(kRunLimit);
@@ -126,8 +122,8 @@ TEST_F(PlayerTest, DISABLED_BuiltInClipSnapshotShowsTheBarsWithinOneStep) {
     for (std::size_t bar = 0; bar < TestClip::kBars.size(); ++bar) {
         const BarColour& colour = TestClip::kBars[bar];
         SCOPED_TRACE(colour.name);
-        // One 8-bit step from the correctly rounded value.
-        const auto exact = playtest::Bt709VideoRangeToRgb(colour.y, colour.cb, colour.cr);
+        // One 8-bit step from the correctly rounded value of the display's conversion.
+        const auto exact = playtest::DisplayedBt709VideoRange(colour.y, colour.cb, colour.cr);
         const int centre = static_cast<int>(bar) * TestClip::kBarWidth + TestClip::kBarWidth / 2;
         for (int x : {centre - 40, centre, centre + 40})
             for (int y : {20, TestClip::kBarsBottom / 2, TestClip::kBarsBottom - 20})

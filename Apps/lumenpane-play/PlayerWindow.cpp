@@ -1,6 +1,8 @@
 // PlayerWindow: the player's X window, its events and its read-back.
 #include "PlayerWindow.h"
 
+#include "DisplayMutex.h"
+
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
 
@@ -15,18 +17,23 @@ namespace {
 std::atomic<Display*> gPlayerDisplay{nullptr};
 std::atomic<bool> gConnectionLost{false};
 
-// Xlib calls this on the thread whose call met the loss, having given it the
-// display's user lock for the exit it expects; the process goes on, so the
-// lock goes back at once and the dead display can still be closed.
+// A lost server marks the player's connection lost instead of ending the
+// process.
 int HandleIOError(Display* display) {
-    if (display == gPlayerDisplay.load()) {
-        gConnectionLost.store(true);
-        XUnlockDisplay(display);
-    }
+    if (display == gPlayerDisplay.load()) gConnectionLost.store(true);
     return 0;
 }
 
-void KeepProcessAlive(Display*, void*) {}
+// Xlib calls this on the thread whose call met the loss, after the I/O
+// error handler, expecting an exit: it has given that thread the display's
+// user lock and released the display's mutex. The process goes on, and the
+// failed call releases the mutex once more on its way out; so the user lock
+// goes back (the dead display can still be closed) and the mutex is taken
+// again, leaving every lock as the failed call expects it.
+void KeepProcessAlive(Display* display, void*) {
+    XUnlockDisplay(display);
+    RetakeDisplayMutex(display);
+}
 
 constexpr auto kMapWait = std::chrono::milliseconds(1000);
 constexpr auto kMapPoll = std::chrono::milliseconds(5);

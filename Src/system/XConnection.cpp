@@ -40,22 +40,27 @@ int HandleXError(Display* display, XErrorEvent* error) {
 }
 
 // A lost server connection must not end the host process; the connection
-// stays unusable until the last stop closes it. Xlib calls this on the
-// thread whose call met the loss, having given that thread the display's
-// user lock (as XLockDisplay does) for an exit it expects; the process goes
-// on, so the lock is given back at once, or every other thread's next call
-// on the display (libGLX's own at process exit included) would wait for it
-// for ever.
+// stays unusable until the last stop closes it.
 int HandleIOError(Display* display) {
     if (IsLibraryDisplay(display)) {
         detail::MarkConnectionLost();
-        XUnlockDisplay(display);
         return 0;
     }
     return gPreviousIOErrorHandler ? gPreviousIOErrorHandler(display) : 0;
 }
 
-void HandleLostConnection(Display*, void*) {}
+// Xlib calls this on the thread whose call met the loss, after the I/O
+// error handler, expecting an exit: it has given that thread the display's
+// user lock (as XLockDisplay does) and released the display's mutex. The
+// process goes on instead, and the failed call releases the mutex once more
+// on its way out. So the user lock is given back, or every other thread's
+// next call on the display (libGLX's own at process exit included) would
+// wait for it for ever, and the mutex is taken again, or the failed call's
+// release would free it under another thread that holds it.
+void HandleLostConnection(Display* display, void*) {
+    XUnlockDisplay(display);
+    detail::RetakeDisplayMutex(display);
+}
 
 void OpenConnection() {
     XInitThreads();

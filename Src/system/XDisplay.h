@@ -19,6 +19,12 @@ bool IsConnectionLost();
 // Records that the server went away (seen by the event thread or by Xlib).
 void MarkConnectionLost();
 
+// Takes Xlib's internal mutex of the display for the calling thread, as
+// every Xlib call does on entry, and leaves it held. Only for the exit
+// handler of a lost connection: Xlib releases the mutex before calling it
+// and once more after it returns.
+void RetakeDisplayMutex(Display* display);
+
 Atom GetAtom(const char* name);
 
 // Called by the connection's error handler for an error of the library

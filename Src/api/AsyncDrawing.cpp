@@ -1,6 +1,8 @@
 // Asynchronous clears and frame draws: frame requests wait in a table with
 // one record per surface, the newest winning, until the display thread
 // draws them.
+#include "api/AsyncDrawing.h"
+
 #include <boost/bind/bind.hpp>
 #include <map>
 #include <optional>
@@ -61,6 +63,15 @@ void RequireDrawingInterface(const ZL::InterfaceRef<ISurface>& surface) {
 }
 
 }  // namespace
+
+void DropPendingFrames() {
+    std::map<ZL::InterfaceRef<ISurface>, PendingFrame> dropped;
+    {
+        auto& pending = Pending();
+        qrvcore::threads::ScopedLock guard(pending.lock, "LP::DropPendingFrames");
+        dropped.swap(pending.records);
+    }
+}
 
 void ClearSurfaceAsync(const ZL::InterfaceRef<ISurface>& surface,
                        ZL::ParamColor<unsigned long> colour) {

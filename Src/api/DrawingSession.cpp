@@ -1,5 +1,8 @@
 // The drawing session: one pass on a surface, forwarded to its drawing
 // operations.
+#include <cstdio>
+#include <exception>
+
 #include "api/Lumenpane.h"
 
 namespace LP {
@@ -9,7 +12,13 @@ DrawingSession::DrawingSession(const ZL::InterfaceRef<ISurface>& surface) : mSur
 }
 
 DrawingSession::~DrawingSession() {
-    Drawing().EndDrawing();
+    try {
+        Drawing().EndDrawing();
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "Lumenpane: closing a drawing pass failed: %s\n", error.what());
+    } catch (...) {
+        std::fprintf(stderr, "Lumenpane: closing a drawing pass failed\n");
+    }
 }
 
 ISurfacePrivate& DrawingSession::Drawing() const {

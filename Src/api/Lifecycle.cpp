@@ -9,6 +9,7 @@
 #include "RC/RasterCore.h"
 #include "SV/SphereView.h"
 #include "ZL/Foundation.h"
+#include "api/AsyncDrawing.h"
 #include "api/DisplayThread.h"
 #include "api/Lumenpane.h"
 #include "api/ModuleLock.h"
@@ -82,8 +83,12 @@ void StartGPUPaths(uint32_t mask) {
     GetDisplayExecutor()->CallAsync(boost::bind(&CheckDisplayDriver, mask), 0);
 }
 
+// Surfaces the host still holds give up their GL objects on the display
+// thread before it ends; requests still waiting go with it.
 void StopGPUPaths() {
+    ReleaseRegisteredSurfaces();
     StopDisplayThread();
+    DropPendingFrames();
     ShutdownFullScreenDisplays();
     lpsys::StopXConnection();
     DK::Terminate();

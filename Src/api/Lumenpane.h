@@ -83,7 +83,9 @@ public:
     // Opens the pass; a null surface or one that is not the library's
     // raises ZL::NullInterfaceException.
     explicit DrawingSession(const ZL::InterfaceRef<ISurface>& surface);
-    // Draws what is queued and presents it (outermost session only).
+    // Draws what is queued and presents it (outermost session only). An
+    // error while drawing is reported on the standard error stream, never
+    // raised: the pass is closed and the device released all the same.
     ~DrawingSession();
     DrawingSession(const DrawingSession&) = delete;
     DrawingSession& operator=(const DrawingSession&) = delete;
@@ -91,7 +93,8 @@ public:
     // Queues frame (null: background only): sourceRect of the frame into
     // destRect of the surface, both normalised with a top-left origin;
     // colour fills what the frame leaves uncovered; a vrContext draws a
-    // 360-degree view instead.
+    // 360-degree view instead. A frame lacking an interface its drawing
+    // needs raises ZL::NullInterfaceException and is not queued.
     void DrawVideoFrame(const ZL::InterfaceRef<FK::IVideoFrame>& frame,
                         ZL::ParamRect<float> sourceRect, FieldDisplay fieldDisplay,
                         qrvmediatypes::RenderQuality quality, ZL::ParamRect<float> destRect,

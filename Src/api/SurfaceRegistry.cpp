@@ -76,6 +76,14 @@ void PruneSurfaceRegistry() {
     }
 }
 
+void ReleaseRegisteredSurfaces() {
+    qrvcore::threads::ScopedLock guard(ModuleLock(), "LP::ReleaseRegisteredSurfaces");
+    for (const auto& entry : Registry()) {
+        if (const auto surface = LiveSurface(entry.second))
+            ZL::InterfaceRef<ISurfacePrivate>(surface)->ReleaseResources();
+    }
+}
+
 ZL::InterfaceRef<ISurface> CreateLumenpane(HWND window,
                                            const boost::shared_ptr<DK::Device>& device) {
     return CreateSurfaceForWindow(window, kApplicationWindow, device);

@@ -7,4 +7,10 @@ namespace LP {
 // Drops the entries whose surfaces are gone. Under the module lock.
 void PruneSurfaceRegistry();
 
+// Releases the resources of every registered surface that still lives, on
+// the display thread (posted there from other threads), so that a surface
+// the host keeps past the library's stop holds no GL objects. Under the
+// module lock.
+void ReleaseRegisteredSurfaces();
+
 }  // namespace LP

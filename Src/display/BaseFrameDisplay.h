@@ -28,6 +28,10 @@ public:
     virtual std::uint64_t PurgeCachedMemory(std::uint64_t bytes) = 0;
     // The formats the host may render frames in for this display.
     virtual std::vector<qrvmediatypes::PixelFormat> GetSupportedPixelFormats() const = 0;
+    // Raises ZL::NullInterfaceException when frame (not null) lacks an
+    // interface the display needs to draw it; called when a frame is queued,
+    // so that a bad frame is refused before any batch holds it.
+    virtual void RequireDrawable(const ZL::InterfaceRef<FK::IVideoFrame>& frame) const = 0;
     // Draws the batch, in order, into viewport (the surface's pixel
     // rectangle). The caller passes a non-empty batch and a viewport of
     // positive width and height; a drawn batch is emptied, a batch that

@@ -95,6 +95,10 @@ std::vector<PixelFormat> FrameDisplay::GetSupportedPixelFormats() const {
     return mDevice ? mDeviceFormats : mHostFormats;
 }
 
+void FrameDisplay::RequireDrawable(const ZL::InterfaceRef<FK::IVideoFrame>& frame) const {
+    if (frame && !IsDevicePixelFormat(frame->GetPixelFormat())) RequireHostFrameInterfaces(frame);
+}
+
 ZL::InterfaceRef<FK::IVideoFrame> FrameDisplay::UploadToDevice(
     const ZL::InterfaceRef<FK::IVideoFrame>& frame, qrvmediatypes::RenderQuality quality) const {
     if (!mDevice) return frame;

@@ -27,6 +27,9 @@ public:
     // The device formats with a device, else the host formats: BGRA and
     // BGRX, then every format of the shader table.
     std::vector<qrvmediatypes::PixelFormat> GetSupportedPixelFormats() const override;
+    // Host frames need their pixels and, unless planar 4:2:0, their row
+    // bytes; device frames are checked when they are drawn.
+    void RequireDrawable(const ZL::InterfaceRef<FK::IVideoFrame>& frame) const override;
     // Prepares every frame of the batch (nothing is drawn when one fails),
     // then draws each as a layer over the ones before, under the device's
     // exclusive access.

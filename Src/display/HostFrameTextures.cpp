@@ -95,6 +95,13 @@ std::int32_t UploadPlanar(Uploader& upload, std::array<Rows, 3> planes, PixelFor
 
 }  // namespace
 
+void RequireHostFrameInterfaces(const ZL::InterfaceRef<FK::IVideoFrame>& frame) {
+    if (!frame) throw ZL::NullInterfaceException();
+    Require<FK::IHostPixelBuffer>(frame);
+    if (!qrvmediatypes::IsPlanar420(frame->GetPixelFormat()))
+        Require<FK::IPixelBufferLayout>(frame);
+}
+
 std::int32_t UploadHostFrameTextures(const ZL::InterfaceRef<FK::IVideoFrame>& frame,
                                      int fieldDisplay, DrawState& state,
                                      const TextureTargets& targets) {

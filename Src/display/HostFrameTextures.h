@@ -25,6 +25,10 @@ struct TextureTargets {
     TextureSource planes;
 };
 
+// Raises ZL::NullInterfaceException when the host frame has no host pixels
+// or, unless planar 4:2:0, no row bytes: the interfaces the upload reads.
+void RequireHostFrameInterfaces(const ZL::InterfaceRef<FK::IVideoFrame>& frame);
+
 // Uploads the host frame's pixels into the textures its format needs,
 // appended to state in unit order: a packed 4:2:2 frame as byte pairs, any
 // other packed frame as four bytes a pixel, a planar frame as Y, U, V and,

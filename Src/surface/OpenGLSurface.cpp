@@ -7,6 +7,7 @@
 #include <atomic>
 #include <boost/make_shared.hpp>
 #include <limits>
+#include <utility>
 
 #include "DK/Device.h"
 #include "FK/FrameInterfaces.h"
@@ -16,6 +17,7 @@
 #include "surface/SurfaceDecisions.h"
 #include "surface/TexturedFont.h"
 #include "surface/TexturedFontDebugText.h"
+#include "system/Windows.h"
 
 namespace LP {
 namespace {
@@ -179,7 +181,15 @@ std::uint64_t OpenGLSurface::PurgeCachedMemory(std::uint64_t bytes) {
 void OpenGLSurface::BeginDrawing() {
     if (!mContext) return;
     mContext->MakeCurrent();
-    if (mDevice) mDevice->AcquireExclusiveAccess();
+    if (mDevice && !mHoldsPassAccess) {
+        mDevice->AcquireExclusiveAccess();
+        mHoldsPassAccess = true;
+    }
+}
+
+void OpenGLSurface::ReleasePassAccess() {
+    if (!std::exchange(mHoldsPassAccess, false)) return;
+    mDevice->ReleaseExclusiveAccess();
 }
 
 bool OpenGLSurface::CanDraw() const {
@@ -193,14 +203,27 @@ void OpenGLSurface::DrawVideoFrame(const ZL::InterfaceRef<FK::IVideoFrame>& fram
                                    ZL::ParamColor<unsigned long> colour,
                                    const boost::shared_ptr<SV::VRDrawContext>& vrContext) {
     if (!CanDraw() || !MayDrawOnDevice(frame, mDevice)) return;
+    if (mFrameDisplay) mFrameDisplay->RequireDrawable(frame);
+    // While the window has no area only the newest pass's frames wait.
+    if (std::exchange(mRequestsFromEarlierPass, false)) mRequests.clear();
     mRequests.push_back(
         FrameDrawRequest{frame, vrContext, sourceRect, fieldDisplay, quality, destRect, colour});
 }
 
 void OpenGLSurface::Flush() {
     if (!CanDraw() || mRequests.empty() || !mFrameDisplay) return;
-    if (mDisplayRect.IsEmpty()) return;
-    mFrameDisplay->DrawFrames(mRequests, mDisplayRect);
+    if (mDisplayRect.IsEmpty()) {
+        // Frames for a window that is gone can never be shown.
+        if (!lpsys::IsWindow(mWindow)) mRequests.clear();
+        return;
+    }
+    // A batch that raised is dropped, so that it cannot raise again.
+    try {
+        mFrameDisplay->DrawFrames(mRequests, mDisplayRect);
+    } catch (...) {
+        mRequests.clear();
+        throw;
+    }
     mRequests.clear();
 }
 
@@ -222,9 +245,14 @@ void OpenGLSurface::DrawDebugText(const std::string& text, ZL::ParamRect<CRect> 
 }
 
 void OpenGLSurface::EndDrawing() {
-    if (!mContext) return;
-    Flush();
-    if (mDevice) mDevice->ReleaseExclusiveAccess();
+    try {
+        Flush();
+    } catch (...) {
+        ReleasePassAccess();
+        throw;
+    }
+    ReleasePassAccess();
+    mRequestsFromEarlierPass = !mRequests.empty();
     if (CanDraw()) mContext->SwapBuffers();
 }
 

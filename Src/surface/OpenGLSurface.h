@@ -65,7 +65,10 @@ public:
     // until EndDrawing.
     void BeginDrawing() override;
     // Queues the frame; a frame of another device is queued only when it
-    // may cross devices.
+    // may cross devices. Frames left from an earlier pass (the window had
+    // no area) are dropped first, so only the newest pass's frames wait.
+    // Raises ZL::NullInterfaceException, queuing
+    // nothing, when the frame display could not draw the frame.
     void DrawVideoFrame(const ZL::InterfaceRef<FK::IVideoFrame>& frame,
                         ZL::ParamRect<float> sourceRect, FieldDisplay fieldDisplay,
                         qrvmediatypes::RenderQuality quality, ZL::ParamRect<float> destRect,
@@ -74,7 +77,9 @@ public:
     void DrawFilledRectangle(ZL::ParamColor<unsigned long> colour,
                              ZL::ParamRect<CRect> rect) override;
     void DrawDebugText(const std::string& text, ZL::ParamRect<CRect> rect) override;
-    // Flushes, releases the device, then swaps the buffers.
+    // Flushes, releases the device, then swaps the buffers. The device
+    // access taken by BeginDrawing is released even when the resources were
+    // released inside the pass or the flush raised.
     void EndDrawing() override;
     // Purges the pools, drops font, frame display and context, and lets go
     // of the window; the surface is inert afterwards.
@@ -88,8 +93,11 @@ private:
     void CreateResources(const OpenGLSurfaceSetup& setup);
     // A context exists and is valid.
     bool CanDraw() const;
-    // Draws the queued frames when the display has an area.
+    // Draws the queued frames when the display has an area. Without one
+    // the frames wait, unless the window is gone: then they are dropped.
     void Flush();
+    // Releases the device access BeginDrawing took, if it took one.
+    void ReleasePassAccess();
 
     const HWND mWindow;
     const boost::shared_ptr<DK::Device> mDevice;
@@ -101,6 +109,10 @@ private:
     qrvcore::threads::RecursiveMutex mLock;
     ZL::ParamRect<CRect> mDisplayRect;
     float mScaleFactor = 1.0f;
+    bool mHoldsPassAccess = false;
+    // The queue holds frames an earlier pass could not draw; the next
+    // queued frame replaces them.
+    bool mRequestsFromEarlierPass = false;
 };
 
 }  // namespace LP

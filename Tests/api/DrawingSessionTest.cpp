@@ -1,5 +1,7 @@
 // Drawing through the started library, read back from the test server.
+#include "ZL/Exception.h"
 #include "api/StartedLibrary.h"
+#include "support/TestFrames.h"
 
 namespace {
 
@@ -51,6 +53,27 @@ TEST_F(DrawingSessionTest, AsynchronousClearAndFramePresentInOrder) {
     ExpectShown(window, 20, 0, kBlack);
     ExpectShown(window, 59, 39, kBlack);
     ExpectShown(window, 60, 20, kGreen);
+}
+
+// A host frame without its pixel interfaces is refused when it is queued,
+// not when the pass ends: the session raises at once, and an asynchronous
+// request for it leaves the surface drawing on.
+TEST_F(DrawingSessionTest, AFrameWithoutItsPixelsIsRefusedWhenQueued) {
+    const Window window = MakeWindow();
+    const auto surface = LP::CreateLumenpane(window, nullptr);
+    const auto bare = lptest::TestFrame::Make(1);
+    lptest::RunOn(surface->GetExecutor(), [&] {
+        LP::DrawingSession session(surface);
+        EXPECT_THROW(
+            session.DrawVideoFrame(bare, kWholeFrame, LP::kFieldDisplay_BothFields,
+                                   qrvmediatypes::kRenderQuality_High, kWholeFrame, kRed, nullptr),
+            ZL::NullInterfaceException);
+    });
+    LP::DrawVideoFrameAsync(surface, bare, kWholeFrame, LP::kFieldDisplay_BothFields,
+                            qrvmediatypes::kRenderQuality_High, kWholeFrame, kRed, nullptr);
+    LP::ClearSurfaceAsync(surface, kGreen);
+    Settle(surface);
+    ExpectShown(window, 5, 5, kGreen);
 }
 
 }  // namespace

@@ -76,6 +76,22 @@ TEST_F(SurfaceRegistryTest, AReleasedSurfaceIsPrunedAndItsWindowGetsANewOne) {
     EXPECT_NE(ZL::InterfaceRef<IWeakReferenceCapable>(again)->GetReferenceBroker(), broker);
 }
 
+// A surface the host keeps past the library's stop gave up its GL objects
+// on the display thread; letting it go later on the host thread destroys
+// nothing that needs that thread.
+TEST_F(SurfaceRegistryTest, ASurfaceHeldPastTerminateHoldsNoGLObjects) {
+    auto surface = LP::CreateLumenpane(MakeWindow(), nullptr);
+    LP::ClearSurfaceAsync(surface, Colour::FromBytes(9, 9, 9, 255));
+    Settle(surface);
+    ASSERT_FALSE(surface->GetSupportedPixelFormats().empty());
+
+    LP::Terminate();
+    EXPECT_TRUE(surface->GetSupportedPixelFormats().empty()) << "its resources are released";
+    surface.reset();
+    EXPECT_EQ(LP::OpenGLSurface::AliveCount(), 0);
+    ASSERT_TRUE(LP::Initialize()) << "for the fixture's own Terminate";
+}
+
 TEST_F(SurfaceRegistryTest, AMonitorWithoutAFullScreenWindowGivesAnInertSurface) {
     HWND window = 12345;
     const auto surface = LP::CreateFullScreenLumenpane(5, nullptr, window);

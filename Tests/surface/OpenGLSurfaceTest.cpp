@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "FK/PlatformWindowManager.h"
+#include "ZL/Exception.h"
 #include "display/FrameDisplay.h"
+#include "support/FakeDevices.h"
 #include "support/HostDisplay.h"
 #include "support/TestFrames.h"
 #include "surface/IFullScreenSurface.h"
@@ -48,7 +50,9 @@ public:
     std::vector<qrvmediatypes::PixelFormat> GetSupportedPixelFormats() const override {
         return {qrvmediatypes::kPixelFormat_BGRA_4444_8u};
     }
+    void RequireDrawable(const ZL::InterfaceRef<FK::IVideoFrame>&) const override {}
     void DrawFrames(std::vector<LP::FrameDrawRequest>& requests, Rect viewport) override {
+        if (raiseOnDraw) throw ZL::NullInterfaceException();
         Batch batch{{}, viewport, {}};
         for (const auto& request : requests)
             batch.frameIds.push_back(lptest::TestFrame::IdOf(request.frame));
@@ -60,16 +64,25 @@ public:
 
     std::vector<Batch> batches;
     std::vector<std::uint64_t> purges;
+    // Every batch raises, as a display meeting a frame it cannot read.
+    bool raiseOnDraw = false;
 };
 
 class OpenGLSurfaceTest : public ::testing::Test {
 protected:
     // A surface on a new mapped host window of kWidth x kHeight.
-    ZL::InterfaceRef<ISurface> MakeSurface(unsigned width = kWidth, unsigned height = kHeight) {
+    ZL::InterfaceRef<ISurface> MakeSurface(unsigned width = kWidth, unsigned height = kHeight,
+                                           const boost::shared_ptr<DK::Device>& device = nullptr) {
         mWindow = mHost.CreateWindow(0, 0, width, height);
         FK::PlatformWindowManager::Register(mWindow);
         mRegistered.push_back(mWindow);
-        return LP::OpenGLSurface::Create(mWindow, nullptr, SurfaceSetup());
+        return LP::OpenGLSurface::Create(mWindow, device, SurfaceSetup());
+    }
+
+    static void Queue(const ZL::InterfaceRef<ISurfacePrivate>& drawing, int id) {
+        drawing->DrawVideoFrame(lptest::TestFrame::Make(id), kWholeFrame,
+                                LP::kFieldDisplay_BothFields, qrvmediatypes::kRenderQuality_High,
+                                kWholeFrame, kBlue, nullptr);
     }
 
     LP::OpenGLSurfaceSetup SurfaceSetup() {
@@ -167,9 +180,7 @@ TEST_F(OpenGLSurfaceTest, QueuedFramesAreFlushedBeforeEachFillAndAtTheEnd) {
     ASSERT_TRUE(surface);
     ZL::InterfaceRef<ISurfacePrivate> drawing(surface);
     auto queue = [&](int id) {
-        drawing->DrawVideoFrame(lptest::TestFrame::Make(id), kWholeFrame,
-                                LP::kFieldDisplay_BothFields, qrvmediatypes::kRenderQuality_High,
-                                kWholeFrame, kBlue, nullptr);
+        Queue(drawing, id);
     };
 
     drawing->BeginDrawing();
@@ -281,6 +292,54 @@ TEST_F(OpenGLSurfaceTest, SurfaceOfADestroyedWindowDrawsIntoNoOtherWindow) {
     ExpectShown(1, 1, kRed);
     ExpectShown(5, 5, kRed);
     ExpectShown(kWidth / 2, kHeight / 2, kRed);
+}
+
+TEST_F(OpenGLSurfaceTest, FramesForADestroyedWindowAreDroppedNotHeld) {
+    const auto surface = MakeSurface();
+    ASSERT_TRUE(surface);
+    mHost.Destroy(mWindow);
+    surface->UpdateWindow();
+    ASSERT_TRUE(surface->GetDisplaySize().IsEmpty());
+    ZL::InterfaceRef<ISurfacePrivate> drawing(surface);
+    for (int pass = 0; pass < 3; ++pass) {
+        drawing->BeginDrawing();
+        Queue(drawing, pass);
+        drawing->EndDrawing();
+    }
+    EXPECT_TRUE(mDisplay->batches.empty());
+    EXPECT_EQ(lptest::TestFrame::Alive(), 0);
+}
+
+// The access BeginDrawing takes is given back however the pass ends: with
+// the resources released inside it, or with a batch that raises (which is
+// then dropped, so the next pass does not raise again).
+TEST_F(OpenGLSurfaceTest, APassAlwaysGivesTheDeviceBack) {
+    const auto device = dktest::MakeDevice(dktest::OpenCLGPU());
+    {
+        SCOPED_TRACE("resources released inside the pass");
+        const auto surface = MakeSurface(kWidth, kHeight, device);
+        ASSERT_TRUE(surface);
+        ZL::InterfaceRef<ISurfacePrivate> drawing(surface);
+        drawing->BeginDrawing();
+        drawing->ReleaseResources();
+        drawing->EndDrawing();
+        EXPECT_FALSE(device->HoldsExclusiveAccess());
+    }
+    {
+        SCOPED_TRACE("a batch that raises");
+        const auto surface = MakeSurface(kWidth, kHeight, device);
+        ASSERT_TRUE(surface);
+        ZL::InterfaceRef<ISurfacePrivate> drawing(surface);
+        mDisplay->raiseOnDraw = true;
+        drawing->BeginDrawing();
+        Queue(drawing, 1);
+        EXPECT_THROW(drawing->EndDrawing(), ZL::NullInterfaceException);
+        EXPECT_FALSE(device->HoldsExclusiveAccess());
+        EXPECT_EQ(lptest::TestFrame::Alive(), 0);
+        drawing->BeginDrawing();
+        EXPECT_NO_THROW(drawing->EndDrawing());
+        EXPECT_FALSE(device->HoldsExclusiveAccess());
+    }
 }
 
 TEST_F(OpenGLSurfaceTest, AnUnmappedWindowHasItsSizeAndShowsTheFirstPassAfterMapping) {

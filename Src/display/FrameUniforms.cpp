@@ -57,10 +57,11 @@ void SetGeometry(GLuint program, PixelFormat format, ZL::ParamRect<CRect> bounds
     const float height = static_cast<float>(bounds.Height());
     SetVec2(program, "inverseTextureStep", width, height);
     if (!qrvmediatypes::IsPacked422(format)) return;
+    // One texel a pair, while the program's x coordinates count half pairs.
     const ZL::ParamRect<CRect> uploaded(
-        bounds.left, bounds.top, bounds.left + Packed422RowTexels(bounds.Width()), bounds.bottom);
+        bounds.left, bounds.top, bounds.left + Packed422RowPairs(bounds.Width()), bounds.bottom);
     const ZL::ParamRect<CRect> texture = context.GetTextureRect(uploaded);
-    const float usedX = width / static_cast<float>(texture.Width());
+    const float usedX = width / (2.0f * static_cast<float>(texture.Width()));
     const float usedY = height / static_cast<float>(texture.Height());
     SetVec2(program, "normalizedSize", usedX, usedY);
     SetVec2(program, "inverseNormalizedSize", 1.0f / usedX, 1.0f / usedY);

@@ -137,7 +137,7 @@ std::int32_t UploadHostFrameTextures(const ZL::InterfaceRef<FK::IVideoFrame>& fr
     }
     Uploader upload(state, targets, targets.packed);
     if (qrvmediatypes::IsPacked422(format))
-        return upload(planes[0], Packed422RowTexels(width), height, GL_LUMINANCE_ALPHA);
+        return upload(planes[0], Packed422RowPairs(width), height, GL_BGRA);
     if (qrvmediatypes::IsPacked444BottomUp(format))
         return upload(planes[0], width, height, GL_BGRA);
     return kPipelineFailure;

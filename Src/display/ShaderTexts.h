@@ -61,22 +61,25 @@ void main() {
 )glsl",
                                       {"videoTexture"}};
 
-// The byte orders of packed 4:2:2 frames in GL_LUMINANCE_ALPHA textures,
-// one texel per byte pair: (chroma, luma) of a texel.
+// The byte orders of packed 4:2:2 frames in GL_BGRA textures, one texel per
+// pixel pair (blue the pair's first byte, green its second, red its third,
+// alpha its fourth): the pair's samples as (U, first Y, V, second Y).
 inline constexpr ShaderText kUYVYByteOrderText{R"glsl(/*UYVY*/
-vec2 ExtractChromaLuma(vec4 texel) { return texel.ra; }
+vec4 PairSamples(vec4 texel) { return texel.bgra; }
 )glsl",
                                                {}};
 inline constexpr ShaderText kYUYVByteOrderText{R"glsl(/*YUYV*/
-vec2 ExtractChromaLuma(vec4 texel) { return texel.ar; }
+vec4 PairSamples(vec4 texel) { return texel.gbar; }
 )glsl",
                                                {}};
 
-// The 4:2:2 resampling and conversion shared by both byte orders. Even
-// columns carry U, odd columns V; p is the position in picture texels, whose
-// centres lie at n + 0.5. Reads past the right edge are clamped to the last
-// pair, which starts at the last even column (an odd width's last pair holds
-// one picture pixel).
+// The 4:2:2 resampling and conversion shared by both byte orders. p is the
+// position in picture pixels, whose centres lie at n + 0.5; a position
+// between two luma samples reads the pair it lies in and the next, so two
+// texels give both lumas and both chroma samples. Reads past the right edge
+// are clamped to the last pair (an odd width's last pair holds one pixel).
+// Texture coordinates are in units of half a pair, as the uniforms give
+// them.
 inline constexpr ShaderText k422ConversionText{
     R"glsl(
 uniform vec2 textureStep;
@@ -84,25 +87,23 @@ uniform vec2 normalizedSize;
 uniform vec2 inverseTextureStep;
 uniform vec2 inverseNormalizedSize;
 uniform sampler2D videoTexture;
-vec2 ChromaLumaAt(float x, float y) {
-    return ExtractChromaLuma(texture2D(videoTexture, vec2(x, y) * textureStep * normalizedSize));
+vec4 PairAt(float pair, float y) {
+    vec2 centre = vec2(pair * 2.0 + 1.0, y);
+    return PairSamples(texture2D(videoTexture, centre * textureStep * normalizedSize));
 }
 void main() {
     vec2 p = PictureCoordinates() * normalizedSize * inverseTextureStep * inverseNormalizedSize;
-    float lastPair = floor((inverseTextureStep.x - 1.0) * 0.5) * 2.0 + 0.5;
+    float lastPair = floor((inverseTextureStep.x - 1.0) * 0.5);
     float c = (p.x - 0.5) * 0.5;
-    float left = floor(c) * 2.0 + 0.5;
-    float uvBlend = fract(c);
+    float pair = floor(c);
+    float uvBlend = c - pair;
     float yBlend = fract(uvBlend * 2.0);
-    vec2 k0 = ChromaLumaAt(min(left, lastPair), p.y);
-    vec2 k1 = ChromaLumaAt(min(left + 1.0, lastPair + 1.0), p.y);
-    vec2 k2 = ChromaLumaAt(min(left + 2.0, lastPair), p.y);
-    vec2 k3 = ChromaLumaAt(min(left + 3.0, lastPair + 1.0), p.y);
+    vec4 a = PairAt(min(pair, lastPair), p.y);
+    vec4 b = PairAt(min(pair + 1.0, lastPair), p.y);
     bool firstHalf = uvBlend < 0.5;
-    float y = mix(firstHalf ? k0.y : k1.y, firstHalf ? k1.y : k2.y, yBlend);
-    float u = mix(k0.x, k2.x, uvBlend);
-    float v = mix(k1.x, k3.x, uvBlend);
-    gl_FragColor = vec4(ApplyMatrix(vec3(y, u, v)), 1.0);
+    float y = mix(firstHalf ? a.y : a.w, firstHalf ? a.w : b.y, yBlend);
+    vec2 uv = mix(a.xz, b.xz, uvBlend);
+    gl_FragColor = vec4(ApplyMatrix(vec3(y, uv)), 1.0);
 }
 )glsl",
     {"textureStep", "normalizedSize", "inverseTextureStep", "inverseNormalizedSize",

@@ -51,8 +51,8 @@ std::int64_t PaddedRowBytes(std::int64_t width, int bytesPerPixel) {
     return (bytes + kRowAlignment - 1) / kRowAlignment * kRowAlignment;
 }
 
-int Packed422RowTexels(int width) {
-    return (width + 1) / 2 * 2;
+int Packed422RowPairs(int width) {
+    return (width + 1) / 2;
 }
 
 }  // namespace LP

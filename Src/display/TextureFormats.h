@@ -21,9 +21,8 @@ GLint InternalFormatFor(GLenum format, GLenum type);
 // pixel, rounded up to a multiple of 64.
 std::int64_t PaddedRowBytes(std::int64_t width, int bytesPerPixel);
 
-// Texels of one row of a packed 4:2:2 picture width pixels wide, uploaded as
-// GL_LUMINANCE_ALPHA with one texel per byte pair: every pair whole, the
-// last one included when width is odd.
-int Packed422RowTexels(int width);
+// Pixel pairs in one row of a packed 4:2:2 picture width pixels wide, the
+// last one holding a single pixel when width is odd.
+int Packed422RowPairs(int width);
 
 }  // namespace LP

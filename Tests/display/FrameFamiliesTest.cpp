@@ -229,7 +229,7 @@ TEST_F(ShaderProgramGLTest, PackedProgramsResampleChromaAndClampTheLastPair) {
         SCOPED_TRACE(order.name);
         OpenGLShader shader(Sources(order.name));
         ASSERT_TRUE(shader.CheckStatus());
-        AddTexture(0, GL_LUMINANCE_ALPHA, 4, 1, order.bytes);
+        AddTexture(0, GL_BGRA, 2, 1, order.bytes);
         const GLuint program = shader.GetProgram();
         glUseProgram(program);
         glUniform1i(glGetUniformLocation(program, "videoTexture"), 0);

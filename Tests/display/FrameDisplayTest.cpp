@@ -704,16 +704,22 @@ TEST_F(FrameDisplayTest, HighestQualityDeinterlacesTheShownFieldOverTheWholeHeig
         << "the host's frame is left as it was";
 }
 
-TEST_F(FrameDisplayTest, ThreeSixtyDegreeRequestsShowTheViewOrTheBackgroundOutsideTheSource) {
-    // A uniform half sphere in front of the viewer, in a format that is
-    // first copied into BGRA.
-    HostFramePainter painter(kPixelFormat_BGRX_4444_8u, 64, 32);
-    for (int y = 0; y < 32; ++y) {
-        for (int x = 0; x < 64; ++x) {
+// A BGRX frame whose every pixel is red 220, green 160, blue 30.
+HostFramePainter UniformBGRX(int width, int height) {
+    HostFramePainter painter(kPixelFormat_BGRX_4444_8u, width, height);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
             unsigned char* p = painter.Pixel(x, y);
             p[0] = 30, p[1] = 160, p[2] = 220;
         }
     }
+    return painter;
+}
+
+TEST_F(FrameDisplayTest, ThreeSixtyDegreeRequestsShowTheViewOrTheBackgroundOutsideTheSource) {
+    // A uniform half sphere in front of the viewer, in a format that is
+    // first copied into BGRA.
+    const HostFramePainter painter = UniformBGRX(64, 32);
     const struct {
         const char* name;
         float yaw;
@@ -737,13 +743,7 @@ TEST_F(FrameDisplayTest, ThreeSixtyDegreeRequestsShowTheViewOrTheBackgroundOutsi
 
 // Wider than any host frame can be, so no BGRA copy of it can be made.
 TEST_F(FrameDisplayTest, AThreeSixtyDegreeFrameWithoutABGRACopyIsPassedOnAndKeepsItsBatch) {
-    HostFramePainter shown(kPixelFormat_BGRX_4444_8u, 8, 8);
-    for (int y = 0; y < 8; ++y) {
-        for (int x = 0; x < 8; ++x) {
-            unsigned char* p = shown.Pixel(x, y);
-            p[0] = 30, p[1] = 160, p[2] = 220;
-        }
-    }
+    const HostFramePainter shown = UniformBGRX(8, 8);
     const ZL::InterfaceRef<FK::IVideoFrame> uncopyable =
         ChosenFrame::Make(kPixelFormat_UYVY_422_8u, {0, 0, 40000, 2}, 80000, false);
     auto view = Request(uncopyable);

@@ -31,15 +31,18 @@ constexpr std::uint64_t kEverything = std::numeric_limits<std::uint64_t>::max();
 // was current before.
 class ScopedContext {
 public:
-    explicit ScopedContext(OpenGLContext& context) : mPrevious(lpsys::CurrentGLBinding()) {
-        context.MakeCurrent();
-    }
+    explicit ScopedContext(OpenGLContext& context)
+        : mPrevious(lpsys::CurrentGLBinding()), mMade(context.MakeCurrent()) {}
     ~ScopedContext() { lpsys::MakeGLContextCurrent(mPrevious.drawable, mPrevious.context); }
     ScopedContext(const ScopedContext&) = delete;
     ScopedContext& operator=(const ScopedContext&) = delete;
 
+    // The display's context could be made current.
+    bool IsCurrent() const { return mMade; }
+
 private:
     lpsys::GLBinding mPrevious;
+    bool mMade;
 };
 
 // Holds the device's exclusive access for the scope; nothing without one.
@@ -68,8 +71,8 @@ FrameDisplay::FrameDisplay(const boost::shared_ptr<DK::Device>& device,
       mDevice(device),
       mContext(context) {
     {
-        ScopedContext current(*mContext);
-        mShaders = BuildShaderTable(mContext->GetCapabilities());
+        const ScopedContext current(*mContext);
+        if (current.IsCurrent()) mShaders = BuildShaderTable(mContext->GetCapabilities());
     }
     mHostFormats = {qrvmediatypes::kPixelFormat_BGRA_4444_8u,
                     qrvmediatypes::kPixelFormat_BGRX_4444_8u};

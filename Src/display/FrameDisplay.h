@@ -14,7 +14,8 @@ public:
     // For device (may be empty) and the surface's context, on the display
     // thread: compiles the conversion programs the context's capability
     // mask admits, with the context current, and makes the previously
-    // current context current again.
+    // current context current again. When the context cannot be made
+    // current nothing is compiled: only BGRA and BGRX are listed.
     FrameDisplay(const boost::shared_ptr<DK::Device>& device,
                  const boost::shared_ptr<OpenGLContext>& context);
     // Purges every pool; needs a context sharing the display's objects

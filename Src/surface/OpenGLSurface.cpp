@@ -115,9 +115,11 @@ std::int32_t OpenGLSurface::AliveCount() {
 
 void OpenGLSurface::CreateResources(const OpenGLSurfaceSetup& setup) {
     mContext = boost::make_shared<OpenGLContext>(mWindow, 0, nullptr, setup.capabilities);
-    if (mContext->IsValid()) mFont = CreateBuiltInFont();
+    // GL work goes only to this context, never to one left current.
+    const bool current = mContext->MakeCurrent();
+    if (current) mFont = CreateBuiltInFont();
     if (setup.makeFrameDisplay) mFrameDisplay = setup.makeFrameDisplay(mDevice, mContext);
-    if (mContext->IsValid()) SetFixedGLState();
+    if (current) SetFixedGLState();
     UpdateWindow();
 }
 

@@ -25,6 +25,7 @@
 #include "qrvmediatypes/PixelFormatFlags.h"
 #include "qrvmediatypes/PixelFormats.h"
 #include "support/FakeDevices.h"
+#include "support/HostDisplay.h"
 #include "surface/OpenGLContext.h"
 
 namespace {
@@ -109,6 +110,23 @@ TEST_F(FrameDisplayTest, FormatListsFollowTheCapabilityMaskAndTheDevice) {
     EXPECT_EQ(LP::FrameDisplay(device, mContext).GetSupportedPixelFormats(),
               (std::vector<PixelFormat>{kPixelFormat_GPU_BGRA_4444_16f,
                                         kPixelFormat_GPU_BGRA_4444_32f, kPixelFormat_Any}));
+}
+
+// Programs are compiled only into the display's own context: one that
+// cannot be made current (made for a window that was gone) gets none,
+// rather than the programs landing in the context that happens to be
+// current.
+TEST_F(FrameDisplayTest, AContextThatCannotBeMadeCurrentGetsNoPrograms) {
+    lptest::HostDisplay host;
+    const Window window = host.CreateWindow(0, 0, 16, 16);
+    host.Destroy(window);
+    mContext->MakeCurrent();
+    const auto lost =
+        boost::make_shared<LP::OpenGLContext>(window, 0, nullptr, LP::kCapabilityShaders);
+    ASSERT_FALSE(lost->MakeCurrent());
+    mContext->MakeCurrent();
+    EXPECT_EQ(LP::FrameDisplay(nullptr, lost).GetSupportedPixelFormats(),
+              (std::vector<PixelFormat>{kPixelFormat_BGRA_4444_8u, kPixelFormat_BGRX_4444_8u}));
 }
 
 // Bytes of pixel (x, y) that number its row and column.

@@ -49,13 +49,20 @@ TEST(GLEntryPoints, AContextMadeDuringAnotherThreadsLoadWaitsForIt) {
         ::testing::ExitedWithCode(0), "");
 }
 
+// In a fresh process, so that the load really runs here.
 TEST(GLEntryPoints, LeaveNoWindowContextOrConnectionBehind) {
-    lptest::HostDisplay host;
-    const auto before = host.Children(host.Root()).size();
-    LP::InitializeGLEntryPoints();
-    EXPECT_EQ(host.Children(host.Root()).size(), before);
-    EXPECT_EQ(glXGetCurrentContext(), nullptr);
-    EXPECT_FALSE(lpsys::IsXConnectionOpen());
+    ::testing::FLAGS_gtest_death_test_style = "threadsafe";
+    EXPECT_EXIT(
+        {
+            lptest::HostDisplay host;
+            const auto before = host.Children(host.Root()).size();
+            LP::InitializeGLEntryPoints();
+            if (!LP::AreGLEntryPointsLoaded()) std::exit(2);
+            if (host.Children(host.Root()).size() != before) std::exit(3);
+            if (glXGetCurrentContext() != nullptr) std::exit(4);
+            std::exit(lpsys::IsXConnectionOpen() ? 5 : 0);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

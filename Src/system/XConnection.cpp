@@ -66,6 +66,7 @@ void OpenConnection() {
     XInitThreads();
     Display* display = XOpenDisplay(nullptr);
     if (!display) return;
+    detail::DropOutputOnceLost(display);
     XSetIOErrorExitHandler(display, HandleLostConnection, nullptr);
     gPreviousErrorHandler = XSetErrorHandler(HandleXError);
     gPreviousIOErrorHandler = XSetIOErrorHandler(HandleIOError);

@@ -19,6 +19,12 @@ bool IsConnectionLost();
 // Records that the server went away (seen by the event thread or by Xlib).
 void MarkConnectionLost();
 
+// Makes every Xlib call on the display, once its connection is lost, drop
+// the output Xlib still holds for it, so that requests made after the loss
+// never fill the output buffer. Call right after opening the display,
+// before any other thread uses it.
+void DropOutputOnceLost(Display* display);
+
 // Takes Xlib's internal mutex of the display for the calling thread, as
 // every Xlib call does on entry, and leaves it held. Only for the exit
 // handler of a lost connection: Xlib releases the mutex before calling it

@@ -1,8 +1,10 @@
 // Implements the display thread of api/DisplayThread.h.
 #include "api/DisplayThread.h"
 
+#include <atomic>
 #include <cassert>
 #include <cstdint>
+#include <thread>
 
 #include "DK/DeviceKit.h"
 #include "qrvcore/threads/RecursiveMutex.h"
@@ -17,6 +19,9 @@ struct DisplayThreadState {
     qrvcore::threads::RecursiveMutex lock;
     uint32_t count = 0;
     DisplayExecutorPtr executor;
+    // Read without the lock.
+    std::atomic<std::thread::id> thread{};
+    std::atomic<bool> stopping{false};
 };
 
 DisplayThreadState& State() {
@@ -40,7 +45,12 @@ void StartDisplayThread() {
     state.executor = qrvcore::threads::CreateAsyncThreadedExecutor(
         "Display Thread", 1, kDisplayThreadPriority, boost::function<void()>(),
         boost::function<void()>(), qrvcore::threads::ThreadAttributes());
-    state.executor->CallAsync(&InitializeGLEntryPoints, 0);
+    state.executor->CallAsync(
+        [] {
+            State().thread = std::this_thread::get_id();
+            InitializeGLEntryPoints();
+        },
+        0);
     AttachToPrimaryDevices(state.executor);
 }
 
@@ -51,9 +61,12 @@ void StopDisplayThread() {
     // started it.
     assert(state.count > 0 && "StopDisplayThread without StartDisplayThread");
     if (state.count == 1) {
+        state.stopping = true;
         state.executor->Stop();
         state.executor->WaitForCompletion();
         state.executor.reset();
+        state.thread = std::thread::id();
+        state.stopping = false;
     }
     --state.count;
 }
@@ -62,6 +75,15 @@ DisplayExecutorPtr GetDisplayExecutor() {
     auto& state = State();
     qrvcore::threads::ScopedLock guard(state.lock, "LP::GetDisplayExecutor");
     return state.executor;
+}
+
+bool IsOnDisplayThread() {
+    const std::thread::id thread = State().thread;
+    return thread != std::thread::id() && thread == std::this_thread::get_id();
+}
+
+bool IsDisplayThreadStopping() {
+    return State().stopping;
 }
 
 }  // namespace LP

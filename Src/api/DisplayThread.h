@@ -20,4 +20,9 @@ void StopDisplayThread();
 // The running display executor, or empty while stopped.
 DisplayExecutorPtr GetDisplayExecutor();
 
+// Lock-free, so that they may be asked while a stop holds the locks: the
+// caller is the running display thread; a stop is waiting for that thread.
+bool IsOnDisplayThread();
+bool IsDisplayThreadStopping();
+
 }  // namespace LP

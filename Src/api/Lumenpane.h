@@ -44,7 +44,9 @@ LP_EXPORT void Terminate();
 // surface made before (which re-reads the window's size); another device
 // replaces it (the old one stays valid but draws nothing). Null when the
 // library has no display path (Initialize answered false or was not
-// called).
+// called). Terminate holds the library's lock while it waits for the
+// display thread, so a creation there (also a full-screen one) while the
+// last Terminate runs answers null instead of waiting for it.
 LP_EXPORT ZL::InterfaceRef<ISurface> CreateLumenpane(HWND window,
                                                      const boost::shared_ptr<DK::Device>& device);
 // The surface of monitor monitorIndex's full-screen window; window gets

@@ -2,7 +2,9 @@
 #include "api/SurfaceRegistry.h"
 
 #include <boost/bind/bind.hpp>
+#include <chrono>
 #include <map>
+#include <thread>
 
 #include "api/DisplayThread.h"
 #include "api/Lumenpane.h"
@@ -17,6 +19,31 @@ namespace LP {
 namespace {
 
 constexpr int kApplicationWindow = -1;
+constexpr auto kModuleLockRetry = std::chrono::milliseconds(1);
+
+// Takes the module lock for a creation. A stop holds it while it waits for
+// the display thread, so a creation on that thread gives up (false) once a
+// stop is waiting, instead of waiting for ever.
+bool LockModuleForCreation() {
+    if (!IsOnDisplayThread()) {
+        ModuleLock().Lock("LP::CreateSurfaceForWindow");
+        return true;
+    }
+    while (!ModuleLock().TryLock()) {
+        if (IsDisplayThreadStopping()) return false;
+        std::this_thread::sleep_for(kModuleLockRetry);
+    }
+    return true;
+}
+
+// Gives back a module lock taken by LockModuleForCreation.
+class UnlockModuleOnExit {
+public:
+    UnlockModuleOnExit() = default;
+    ~UnlockModuleOnExit() { ModuleLock().Unlock(); }
+    UnlockModuleOnExit(const UnlockModuleOnExit&) = delete;
+    UnlockModuleOnExit& operator=(const UnlockModuleOnExit&) = delete;
+};
 
 // Guarded by the module lock.
 std::map<HWND, ZL::ReferenceBrokerHandle>& Registry() {
@@ -48,7 +75,8 @@ ZL::InterfaceRef<ISurface> NewSurface(const DisplayExecutorPtr& executor, HWND w
 
 ZL::InterfaceRef<ISurface> CreateSurfaceForWindow(HWND window, int monitorIndex,
                                                   const boost::shared_ptr<DK::Device>& device) {
-    qrvcore::threads::ScopedLock guard(ModuleLock(), "LP::CreateSurfaceForWindow");
+    if (!LockModuleForCreation()) return nullptr;
+    const UnlockModuleOnExit unlock;
     ZL::InterfaceRef<ISurface> surface = RegisteredSurface(window);
     if (surface && surface->GetDevice() != device) {
         ZL::InterfaceRef<ISurfacePrivate>(surface)->ReleaseResources();

@@ -1,7 +1,11 @@
 // Surface creation through the registry, and many host threads creating,
 // drawing and releasing surfaces at once.
 #include <malloc.h>
+#include <unistd.h>
+
+#include <atomic>
 #include <boost/make_shared.hpp>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -90,6 +94,33 @@ TEST_F(SurfaceRegistryTest, ASurfaceHeldPastTerminateHoldsNoGLObjects) {
     surface.reset();
     EXPECT_EQ(LP::OpenGLSurface::AliveCount(), 0);
     ASSERT_TRUE(LP::Initialize()) << "for the fixture's own Terminate";
+}
+
+// Terminate holds the library's lock while it waits for the display
+// thread; a creation there meanwhile answers null instead of deadlocking.
+// In a fresh process, so that a deadlock ends at the alarm.
+TEST_F(SurfaceRegistryTest, ACreationOnTheDisplayThreadDuringTerminateGivesUp) {
+    ::testing::FLAGS_gtest_death_test_style = "threadsafe";
+    EXPECT_EXIT(
+        {
+            alarm(20);
+            const Window window = MakeWindow();
+            const auto executor = LP::CreateLumenpane(MakeWindow(), nullptr)->GetExecutor();
+            std::atomic<bool> terminating{false};
+            std::atomic<bool> gaveUp{false};
+            executor->CallAsync(
+                [&] {
+                    while (!terminating) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                    // Terminate has the lock and waits for this task by now.
+                    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+                    gaveUp = !LP::CreateLumenpane(window, nullptr);
+                },
+                0);
+            terminating = true;
+            LP::Terminate();
+            std::exit(gaveUp ? 0 : 3);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(SurfaceRegistryTest, AMonitorWithoutAFullScreenWindowGivesAnInertSurface) {

@@ -11,6 +11,12 @@ void RecursiveMutex::Lock(const char* /*name*/) {
     if (mDepth++ == 0) mOwner = std::this_thread::get_id();
 }
 
+bool RecursiveMutex::TryLock() {
+    if (!mMutex.try_lock()) return false;
+    if (mDepth++ == 0) mOwner = std::this_thread::get_id();
+    return true;
+}
+
 void RecursiveMutex::Unlock() {
     assert(mOwner == std::this_thread::get_id() && mDepth > 0 &&
            "RecursiveMutex unlocked by a thread that does not hold it");

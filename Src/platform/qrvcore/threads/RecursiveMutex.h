@@ -16,6 +16,9 @@ public:
 
     // name: what the caller is doing, for diagnostics; may be null.
     void Lock(const char* name);
+    // Takes the lock when that needs no wait; true when taken (undo with
+    // Unlock).
+    bool TryLock();
     // Only the thread that holds the lock unlocks it, once per Lock.
     void Unlock();
 

@@ -5,6 +5,7 @@
 #include "DK/FrameKernels.h"
 #include "DK/GPUVideoFrame.h"
 #include "FK/FrameInterfaces.h"
+#include "SV/RenderVRViewGPU.h"
 #include "ZL/Exception.h"
 #include "api/Lumenpane.h"
 #include "api/ViewportGeometry.h"
@@ -101,9 +102,11 @@ ZL::InterfaceRef<FK::IVideoFrame> PrepareDeviceFrame(FrameDrawRequest& request,
                                 qrvmediatypes::kFieldType_Progressive, ZL::ParamPoint<CPoint>(0, 0),
                                 0, 0, nullptr, nullptr) < 0)
         return {};
-    // 360-degree views need the sphere library's device renderer, which this
-    // system does not provide: such a request draws nothing.
-    if (request.vrContext) return {};
+    if (request.vrContext)
+        return SV::RenderVRViewGPU(device, frame, composed, request.backgroundColor,
+                                   request.vrContext) < 0
+                   ? nullptr
+                   : composed;
     const ZL::ParamRect<CRect> picture =
         CalculateViewportRect(bounds, aspect, target, request.sourceRect);
     const ZL::ParamRect<CRect> inComposed = Offset(picture, viewport.left, viewport.top);

@@ -10,6 +10,7 @@
 
 #include "DK/FrameKernels.h"
 #include "DK/OpenCLModuleLoader.h"
+#include "SV/VRDrawContext.h"
 #include "display/FrameDisplay.h"
 #include "display/FrameFamilies.h"
 #include "display/GLTestContext.h"
@@ -260,6 +261,29 @@ TEST_F(DeviceFrameDisplayTest, OnATenBitContextDeviceFramesMatchTheHostPathWithi
     tenBit.reset();
     mContext->MakeCurrent();
     host.Destroy(window);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DeviceFrameDisplayTest, ThreeSixtyDegreeViewsOfDeviceFramesMatchTheHostView) {
+    const auto picture = Picture();
+    const auto frame = DK::UploadFrameImmediate(device, picture, kPixelFormat_GPU_BGRA_4444_32f,
+                                                kRenderQuality_Low, {});
+    for (float yaw : {0.0f, 120.0f}) {
+        SCOPED_TRACE(yaw);
+        const auto view = boost::make_shared<SV::VRDrawContext>();
+        view->yaw = yaw;
+        view->sourceLongitudeSpan = 180.0f;
+        LP::FrameDrawRequest hostRequest = Request(picture);
+        hostRequest.vrContext = view;
+        LP::FrameDrawRequest deviceRequest = Request(frame);
+        deviceRequest.vrContext = view;
+        const std::vector<RGBA> reference = Drawn(*hostDisplay, {hostRequest});
+        ASSERT_NE(reference, std::vector<RGBA>(kW * kH, kClear));
+        ExpectWithinOneStep(Drawn(*deviceDisplay, {deviceRequest}), reference);
+    }
 }
 
 }  // namespace

@@ -45,12 +45,9 @@ TEST_F(FramesOnScreenTest, AnAsynchronousFrameIsLetterboxedOverTheColourAroundIt
                             qrvmediatypes::kRenderQuality_High, kWhole, kRed, nullptr);
     Settle(surface);
     // 32 x 16 fills 64 x 32 of the window: rows 8 to 39.
-    ExpectShown(window, 10, 7, kRed);
-    ExpectShown(window, 10, 40, kRed);
+    ExpectShown(window, {{10, 7, kRed}, {10, 40, kRed}});
     const Colour picture = Colour::FromBytes(220, 160, 40, 0);
-    ExpectShown(window, 0, 8, picture);
-    ExpectShown(window, 63, 39, picture);
-    ExpectShown(window, 32, 24, picture);
+    ExpectShown(window, {{0, 8, picture}, {63, 39, picture}, {32, 24, picture}});
 }
 
 TEST_F(FramesOnScreenTest, ACheckerboardStartsWithALightCellOfEightPixels) {
@@ -68,17 +65,17 @@ TEST_F(FramesOnScreenTest, ACheckerboardStartsWithALightCellOfEightPixels) {
         LP::DrawCheckeredTransparencyGrid(session, rect, qrvmediatypes::kRenderQuality_High);
     });
     Settle(surface);
-    ExpectShown(window, 3, 10, kRed);
-    ExpectShown(window, 4, 2, kWhite);
-    ExpectShown(window, 11, 9, kWhite);
-    ExpectShown(window, 12, 2, kGrey);
-    ExpectShown(window, 4, 10, kGrey);
-    ExpectShown(window, 12, 10, kWhite);
-    ExpectShown(window, 36, 12, kGrey);
-    ExpectShown(window, 44, 12, kWhite);
-    ExpectShown(window, 51, 41, kGrey);
-    ExpectShown(window, 59, 41, kWhite);
-    ExpectShown(window, 60, 41, kRed);
+    ExpectShown(window, {{3, 10, kRed},
+                         {4, 2, kWhite},
+                         {11, 9, kWhite},
+                         {12, 2, kGrey},
+                         {4, 10, kGrey},
+                         {12, 10, kWhite},
+                         {36, 12, kGrey},
+                         {44, 12, kWhite},
+                         {51, 41, kGrey},
+                         {59, 41, kWhite},
+                         {60, 41, kRed}});
 }
 
 TEST_F(FramesOnScreenTest, AFrameWithAlphaIsDrawnOverTheGridTheRevealPaints) {
@@ -95,11 +92,8 @@ TEST_F(FramesOnScreenTest, AFrameWithAlphaIsDrawnOverTheGridTheRevealPaints) {
                                qrvmediatypes::kRenderQuality_High, kWhole, kRed, nullptr);
     });
     Settle(surface);
-    ExpectShown(window, 10, 7, kRed);
-    ExpectShown(window, 0, 8, kWhite);
-    ExpectShown(window, 8, 8, kGrey);
-    ExpectShown(window, 0, 16, kGrey);
-    ExpectShown(window, 10, 40, kRed);
+    ExpectShown(window,
+                {{10, 7, kRed}, {0, 8, kWhite}, {8, 8, kGrey}, {0, 16, kGrey}, {10, 40, kRed}});
 }
 
 TEST_F(FramesOnScreenTest, WithoutAGridALetterboxedPictureIsUnderlaidWithBlack) {
@@ -113,9 +107,7 @@ TEST_F(FramesOnScreenTest, WithoutAGridALetterboxedPictureIsUnderlaidWithBlack) 
                                             qrvmediatypes::kRenderQuality_High, true);
     });
     Settle(surface);
-    ExpectShown(window, 10, 7, kRed);
-    ExpectShown(window, 0, 8, kBlack);
-    ExpectShown(window, 8, 8, kBlack);
+    ExpectShown(window, {{10, 7, kRed}, {0, 8, kBlack}, {8, 8, kBlack}});
 }
 
 }  // namespace

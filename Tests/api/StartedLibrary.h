@@ -3,6 +3,8 @@
 // Initialize starts the display thread without running the probe.
 #pragma once
 
+#include <initializer_list>
+
 #include <gtest/gtest.h>
 
 #include <GL/gl.h>
@@ -58,6 +60,16 @@ protected:
         EXPECT_EQ(shown.red, colour.Red());
         EXPECT_EQ(shown.green, colour.Green());
         EXPECT_EQ(shown.blue, colour.Blue());
+    }
+
+    struct ShownPixel {
+        int x;
+        int y;
+        Colour colour;
+    };
+    // ExpectShown for each pixel of the list.
+    void ExpectShown(Window window, std::initializer_list<ShownPixel> pixels) {
+        for (const ShownPixel& pixel : pixels) ExpectShown(window, pixel.x, pixel.y, pixel.colour);
     }
 
     HostDisplay mHost;

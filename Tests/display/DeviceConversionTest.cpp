@@ -73,8 +73,12 @@ TEST(DeviceConversionDecisions, EachUploadPairHasItsConversion) {
         SCOPED_TRACE(testing::Message() << std::hex << c.format << " " << c.type);
         const LP::ConversionChoice choice = LP::ChooseConversion(c.format, c.type);
         EXPECT_EQ(choice.route, c.route);
-        if (c.route == Route::kLibrary) EXPECT_EQ(choice.libraryTarget, c.target);
-        if (c.route == Route::kToRGBX32f) EXPECT_EQ(choice.destinationFormat, c.destinationFormat);
+        if (c.route == Route::kLibrary) {
+            EXPECT_EQ(choice.libraryTarget, c.target);
+        }
+        if (c.route == Route::kToRGBX32f) {
+            EXPECT_EQ(choice.destinationFormat, c.destinationFormat);
+        }
     }
 }
 

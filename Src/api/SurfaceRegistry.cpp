@@ -60,13 +60,18 @@ ZL::InterfaceRef<ISurface> RegisteredSurface(HWND window) {
     return found == Registry().end() ? nullptr : LiveSurface(found->second);
 }
 
+FrameDisplayMaker& CurrentFrameDisplayMaker() {
+    static FrameDisplayMaker maker = &MakeFrameDisplay;
+    return maker;
+}
+
 ZL::InterfaceRef<ISurface> NewSurface(const DisplayExecutorPtr& executor, HWND window,
                                       int monitorIndex,
                                       const boost::shared_ptr<DK::Device>& device) {
     OpenGLSurfaceSetup setup;
     setup.executor = executor;
     setup.capabilities = GetCapabilityMask();
-    setup.makeFrameDisplay = &MakeFrameDisplay;
+    setup.makeFrameDisplay = CurrentFrameDisplayMaker();
     auto surface = ProxySurface::Create(executor, device, monitorIndex,
                                         boost::bind(&OpenGLSurface::Create, window, device, setup));
     Registry()[window] = ZL::InterfaceRef<IWeakReferenceCapable>(surface)->GetReferenceBroker();
@@ -128,6 +133,10 @@ ZL::InterfaceRef<ISurface> CreateFullScreenLumenpane(int monitorIndex,
                                                      const boost::shared_ptr<DK::Device>& device) {
     HWND window = 0;
     return CreateFullScreenLumenpane(monitorIndex, device, window);
+}
+
+void SetFrameDisplayMaker(FrameDisplayMaker maker) {
+    CurrentFrameDisplayMaker() = maker ? std::move(maker) : FrameDisplayMaker(&MakeFrameDisplay);
 }
 
 }  // namespace LP

@@ -2,6 +2,8 @@
 // for a window and device finds the surface made before while it lives.
 #pragma once
 
+#include "display/BaseFrameDisplay.h"
+
 namespace LP {
 
 // Drops the entries whose surfaces are gone. Under the module lock.
@@ -12,5 +14,9 @@ void PruneSurfaceRegistry();
 // the host keeps past the library's stop holds no GL objects. Under the
 // module lock.
 void ReleaseRegisteredSurfaces();
+
+// Test seam: how surfaces made from now on make their frame display; an
+// empty maker restores the real one.
+void SetFrameDisplayMaker(FrameDisplayMaker maker);
 
 }  // namespace LP

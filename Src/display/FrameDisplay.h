@@ -40,6 +40,7 @@ public:
     // The pools, for measurements.
     const TexturePool& GetTexturePool() const { return *mTexturePool; }
     const PlaneTexturePool& GetPlaneTexturePool() const { return *mPlaneTexturePool; }
+    const BufferPool& GetBufferPool() const { return *mBufferPool; }
 
 private:
     // The frame to draw for the request; null when it cannot be prepared

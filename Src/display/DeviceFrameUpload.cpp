@@ -43,6 +43,16 @@ SharedUploadCalls RealSharedUploadCalls() {
         return DK::CopyBufferToImage(device, source, 0, rowBytes, format, image, width, height,
                                      true, true);
     };
+    calls.waitForEvent = [](cl_context context, cl_event event) {
+        GLsync sync = glCreateSyncFromCLeventARB(context, event, 0);
+        if (!sync) {
+            glGetError();
+            return false;
+        }
+        glWaitSync(sync, 0, GL_TIMEOUT_IGNORED);
+        glDeleteSync(sync);
+        return true;
+    };
     return calls;
 }
 
@@ -159,15 +169,11 @@ void WaitForDeviceConversions(const DrawState& state, const boost::shared_ptr<DK
     for (cl_event event : state.events) {
         if (!event) continue;
         ScopedOffscreenContext offscreen(*device);
-        GLsync sync = glCreateSyncFromCLeventARB(
-            static_cast<cl_context>(device->GetContextHandle()), event, 0);
-        if (!sync) {
-            glGetError();
+        if (!CurrentSharedUploadCalls().waitForEvent(
+                static_cast<cl_context>(device->GetContextHandle()), event)) {
             if (compute) compute->Finish();
             return;
         }
-        glWaitSync(sync, 0, GL_TIMEOUT_IGNORED);
-        glDeleteSync(sync);
     }
 }
 

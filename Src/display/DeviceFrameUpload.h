@@ -41,6 +41,9 @@ struct SharedUploadCalls {
                                  std::int32_t rowBytes, qrvmediatypes::PixelFormat format,
                                  cl_mem image, std::int32_t width, std::int32_t height)>
         copyToImage;
+    // Makes GL wait for event through a GL sync object made from it; false
+    // when none could be made.
+    boost::function<bool(cl_context, cl_event)> waitForEvent;
 };
 
 // Test seam: the calls the shared path makes; empty calls restore the real

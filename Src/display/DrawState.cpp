@@ -15,8 +15,19 @@ namespace {
 constexpr const char* kCLEventExtension = "GL_ARB_cl_event";
 constexpr const char* kDisableCLEventKey = "LP.disable_GL_ARB_cl_event";
 
+boost::function<const char*()> CurrentContextExtensions() {
+    return [] {
+        return CurrentGLString(GL_EXTENSIONS);
+    };
+}
+
+boost::function<const char*()>& ExtensionsQuery() {
+    static boost::function<const char*()> query = CurrentContextExtensions();
+    return query;
+}
+
 bool ContextSyncsWithCLEvents() {
-    const char* extensions = CurrentGLString(GL_EXTENSIONS);
+    const char* extensions = ExtensionsQuery()();
     if (!extensions || !std::strstr(extensions, kCLEventExtension)) return false;
     return !qrvcore::debug::DebugDatabase::Instance().IsSet(kDisableCLEventKey);
 }
@@ -37,6 +48,10 @@ DrawState::~DrawState() {
     }
     glActiveTexture(GL_TEXTURE0);
     textures.clear();
+}
+
+void SetGLExtensionsQuery(boost::function<const char*()> query) {
+    ExtensionsQuery() = query ? std::move(query) : CurrentContextExtensions();
 }
 
 }  // namespace LP

@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include <boost/function.hpp>
 #include <boost/shared_ptr.hpp>
 
 #include "DK/OpenCL.h"
@@ -30,5 +31,10 @@ public:
     // is not "true".
     bool useCLEventSync = false;
 };
+
+// Test seam: where DrawState reads the context's extension list, for
+// contexts this machine lacks; an empty query restores the current
+// context's GL_EXTENSIONS.
+void SetGLExtensionsQuery(boost::function<const char*()> query);
 
 }  // namespace LP

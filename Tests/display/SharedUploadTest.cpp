@@ -10,9 +10,12 @@
 #include <vector>
 
 #include "DK/GPUVideoFrame.h"
+#include "DK/MemoryManager.h"
+#include "DK/OpenCLLibrary.h"
 #include "display/DeviceFrameUpload.h"
 #include "display/FrameFamilies.h"
 #include "display/GLTestContext.h"
+#include "qrvcore/debug/DebugDatabase.h"
 #include "qrvmediatypes/PixelFormats.h"
 #include "support/DeviceFrames.h"
 #include "surface/OpenGLContext.h"
@@ -57,9 +60,9 @@ protected:
             log.push_back(image == kImage ? "acquire" : "acquire another image");
             return CL_SUCCESS;
         };
-        calls.release = [this](cl_command_queue, cl_mem, cl_event* event) {
+        calls.release = [this](cl_command_queue queue, cl_mem, cl_event* event) {
             log.push_back(event ? "release with event" : "release");
-            if (event) *event = nullptr;
+            if (event) *event = RealEvent(queue);
             return CL_SUCCESS;
         };
         calls.finish = [this](cl_command_queue) {
@@ -71,10 +74,16 @@ protected:
             log.push_back("copy " + std::to_string(width) + "x" + std::to_string(height));
             return 0;
         };
+        calls.waitForEvent = [this](cl_context, cl_event event) {
+            log.push_back(event ? "GL sync" : "GL sync without event");
+            return true;
+        };
         LP::SetSharedUploadCalls(calls);
     }
     void TearDown() override {
         LP::SetSharedUploadCalls({});
+        LP::SetGLExtensionsQuery({});
+        qrvcore::debug::DebugDatabase::Instance().RemoveEntry(kDisableCLEventKey);
         lptest::GLContextTest<LP::kCapabilityShaders>::TearDown();
     }
 
@@ -95,7 +104,20 @@ protected:
         };
     }
 
+    // The event of a small finished write, as a release would give one.
+    cl_event RealEvent(cl_command_queue queue) {
+        if (!eventTarget) eventTarget = real->GetMemoryManager()->Allocate(sizeof(cl_uint));
+        const cl_uint word = 0;
+        cl_event event = nullptr;
+        EXPECT_EQ(DK::LoadOpenCL()->EnqueueWriteBuffer(queue, eventTarget->handle, CL_TRUE, 0,
+                                                       sizeof word, &word, 0, nullptr, &event),
+                  CL_SUCCESS);
+        return event;
+    }
+
+    static constexpr const char* kDisableCLEventKey = "LP.disable_GL_ARB_cl_event";
     const cl_mem kImage = reinterpret_cast<cl_mem>(0x1000);
+    DK::DeviceMemoryPtr eventTarget;
     boost::shared_ptr<DK::Device> real;
     std::vector<std::string> log;
 };
@@ -133,6 +155,51 @@ TEST_F(SharedUploadTest, GLAndCLAreOrderedByFinishesOrByTheReleaseEvent) {
         EXPECT_EQ(log, c.calls);
         ASSERT_EQ(state.textures.size(), 1u);
         EXPECT_EQ(state.events.size(), c.useCLEventSync ? 1u : 0u);
+    }
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+TEST_F(SharedUploadTest, TheSwitchEndsEverySharedUploadWithAFinishInsteadOfAGLSync) {
+    const struct {
+        const char* what;
+        const char* switchValue;  // null: not set
+        std::vector<std::string> calls;
+    } cases[] = {
+        {"switch not set: GL waits on each release event",
+         nullptr,
+         {"acquire", "copy 6x4", "release with event", "acquire", "copy 6x4", "release with event",
+          "GL sync", "GL sync"}},
+        {"switch set to true: a clFinish after each upload, no GL sync",
+         "true",
+         {"acquire", "copy 6x4", "release", "clFinish", "acquire", "copy 6x4", "release",
+          "clFinish"}},
+        {"switch set to something else than true",
+         "yes",
+         {"acquire", "copy 6x4", "release with event", "acquire", "copy 6x4", "release with event",
+          "GL sync", "GL sync"}},
+    };
+    LP::SetGLExtensionsQuery([] { return "GL_ARB_sync GL_ARB_cl_event GL_EXT_bgra"; });
+    ZL::InterfaceRef<FK::IVideoFrame> frame;
+    ASSERT_EQ(DK::CreateGPUVideoFrame(frame, real, kPixelFormat_GPU_BGRA_4444_16f, 6, 4,
+                                      kPixelAspectRatio_Square, kFieldType_Progressive,
+                                      ZL::ParamPoint<CPoint>(0, 0), 0, 0, nullptr, nullptr),
+              0);
+    const auto device = boost::make_shared<SharingDevice>(real, true);
+    const LP::TextureTargets targets{*mContext, device, SharedTextures(), SharedTextures()};
+    auto& database = qrvcore::debug::DebugDatabase::Instance();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        log.clear();
+        if (c.switchValue) {
+            database.SetEntry(kDisableCLEventKey, c.switchValue);
+        } else {
+            database.RemoveEntry(kDisableCLEventKey);
+        }
+        LP::DrawState state;
+        for (int upload = 0; upload < 2; ++upload)
+            ASSERT_EQ(LP::UploadDeviceFrameTexture(frame, state, kRenderQuality_Low, targets), 0);
+        LP::WaitForDeviceConversions(state, device);
+        EXPECT_EQ(log, c.calls);
     }
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }

@@ -1,38 +1,20 @@
 // Host frames, the alpha reveal and the transparency grid drawn through the
 // started library into host windows, read back from the test server.
-#include "FK/FrameInterfaces.h"
-#include "FK/HostFrameLayout.h"
-#include "PX/VideoFrames.h"
 #include "api/StartedLibrary.h"
+#include "api/UniformFrame.h"
 #include "qrvmediatypes/PixelFormats.h"
 
 namespace {
 
 using lptest::Colour;
 using lptest::Rect;
+using lptest::UniformFrame;
 
 constexpr Colour kRed = Colour::FromBytes(255, 0, 0, 255);
 constexpr Colour kBlack;
 constexpr Colour kWhite = Colour::FromBytes(255, 255, 255, 0);
 constexpr Colour kGrey = Colour::FromBytes(204, 204, 204, 0);
 const ZL::ParamRect<float> kWhole(0, 0, 1, 1);
-
-// A frame of one colour, given as the bytes B, G, R, A of each pixel.
-ZL::InterfaceRef<FK::IVideoFrame> UniformFrame(qrvmediatypes::PixelFormat format, int width,
-                                               int height, std::array<unsigned char, 4> bgra) {
-    ZL::InterfaceRef<FK::IVideoFrame> frame;
-    EXPECT_EQ(PX::CreateVideoFrame(frame, format, width, height,
-                                   qrvmediatypes::kPixelAspectRatio_Square, false, false),
-              0);
-    const auto layout = FK::GetHostFrameLayout(format, width, height);
-    auto* bytes =
-        static_cast<unsigned char*>(ZL::InterfaceRef<FK::IHostPixelBuffer>(frame)->GetPixels());
-    for (int row = 0; row < height; ++row) {
-        unsigned char* p = bytes + layout->planes[0].offset + row * layout->planes[0].rowBytes;
-        for (int x = 0; x < width; ++x) std::copy(bgra.begin(), bgra.end(), p + 4 * x);
-    }
-    return frame;
-}
 
 class FramesOnScreenTest : public lptest::StartedLibrary {};
 

@@ -10,11 +10,9 @@
 #include <thread>
 
 #include "DK/FrameKernels.h"
-#include "FK/FrameInterfaces.h"
-#include "FK/HostFrameLayout.h"
-#include "PX/VideoFrames.h"
 #include "api/StartedLibrary.h"
 #include "api/SurfaceRegistry.h"
+#include "api/UniformFrame.h"
 #include "display/FrameDisplay.h"
 #include "qrvmediatypes/PixelFormats.h"
 #include "support/DeviceFrames.h"
@@ -78,17 +76,7 @@ private:
 ZL::InterfaceRef<FK::IVideoFrame> DeviceFrame(const boost::shared_ptr<DK::Device>& device,
                                               std::array<unsigned char, 4> bgra) {
     constexpr int kWidth = 32, kHeight = 24;
-    ZL::InterfaceRef<FK::IVideoFrame> host;
-    EXPECT_EQ(PX::CreateVideoFrame(host, kPixelFormat_BGRA_4444_8u, kWidth, kHeight,
-                                   kPixelAspectRatio_Square, false, false),
-              0);
-    const auto layout = FK::GetHostFrameLayout(kPixelFormat_BGRA_4444_8u, kWidth, kHeight);
-    auto* bytes =
-        static_cast<unsigned char*>(ZL::InterfaceRef<FK::IHostPixelBuffer>(host)->GetPixels());
-    for (int row = 0; row < kHeight; ++row) {
-        unsigned char* p = bytes + layout->planes[0].offset + row * layout->planes[0].rowBytes;
-        for (int x = 0; x < kWidth; ++x) std::copy(bgra.begin(), bgra.end(), p + 4 * x);
-    }
+    const auto host = lptest::UniformFrame(kPixelFormat_BGRA_4444_8u, kWidth, kHeight, bgra);
     return DK::UploadFrameImmediate(device, host, kPixelFormat_GPU_BGRA_4444_16f,
                                     kRenderQuality_Low, {});
 }

@@ -176,6 +176,10 @@ void GLContext::Destroy() {
 bool MakeGLContextCurrent(HWND window, GLContextHandle context) {
     Display* display = DisplayForGLX();
     if (!display) return false;
+    // Already current: nothing to ask the server.
+    if (context && glXGetCurrentContext() == static_cast<GLXContext>(context) &&
+        glXGetCurrentDrawable() == window)
+        return true;
     XErrorTrap trap;
     const Bool made =
         glXMakeCurrent(display, context ? window : None, static_cast<GLXContext>(context));
@@ -190,7 +194,9 @@ GLBinding CurrentGLBinding() {
 void SwapGLBuffers(HWND window) {
     Display* display = DisplayForGLX();
     if (!display || window == None) return;
-    XErrorTrap trap;
+    // No trap: its round trip would make each present wait for the server
+    // to take the picture. An error of the swap (a window destroyed
+    // meanwhile) reaches the library's handler, which drops it.
     glXSwapBuffers(display, window);
 }
 

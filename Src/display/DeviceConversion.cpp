@@ -6,6 +6,7 @@
 #include "DK/GPUVideoFrame.h"
 #include "FK/FrameInterfaces.h"
 #include "ZL/Exception.h"
+#include "display/CudaDisplayDriver.h"
 #include "display/DeviceKernels.h"
 #include "display/PipelineResult.h"
 #include "display/TextureFormats.h"
@@ -42,34 +43,76 @@ std::int32_t ArgumentStatus(cl_int error) {
     return PipelineResultFromDevice(DK::StatusFromOpenCLError(error));
 }
 
+// Device pointers are cl_mem on OpenCL and CUdeviceptr values on CUDA.
 struct Conversion {
     DK::Device& device;
-    cl_mem source;
+    void* source;
     cl_int sourcePitch;
     cl_int sourceFormat;
-    cl_mem destination;
+    void* destination;
     cl_int destinationPitch;
     cl_int width;
     cl_int height;
 };
 
+// The default stream: the device library keeps no CUDA stream of its own.
+constexpr CUstream kDisplayCudaStream = nullptr;
+
+std::int32_t LaunchCudaDisplayKernel(const Conversion& c, const ConversionChoice& choice) {
+    auto function = static_cast<CUfunction>(CacheFor(choice.route).Get(c.device));
+    if (!function) return kPipelineFailure;
+    const auto source = static_cast<CUdeviceptr>(reinterpret_cast<std::uintptr_t>(c.source));
+    const auto destination =
+        static_cast<CUdeviceptr>(reinterpret_cast<std::uintptr_t>(c.destination));
+    const LaunchShape shape = ChooseLaunchShape(c.device, function, c.width, c.height);
+    const CudaDriverTable& cuda = DisplayCudaDriver();
+    const CudaParameter sourceArgument{&source, sizeof source};
+    const CudaParameter destinationArgument{&destination, sizeof destination};
+    const CudaParameter sourcePitch{&c.sourcePitch, sizeof c.sourcePitch};
+    const CudaParameter sourceFormat{&c.sourceFormat, sizeof c.sourceFormat};
+    const CudaParameter destinationPitch{&c.destinationPitch, sizeof c.destinationPitch};
+    const CudaParameter width{&c.width, sizeof c.width};
+    const CudaParameter height{&c.height, sizeof c.height};
+    if (choice.route == ConversionRoute::kToRGBX32f) {
+        const cl_int destinationFormat = choice.destinationFormat;
+        return LaunchCudaKernel(cuda, function,
+                                {sourceArgument,
+                                 destinationArgument,
+                                 sourcePitch,
+                                 sourceFormat,
+                                 destinationPitch,
+                                 {&destinationFormat, sizeof destinationFormat},
+                                 width,
+                                 height},
+                                shape, kDisplayCudaStream);
+    }
+    return LaunchCudaKernel(cuda, function,
+                            {sourceArgument, destinationArgument, sourcePitch, destinationPitch,
+                             sourceFormat, width, height},
+                            shape, kDisplayCudaStream);
+}
+
 std::int32_t LaunchDisplayKernel(const Conversion& c, const ConversionChoice& choice) {
+    if (c.device.GetFramework() == DK::kDeviceFramework_CUDA)
+        return LaunchCudaDisplayKernel(c, choice);
     if (c.device.GetFramework() != DK::kDeviceFramework_OpenCL) return kPipelineFailure;
     auto kernel = static_cast<cl_kernel>(CacheFor(choice.route).Get(c.device));
     DK::ComputeContext* compute = c.device.GetComputeContext();
     if (!kernel || !compute) return kPipelineFailure;
+    const auto source = static_cast<cl_mem>(c.source);
+    const auto destination = static_cast<cl_mem>(c.destination);
     cl_int error = CL_SUCCESS;
     switch (choice.route) {
         case ConversionRoute::kToRGBX32f: {
             const cl_int destinationFormat = choice.destinationFormat;
-            error = compute->SetKernelArguments(kernel, c.source, c.destination, c.sourcePitch,
+            error = compute->SetKernelArguments(kernel, source, destination, c.sourcePitch,
                                                 c.sourceFormat, c.destinationPitch,
                                                 destinationFormat, c.width, c.height);
             break;
         }
         default:
             error =
-                compute->SetKernelArguments(kernel, c.source, c.destination, c.sourcePitch,
+                compute->SetKernelArguments(kernel, source, destination, c.sourcePitch,
                                             c.destinationPitch, c.sourceFormat, c.width, c.height);
     }
     if (error != CL_SUCCESS) return ArgumentStatus(error);
@@ -139,6 +182,8 @@ std::int32_t ConvertDeviceFrame(const ZL::InterfaceRef<FK::IVideoFrame>& frame, 
     if (choice.route == ConversionRoute::kNone || destinationPixelBytes == 0)
         return kPipelineFailure;
     if (choice.route == ConversionRoute::kLibrary) {
+        // The device library converts on OpenCL devices only.
+        if (device->GetFramework() != DK::kDeviceFramework_OpenCL) return kPipelineFailure;
         const std::int32_t status = DK::PixelFormatConvert(
             device, buffer->GetDevicePointer(), layout->GetRowBytes(), sourceFormat, destination,
             destinationRowBytes, choice.libraryTarget, bounds.Width(), bounds.Height(), quality,
@@ -146,10 +191,10 @@ std::int32_t ConvertDeviceFrame(const ZL::InterfaceRef<FK::IVideoFrame>& frame, 
         return PipelineResultFromDevice(status);
     }
     const Conversion conversion{*device,
-                                static_cast<cl_mem>(buffer->GetDevicePointer()),
+                                buffer->GetDevicePointer(),
                                 layout->GetRowBytes() / DK::GetDevicePixelBytes(sourceFormat),
                                 DeviceFormatArgument(sourceFormat),
-                                static_cast<cl_mem>(destination),
+                                destination,
                                 destinationRowBytes / destinationPixelBytes,
                                 bounds.Width(),
                                 bounds.Height()};

@@ -9,6 +9,7 @@
 #include "DK/OpenCLLibrary.h"
 #include "FK/FrameInterfaces.h"
 #include "ZL/Exception.h"
+#include "display/CudaDisplayDriver.h"
 #include "display/DeviceConversion.h"
 #include "display/OffscreenContext.h"
 #include "display/PipelineResult.h"
@@ -147,6 +148,66 @@ std::int32_t UploadThroughSharedImage(const ZL::InterfaceRef<FK::IVideoFrame>& f
     return PipelineResultFromDevice(status);
 }
 
+// A CUDA graphics resource mapped on a stream for the life of the scope.
+class MappedCudaResource {
+public:
+    MappedCudaResource(const CudaDriverTable& cuda, CUgraphicsResource resource, CUstream stream)
+        : mCuda(cuda), mResource(resource), mStream(stream) {
+        mResult = cuda.cuGraphicsMapResources && cuda.cuGraphicsUnmapResources
+                      ? cuda.cuGraphicsMapResources(1, &mResource, mStream)
+                      : kCudaErrorUnknown;
+    }
+    ~MappedCudaResource() {
+        if (mResult == kCudaSuccess) mCuda.cuGraphicsUnmapResources(1, &mResource, mStream);
+    }
+    MappedCudaResource(const MappedCudaResource&) = delete;
+    MappedCudaResource& operator=(const MappedCudaResource&) = delete;
+
+    CUresult Result() const { return mResult; }
+
+private:
+    const CudaDriverTable& mCuda;
+    CUgraphicsResource mResource;
+    CUstream mStream;
+    CUresult mResult;
+};
+
+// A pooled unpack buffer of bytes; when none can be had, the device's
+// memory is purged for that size and the pool asked once more.
+boost::shared_ptr<Buffer> AcquireSharedBuffer(const TextureTargets& targets, std::size_t bytes) {
+    if (!targets.buffers) return nullptr;
+    const BufferKey key{targets.device, static_cast<std::int32_t>(bytes)};
+    boost::shared_ptr<Buffer> buffer = targets.buffers(key);
+    DK::MemoryManager* memory = targets.device->GetMemoryManager();
+    if (!buffer && memory && memory->Purge(bytes)) buffer = targets.buffers(key);
+    return buffer;
+}
+
+std::int32_t UploadThroughCudaBuffer(const ZL::InterfaceRef<FK::IVideoFrame>& frame,
+                                     DrawState& state, qrvmediatypes::RenderQuality quality,
+                                     const TextureTargets& targets, const UploadGeometry& g) {
+    const boost::shared_ptr<Buffer> buffer = AcquireSharedBuffer(targets, g.Bytes());
+    if (!buffer || !buffer->resource) return kPipelineFailure;
+    const CudaDriverTable& cuda = DisplayCudaDriver();
+    std::int32_t status = kPipelineFailure;
+    {
+        MappedCudaResource mapped(cuda, buffer->resource, nullptr);
+        if (mapped.Result() != kCudaSuccess) return PipelineResultFromCuda(mapped.Result());
+        CUdeviceptr pointer = 0;
+        std::size_t size = 0;
+        if (!cuda.cuGraphicsResourceGetMappedPointer) return kPipelineFailure;
+        const CUresult result =
+            cuda.cuGraphicsResourceGetMappedPointer(&pointer, &size, buffer->resource);
+        if (result != kCudaSuccess) return PipelineResultFromCuda(result);
+        status = ConvertDeviceFrame(frame, reinterpret_cast<void*>(pointer), g.rowBytes, g.format,
+                                    g.type, quality);
+    }
+    if (status < 0) return status;
+    return UploadTexture(state, targets.device, targets.context, targets.packed,
+                         UploadSource{buffer.get(), nullptr, g.rowBytes}, g.Rect(), g.format,
+                         g.type);
+}
+
 }  // namespace
 
 std::int32_t UploadDeviceFrameTexture(const ZL::InterfaceRef<FK::IVideoFrame>& frame,
@@ -159,6 +220,8 @@ std::int32_t UploadDeviceFrameTexture(const ZL::InterfaceRef<FK::IVideoFrame>& f
         return UploadThroughHostMemory(frame, state, quality, targets, g);
     if (targets.device->GetFramework() == DK::kDeviceFramework_OpenCL)
         return UploadThroughSharedImage(frame, state, targets, g);
+    if (targets.device->GetFramework() == DK::kDeviceFramework_CUDA)
+        return UploadThroughCudaBuffer(frame, state, quality, targets, g);
     return kPipelineFailure;
 }
 

@@ -4,9 +4,9 @@
 
 #include "DK/OpenCLLibrary.h"
 #include "DK/OpenCLModuleLoader.h"
+#include "display/CudaDisplayDriver.h"
 #include "kernels/DisplayConversions.h"
 #include "kernels/TransparencyGrid.h"
-#include "probe/CudaDriverLoader.h"
 
 namespace LP {
 
@@ -63,7 +63,7 @@ void* KernelCache::Fetch(DK::Device& device, Entry& entry) {
         return entry.openCLKernel.Get();
     }
     if (device.GetFramework() == DK::kDeviceFramework_CUDA) {
-        const CudaDriverTable& cuda = GetCudaDriverTable();
+        const CudaDriverTable& cuda = DisplayCudaDriver();
         CUfunction function = nullptr;
         if (cuda.cuModuleGetFunction &&
             cuda.cuModuleGetFunction(&function, static_cast<CUmodule>(module), mKernel.c_str()) ==

@@ -7,6 +7,7 @@
 #include "DK/Device.h"
 #include "DK/FrameKernels.h"
 #include "ZL/Exception.h"
+#include "display/CudaDisplayDriver.h"
 #include "display/DeviceFormats.h"
 #include "display/DeviceFrameUpload.h"
 #include "display/DevicePixelFormats.h"
@@ -15,7 +16,6 @@
 #include "display/HostFrameTextures.h"
 #include "display/PipelineResult.h"
 #include "display/TexturedQuad.h"
-#include "probe/CudaDriverLoader.h"
 #include "qrvmediatypes/PixelFormats.h"
 #include "surface/OpenGLContext.h"
 #include "system/GLX.h"
@@ -65,7 +65,7 @@ private:
 
 FrameDisplay::FrameDisplay(const boost::shared_ptr<DK::Device>& device,
                            const boost::shared_ptr<OpenGLContext>& context)
-    : mBufferPool(BufferPool::Create(BufferPoolManager(GetCudaDriverTable()))),
+    : mBufferPool(BufferPool::Create(BufferPoolManager(DisplayCudaDriver()))),
       mTexturePool(TexturePool::Create()),
       mPlaneTexturePool(PlaneTexturePool::Create()),
       mDevice(device),
@@ -154,7 +154,7 @@ void FrameDisplay::DrawFrames(std::vector<FrameDrawRequest>& requests,
 bool FrameDisplay::DrawLayer(const FrameDrawRequest& layer, ZL::ParamRect<CRect> viewport) {
     DrawState state;
     const TextureTargets targets{*mContext, mDevice, SourceOf(mTexturePool),
-                                 SourceOf(mPlaneTexturePool)};
+                                 SourceOf(mPlaneTexturePool), SourceOf(mBufferPool)};
     const std::int32_t result =
         IsDevicePixelFormat(layer.frame->GetPixelFormat())
             ? UploadDeviceFrameTexture(layer.frame, state, layer.quality, targets)

@@ -19,9 +19,13 @@ using PlaneTexturePool = FixedSizePool<TexturePoolManager, std::not_equal_to<Tex
 // A texture of the key from one of the texture pools; empty when none.
 using TextureSource = std::function<boost::shared_ptr<Texture>(const TextureKey&)>;
 
+// A buffer of at least the key's size from the buffer pool; empty when none.
+using BufferSource = std::function<boost::shared_ptr<Buffer>(const BufferKey&)>;
+
+// The pool's Acquire, as a TextureSource or BufferSource.
 template <typename Pool>
-TextureSource SourceOf(const boost::shared_ptr<Pool>& pool) {
-    return [pool](const TextureKey& key) {
+auto SourceOf(const boost::shared_ptr<Pool>& pool) {
+    return [pool](const typename Pool::KeyType& key) {
         return pool->Acquire(key);
     };
 }

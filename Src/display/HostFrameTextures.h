@@ -23,6 +23,9 @@ struct TextureTargets {
     // Single textures (packed frames) and plane textures (planar frames).
     TextureSource packed;
     TextureSource planes;
+    // Pixel-unpack buffers (device frames of CUDA devices sharing with
+    // OpenGL); may be empty elsewhere.
+    BufferSource buffers;
 };
 
 // Raises ZL::NullInterfaceException when the host frame has no host pixels

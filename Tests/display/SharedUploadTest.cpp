@@ -148,7 +148,7 @@ TEST_F(SharedUploadTest, GLAndCLAreOrderedByFinishesOrByTheReleaseEvent) {
         SCOPED_TRACE(c.what);
         log.clear();
         const auto device = boost::make_shared<SharingDevice>(real, c.glEvents);
-        const LP::TextureTargets targets{*mContext, device, SharedTextures(), SharedTextures()};
+        const LP::TextureTargets targets{*mContext, device, SharedTextures(), SharedTextures(), {}};
         LP::DrawState state;
         state.useCLEventSync = c.useCLEventSync;
         ASSERT_EQ(LP::UploadDeviceFrameTexture(frame, state, kRenderQuality_Low, targets), 0);

@@ -162,12 +162,7 @@ protected:
     }
 
     ZL::InterfaceRef<FK::IVideoFrame> Frame(PixelFormat format, int width, int height) {
-        ZL::InterfaceRef<FK::IVideoFrame> frame;
-        EXPECT_EQ(DK::CreateGPUVideoFrame(frame, device, format, width, height,
-                                          kPixelAspectRatio_Square, kFieldType_Progressive,
-                                          ZL::ParamPoint<CPoint>(0, 0), 0, 0, nullptr, nullptr),
-                  0);
-        return frame;
+        return devicetest::MakeFrame(device, format, width, height);
     }
 
     static std::string PointerOf(const ZL::InterfaceRef<FK::IVideoFrame>& frame) {

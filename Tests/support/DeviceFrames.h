@@ -12,6 +12,7 @@
 #include "DK/ComputeContext.h"
 #include "DK/DeviceKit.h"
 #include "DK/FrameKernels.h"
+#include "DK/GPUVideoFrame.h"
 #include "DK/MemoryManager.h"
 #include "FK/FrameInterfaces.h"
 #include "qrvmediatypes/PixelFormats.h"
@@ -52,6 +53,20 @@ inline boost::shared_ptr<DK::Device> OpenCLDevice() {
         return true;
     }();
     return started ? DeviceLibraryEnvironment::Device() : nullptr;
+}
+
+// A progressive device frame of format on device at the origin; a failed
+// creation fails the test and gives an empty frame.
+inline ZL::InterfaceRef<FK::IVideoFrame> MakeFrame(const boost::shared_ptr<DK::Device>& device,
+                                                   qrvmediatypes::PixelFormat format, int width,
+                                                   int height) {
+    ZL::InterfaceRef<FK::IVideoFrame> frame;
+    EXPECT_EQ(DK::CreateGPUVideoFrame(frame, device, format, width, height,
+                                      qrvmediatypes::kPixelAspectRatio_Square,
+                                      qrvmediatypes::kFieldType_Progressive,
+                                      ZL::ParamPoint<CPoint>(0, 0), 0, 0, nullptr, nullptr),
+              0);
+    return frame;
 }
 
 // The frame's pixels, top row first, read through a single-float copy.

@@ -27,12 +27,7 @@ protected:
     }
 
     ZL::InterfaceRef<FK::IVideoFrame> Make(PixelFormat format, int width, int height) {
-        ZL::InterfaceRef<FK::IVideoFrame> frame;
-        EXPECT_EQ(DK::CreateGPUVideoFrame(frame, device, format, width, height,
-                                          kPixelAspectRatio_Square, kFieldType_Progressive,
-                                          ZL::ParamPoint<CPoint>(0, 0), 0, 0, nullptr, nullptr),
-                  0);
-        return frame;
+        return devicetest::MakeFrame(device, format, width, height);
     }
 
     void Fill(const ZL::InterfaceRef<FK::IVideoFrame>& frame, ZL::ParamRect<CRect> rect,

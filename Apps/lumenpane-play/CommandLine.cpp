@@ -53,7 +53,7 @@ std::optional<PlayOptions> ParseCommandLine(const std::vector<std::string>& argu
             const std::string& text = value();
             double number = 0.0;
             if (argument == "--raw") {
-                options.raw = ParseRawVideoSpec(text, error);
+                options.raw = ParseRawVideoLayout(text, error);
                 if (!options.raw) return std::nullopt;
             } else if (argument == "--snapshot") {
                 options.snapshot = text;

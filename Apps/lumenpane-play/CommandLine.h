@@ -14,7 +14,7 @@ namespace play {
 struct PlayOptions {
     // Empty: the built-in test clip.
     std::string file;
-    std::optional<RawVideoSpec> raw;
+    std::optional<RawVideoLayout> raw;
     // Decode and submit as fast as possible, printing progress each second.
     bool fast = false;
     // Draw picture snapshotFrame, write the window's pixels here and exit.

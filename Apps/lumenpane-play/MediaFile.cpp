@@ -52,7 +52,7 @@ std::string FFmpegErrorText(int code) {
     return text;
 }
 
-std::optional<RawVideoSpec> ParseRawVideoSpec(const std::string& text, std::string& error) {
+std::optional<RawVideoLayout> ParseRawVideoLayout(const std::string& text, std::string& error) {
     static const std::regex kPattern(
         R"(^([0-9]+)x([0-9]+):([A-Za-z0-9_]+)(?::([0-9]+)(?:/([0-9]+))?)?$)");
     std::smatch match;
@@ -60,25 +60,25 @@ std::optional<RawVideoSpec> ParseRawVideoSpec(const std::string& text, std::stri
         error = "--raw wants WIDTHxHEIGHT:PIXFMT[:FPS], not \"" + text + "\"";
         return std::nullopt;
     }
-    RawVideoSpec spec;
-    spec.width = std::stoi(match[1]);
-    spec.height = std::stoi(match[2]);
-    spec.pixelFormat = match[3];
+    RawVideoLayout layout;
+    layout.width = std::stoi(match[1]);
+    layout.height = std::stoi(match[2]);
+    layout.pixelFormat = match[3];
     if (match[4].matched)
-        spec.frameRate = {std::stoi(match[4]), match[5].matched ? std::stoi(match[5]) : 1};
-    if (spec.width <= 0 || spec.height <= 0 || !IsUsableRate(spec.frameRate)) {
+        layout.frameRate = {std::stoi(match[4]), match[5].matched ? std::stoi(match[5]) : 1};
+    if (layout.width <= 0 || layout.height <= 0 || !IsUsableRate(layout.frameRate)) {
         error = "--raw: size and frame rate must be positive in \"" + text + "\"";
         return std::nullopt;
     }
-    if (av_get_pix_fmt(spec.pixelFormat.c_str()) == AV_PIX_FMT_NONE) {
-        error = "--raw: FFmpeg has no pixel format \"" + spec.pixelFormat + "\"";
+    if (av_get_pix_fmt(layout.pixelFormat.c_str()) == AV_PIX_FMT_NONE) {
+        error = "--raw: FFmpeg has no pixel format \"" + layout.pixelFormat + "\"";
         return std::nullopt;
     }
-    return spec;
+    return layout;
 }
 
 std::unique_ptr<MediaFile> MediaFile::Open(const std::string& path,
-                                           const std::optional<RawVideoSpec>& raw,
+                                           const std::optional<RawVideoLayout>& raw,
                                            std::string& error) {
     std::unique_ptr<MediaFile> file(new MediaFile);
     file->mPath = path;
@@ -100,7 +100,7 @@ bool MediaFile::Fail(const std::string& reason) {
     return false;
 }
 
-bool MediaFile::OpenStream(const std::optional<RawVideoSpec>& raw) {
+bool MediaFile::OpenStream(const std::optional<RawVideoLayout>& raw) {
     if (const std::string problem = CheckReadableFile(mPath); !problem.empty())
         return Fail(problem);
 

@@ -18,7 +18,7 @@ struct AVPacket;
 namespace play {
 
 // A headerless clip of raw pictures: size, FFmpeg pixel-format name, rate.
-struct RawVideoSpec {
+struct RawVideoLayout {
     int width = 0;
     int height = 0;
     std::string pixelFormat;
@@ -28,10 +28,10 @@ struct RawVideoSpec {
 class MediaFile : public FrameSource {
 public:
     // Opens path and the decoder of its best video stream (raw: the
-    // rawvideo demuxer with the spec). Null on failure, with error set to
+    // rawvideo demuxer told the size, pixel format and rate). Null on failure, with error set to
     // one line "path: reason".
     static std::unique_ptr<MediaFile> Open(const std::string& path,
-                                           const std::optional<RawVideoSpec>& raw,
+                                           const std::optional<RawVideoLayout>& raw,
                                            std::string& error);
     ~MediaFile() override;
 
@@ -47,7 +47,7 @@ public:
 
 private:
     MediaFile() = default;
-    bool OpenStream(const std::optional<RawVideoSpec>& raw);
+    bool OpenStream(const std::optional<RawVideoLayout>& raw);
     bool Fail(const std::string& reason);
     // Feeds the decoder one packet of the video stream; false at the end of
     // the input or on a read error.
@@ -72,7 +72,7 @@ private:
 
 // Parses "WIDTHxHEIGHT:PIXFMT[:FPS]" (FPS an integer or a ratio "30000/1001");
 // nullopt with error set when it is malformed or names an unknown format.
-std::optional<RawVideoSpec> ParseRawVideoSpec(const std::string& text, std::string& error);
+std::optional<RawVideoLayout> ParseRawVideoLayout(const std::string& text, std::string& error);
 
 // FFmpeg's text for an error code.
 std::string FFmpegErrorText(int code);

@@ -61,7 +61,7 @@ TEST_F(MediaFileTest, DecodesProgressiveAndInterlacedMpeg2) {
     }
 }
 
-TEST_F(MediaFileTest, RawClipsPlayWithTheSpecAndSkipAShortLastPicture) {
+TEST_F(MediaFileTest, RawClipsPlayWithTheirLayoutAndSkipAShortLastPicture) {
     const std::string path = mFolder.File("clip.uyvy");
     ASSERT_TRUE(
         RunFfmpeg("-f lavfi -i testsrc2=size=64x48:rate=30 -frames:v 5 -pix_fmt uyvy422 "
@@ -69,9 +69,9 @@ TEST_F(MediaFileTest, RawClipsPlayWithTheSpecAndSkipAShortLastPicture) {
                   path));
     playtest::WriteBytes(path, playtest::ReadBytes(path) + std::string(100, '\x10'));
     std::string error;
-    const auto spec = ParseRawVideoSpec("64x48:uyvy422:30", error);
-    ASSERT_TRUE(spec) << error;
-    auto file = MediaFile::Open(path, spec, error);
+    const auto layout = ParseRawVideoLayout("64x48:uyvy422:30", error);
+    ASSERT_TRUE(layout) << error;
+    auto file = MediaFile::Open(path, layout, error);
     ASSERT_TRUE(file) << error;
     EXPECT_EQ(file->FrameRate().num, 30);
     ReadStatus last = ReadStatus::kFrame;

@@ -70,11 +70,13 @@ TEST_F(PlayerTest, EveryBadInputEndsWithOneLineAndStatusOne) {
     const std::string locked = mFolder.File("locked.mp4");
     playtest::WriteBytes(locked, bytes);
     chmod(locked.c_str(), 0);
-    // Permissions do not hold for root: the unreadable case runs as nobody.
-    const std::vector<std::string> asNobody =
-        geteuid() == 0 ? std::vector<std::string>{"setpriv", "--reuid=65534", "--regid=65534",
-                                                  "--clear-groups"}
-                       : std::vector<std::string>{};
+    // Permissions do not hold for root: the unreadable case runs without the
+    // capabilities that override them, still as root, so the player and its
+    // libraries stay reachable wherever the checkout is.
+    const std::vector<std::string> withoutOverride =
+        geteuid() == 0
+            ? std::vector<std::string>{"setpriv", "--bounding-set=-dac_override,-dac_read_search"}
+            : std::vector<std::string>{};
     chmod(mFolder.File("").c_str(), 0755);
 
     const struct {
@@ -84,7 +86,7 @@ TEST_F(PlayerTest, EveryBadInputEndsWithOneLineAndStatusOne) {
         std::vector<std::string> prefix;
     } kCases[] = {
         {"missing", mFolder.File("missing.mp4"), "No such file or directory", {}},
-        {"unreadable", locked, "Permission denied", asNobody},
+        {"unreadable", locked, "Permission denied", withoutOverride},
         {"a folder", mFolder.File(""), "is a directory", {}},
         {"empty", mFolder.File("empty.mp4"), "is empty", {}},
         {"noise", mFolder.File("noise.mkv"), "not a media file", {}},

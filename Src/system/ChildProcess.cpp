@@ -253,8 +253,11 @@ ChildOutcome RunChildProcess(const std::string& path, const std::vector<std::str
         outcome.processId = pid;
         return outcome;
     }
-    ChildOutcome outcome =
-        record->collected ? OutcomeOfStatus(record->status) : ChildOutcome{ChildState::kLost};
+    ChildOutcome outcome;
+    if (record->collected)
+        outcome = OutcomeOfStatus(record->status);
+    else
+        outcome.state = ChildState::kLost;
     outcome.processId = pid;
     lock.unlock();
     waiter.join();

@@ -185,7 +185,7 @@ TEST_F(SharedUploadTest, TheSwitchEndsEverySharedUploadWithAFinishInsteadOfAGLSy
                                       ZL::ParamPoint<CPoint>(0, 0), 0, 0, nullptr, nullptr),
               0);
     const auto device = boost::make_shared<SharingDevice>(real, true);
-    const LP::TextureTargets targets{*mContext, device, SharedTextures(), SharedTextures()};
+    const LP::TextureTargets targets{*mContext, device, SharedTextures(), SharedTextures(), {}};
     auto& database = qrvcore::debug::DebugDatabase::Instance();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

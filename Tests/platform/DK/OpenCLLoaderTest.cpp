@@ -7,9 +7,10 @@
 
 #include <gtest/gtest.h>
 
-#include <CL/cl_ext.h>
 #include "DK/DeviceKit.h"
 #include "DK/OpenCLLibrary.h"
+
+#include <CL/cl_ext.h>
 #include "support/ChildRole.h"
 
 namespace {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "PX/PictureView.h"
+#include "SV/ViewProjection.h"
 #include "qrvcore/utility/Rounding.h"
 #include "qrvmediatypes/PixelFormats.h"
 
@@ -16,72 +17,20 @@ namespace SV {
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
-constexpr double kFullTurn = 360.0;
 constexpr int kChannels = 4;
 constexpr std::uint8_t kOpaque = 255;
 
-double Radians(double degrees) {
-    return degrees * kPi / 180.0;
-}
-
-struct Direction {
-    double longitude;  // degrees, right of the centre
-    double latitude;   // degrees, up
-};
-
-// The camera looks along +z with x to the right and y up; pitch turns it
-// about x, then yaw about y.
-class ViewGeometry {
-public:
-    ViewGeometry(const VRDrawContext& context, std::int32_t width, std::int32_t height)
-        : mHalfWidth(width / 2.0),
-          mHalfHeight(height / 2.0),
-          mFocal(mHalfWidth / std::tan(Radians(context.fieldOfView) / 2.0)),
-          mSinYaw(std::sin(Radians(context.yaw))),
-          mCosYaw(std::cos(Radians(context.yaw))),
-          mSinPitch(std::sin(Radians(context.pitch))),
-          mCosPitch(std::cos(Radians(context.pitch))) {}
-
-    // The direction through the centre of view pixel (x, y), y from the top.
-    Direction Through(std::int32_t x, std::int32_t y) const {
-        const double cx = x + 0.5 - mHalfWidth;
-        const double cy = mHalfHeight - (y + 0.5);
-        const double cz = mFocal;
-        const double py = cy * mCosPitch + cz * mSinPitch;
-        const double pz = cz * mCosPitch - cy * mSinPitch;
-        const double wx = cx * mCosYaw + pz * mSinYaw;
-        const double wz = pz * mCosYaw - cx * mSinYaw;
-        const double longitude = std::atan2(wx, wz) * 180.0 / kPi;
-        const double latitude = std::atan2(py, std::hypot(wx, wz)) * 180.0 / kPi;
-        return {longitude, latitude};
-    }
-
-private:
-    double mHalfWidth, mHalfHeight, mFocal;
-    double mSinYaw, mCosYaw, mSinPitch, mCosPitch;
-};
-
+// The bilinear mean of the four pixels around a picture position.
 class EquirectangularSampler {
 public:
-    EquirectangularSampler(const PX::PictureView& picture, const VRDrawContext& context)
-        : mPicture(picture),
-          mLongitudeSpan(context.sourceLongitudeSpan),
-          mLatitudeSpan(context.sourceLatitudeSpan),
-          mWraps(context.sourceLongitudeSpan >= kFullTurn) {}
+    EquirectangularSampler(const PX::PictureView& picture, bool wraps)
+        : mPicture(picture), mWraps(wraps) {}
 
-    // The four bytes seen in the direction; false outside the picture.
-    bool Sample(Direction direction, std::uint8_t* out) const {
-        if (std::abs(direction.longitude) > mLongitudeSpan / 2.0 ||
-            std::abs(direction.latitude) > mLatitudeSpan / 2.0)
-            return false;
-        // Pixel centres sit at i + 0.5.
-        const double u = (direction.longitude / mLongitudeSpan + 0.5) * mPicture.width - 0.5;
-        const double v = (0.5 - direction.latitude / mLatitudeSpan) * mPicture.height - 0.5;
-        const double column = std::floor(u);
-        const double row = std::floor(v);
-        const double fx = u - column;
-        const double fy = v - row;
+    void Sample(PicturePosition position, std::uint8_t* out) const {
+        const double column = std::floor(position.u);
+        const double row = std::floor(position.v);
+        const double fx = position.u - column;
+        const double fy = position.v - row;
         const std::int32_t x0 = Column(static_cast<std::int32_t>(column));
         const std::int32_t x1 = Column(static_cast<std::int32_t>(column) + 1);
         const std::int32_t y0 = Row(static_cast<std::int32_t>(row));
@@ -92,7 +41,6 @@ public:
             out[c] = static_cast<std::uint8_t>(
                 qrvcore::utility::RoundToNearest(top * (1.0 - fy) + bottom * fy));
         }
-        return true;
     }
 
 private:
@@ -106,18 +54,12 @@ private:
     }
 
     const PX::PictureView& mPicture;
-    double mLongitudeSpan, mLatitudeSpan;
     bool mWraps;
 };
 
 bool IsRenderable(qrvmediatypes::PixelFormat format) {
     return format == qrvmediatypes::kPixelFormat_BGRA_4444_8u ||
            format == qrvmediatypes::kPixelFormat_BGRX_4444_8u;
-}
-
-bool IsUsable(const VRDrawContext& context) {
-    return context.fieldOfView > 0.0f && context.fieldOfView < 180.0f &&
-           context.sourceLongitudeSpan > 0.0f && context.sourceLatitudeSpan > 0.0f;
 }
 
 // Runs renderRows(first, end) over bands of rows on a few threads; the
@@ -152,15 +94,16 @@ std::int32_t RenderVRViewCPU(const ZL::InterfaceRef<FK::IVideoFrame>& src,
                              const ZL::InterfaceRef<FK::IVideoFrame>& dst,
                              ZL::ParamColor<unsigned long> background,
                              const boost::shared_ptr<VRDrawContext>& context) {
-    if (!src || !dst || !context || !IsUsable(*context)) return FK::kResultFailure;
+    if (!src || !dst || !context || !IsRenderableView(*context)) return FK::kResultFailure;
     if (!IsRenderable(src->GetPixelFormat()) || dst->GetPixelFormat() != src->GetPixelFormat())
         return FK::kResultFailure;
     const std::optional<PX::PictureView> from = PX::ViewOfFrame(src);
     const std::optional<PX::PictureView> to = PX::ViewOfFrame(dst);
     if (!from || !to) return FK::kResultFailure;
 
-    const ViewGeometry view(*context, to->width, to->height);
-    const EquirectangularSampler sampler(*from, *context);
+    const ViewProjection projection =
+        MakeViewProjection(*context, to->width, to->height, from->width, from->height);
+    const EquirectangularSampler sampler(*from, projection.wraps);
     const std::uint8_t backgroundBytes[kChannels] = {background.Blue(), background.Green(),
                                                      background.Red(), kOpaque};
     const PX::PictureView& out = *to;
@@ -169,7 +112,11 @@ std::int32_t RenderVRViewCPU(const ZL::InterfaceRef<FK::IVideoFrame>& src,
             std::uint8_t* row = out.planes[0].top + y * out.planes[0].stride;
             for (std::int32_t x = 0; x < out.width; ++x) {
                 std::uint8_t* pixel = row + x * kChannels;
-                if (!sampler.Sample(view.Through(x, y), pixel))
+                const std::optional<PicturePosition> position =
+                    PicturePositionOf(projection, DirectionThrough(projection, x, y));
+                if (position)
+                    sampler.Sample(*position, pixel);
+                else
                     std::copy_n(backgroundBytes, kChannels, pixel);
             }
         }

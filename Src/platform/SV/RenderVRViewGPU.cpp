@@ -1,77 +1,91 @@
-// Implements SV/RenderVRViewGPU.h through a host round trip.
+// Implements SV/RenderVRViewGPU.h with the program of ViewKernelSource.h.
 #include "SV/RenderVRViewGPU.h"
 
-#include <cstring>
-#include <vector>
-
-#include "DK/ComputeContext.h"
+#include "DK/CLHandle.h"
 #include "DK/DeviceFrameAccess.h"
 #include "DK/FrameKernels.h"
-#include "DK/MemoryManager.h"
-#include "FK/FrameInterfaces.h"
-#include "PX/VideoFrames.h"
-#include "SV/RenderVRView.h"
-#include "qrvmediatypes/PixelFormats.h"
+#include "DK/OpenCLLibrary.h"
+#include "DK/OpenCLModuleLoader.h"
+#include "SV/ViewKernelSource.h"
+#include "SV/ViewProjection.h"
 
 namespace SV {
 
 namespace {
 
-constexpr std::int32_t kBGRABytes = 4;
+constexpr float kByteScale = 255.0f;
 
-// A BGRA host copy of a device frame: its colours premultiplied over black
-// and opaque, as the display shows it.
-ZL::InterfaceRef<FK::IVideoFrame> ReadBack(const DK::DeviceFrameAccess& frame) {
-    const std::int32_t rowBytes = frame.width * kBGRABytes;
-    const std::size_t bytes = static_cast<std::size_t>(rowBytes) * frame.height;
-    DK::DeviceMemoryPtr staging = frame.device->GetMemoryManager()->Allocate(bytes);
-    if (!staging) return {};
-    if (DK::PixelFormatConvert(frame.device, frame.memory, frame.rowBytes, frame.format,
-                               staging->handle, rowBytes, qrvmediatypes::kPixelFormat_BGRX_4444_8u,
-                               frame.width, frame.height, qrvmediatypes::kRenderQuality_Max, true,
-                               nullptr) < 0)
-        return {};
-    std::vector<std::uint8_t> rows(bytes);
-    if (frame.compute->ReadBuffer(staging->handle, rows.data(), bytes) != CL_SUCCESS) return {};
-    ZL::InterfaceRef<FK::IVideoFrame> host;
-    if (PX::CreateVideoFrame(host, qrvmediatypes::kPixelFormat_BGRA_4444_8u, frame.width,
-                             frame.height, qrvmediatypes::kPixelAspectRatio_Square, false,
-                             false) < 0)
-        return {};
-    auto* pixels =
-        static_cast<std::uint8_t*>(ZL::InterfaceRef<FK::IHostPixelBuffer>(host)->GetPixels());
-    const std::int32_t hostRowBytes = ZL::InterfaceRef<FK::IPixelBufferLayout>(host)->GetRowBytes();
-    // Host 4:4:4 rows are stored bottom-up.
-    for (std::int32_t y = 0; y < frame.height; ++y)
-        std::memcpy(pixels + static_cast<std::size_t>(frame.height - 1 - y) * hostRowBytes,
-                    rows.data() + static_cast<std::size_t>(y) * rowBytes, rowBytes);
-    return host;
+DK::CLHandle<cl_kernel> CreateRenderViewKernel(DK::Device& device) {
+    RegisterViewKernels();
+    auto program = static_cast<cl_program>(device.FindModule(kViewKernelsModuleName));
+    const DK::OpenCLFunctions* cl = DK::LoadOpenCL();
+    if (!program || !cl) return {};
+    cl_int error = CL_SUCCESS;
+    DK::CLHandle<cl_kernel> kernel(cl->CreateKernel(program, kRenderViewKernelName, &error),
+                                   cl->ReleaseKernel);
+    if (error != CL_SUCCESS) return {};
+    return kernel;
+}
+
+cl_float4 Float4(const Vector3& v) {
+    return {
+        {static_cast<cl_float>(v.x), static_cast<cl_float>(v.y), static_cast<cl_float>(v.z), 0.0f}};
+}
+
+cl_float4 Float4(double a, double b, double c, double d) {
+    return {{static_cast<cl_float>(a), static_cast<cl_float>(b), static_cast<cl_float>(c),
+             static_cast<cl_float>(d)}};
+}
+
+// The colour as the host view stores it (bytes b, g, r, 255), in floats.
+cl_float4 BackgroundPixel(ZL::ParamColor<unsigned long> background) {
+    return {{background.Blue() / kByteScale, background.Green() / kByteScale,
+             background.Red() / kByteScale, 1.0f}};
+}
+
+bool IsFrameOf(const DK::DeviceFrameAccess& frame, const boost::shared_ptr<DK::Device>& device) {
+    return frame.device == device;
 }
 
 }  // namespace
+
+void RegisterViewKernels() {
+    static const DK::OpenCLModuleLoader loader([](DK::OpenCLModuleSources& sources) {
+        sources.AddKernel(kViewKernelsModuleName);
+        sources.AddKernelString(kViewKernelsSource);
+    });
+}
 
 std::int32_t RenderVRViewGPU(const boost::shared_ptr<DK::Device>& device,
                              const ZL::InterfaceRef<FK::IVideoFrame>& src,
                              const ZL::InterfaceRef<FK::IVideoFrame>& dst,
                              ZL::ParamColor<unsigned long> background,
                              const boost::shared_ptr<VRDrawContext>& context) {
+    if (!device || !context || !IsRenderableView(*context) ||
+        device->GetFramework() != DK::kDeviceFramework_OpenCL)
+        return FK::kResultFailure;
     DK::DeviceFrameAccess from, to;
-    if (!device || !context || !DK::GetDeviceFrameAccess(src, from) ||
-        !DK::GetDeviceFrameAccess(dst, to) || from.device != device || to.device != device)
+    if (!DK::GetDeviceFrameAccess(src, from) || !DK::GetDeviceFrameAccess(dst, to) ||
+        !IsFrameOf(from, device) || !IsFrameOf(to, device))
         return FK::kResultFailure;
-    const ZL::InterfaceRef<FK::IVideoFrame> hostSource = ReadBack(from);
-    ZL::InterfaceRef<FK::IVideoFrame> hostView;
-    if (!hostSource ||
-        PX::CreateVideoFrame(hostView, qrvmediatypes::kPixelFormat_BGRA_4444_8u, to.width,
-                             to.height, qrvmediatypes::kPixelAspectRatio_Square, false, false) < 0)
-        return FK::kResultFailure;
-    if (RenderVRViewCPU(hostSource, hostView, background, context) < 0) return FK::kResultFailure;
-    const ZL::InterfaceRef<FK::IVideoFrame> deviceView = DK::UploadFrameImmediate(
-        device, hostView, to.format, qrvmediatypes::kRenderQuality_Max, ZL::ParamRect<CRect>());
-    if (!deviceView) return FK::kResultFailure;
-    return DK::CopyFrame(deviceView, dst, qrvmediatypes::kRenderQuality_Max) < 0
-               ? FK::kResultFailure
-               : FK::kResultOK;
+    const DK::CLHandle<cl_kernel> kernel = CreateRenderViewKernel(*device);
+    if (!kernel) return FK::kResultFailure;
+
+    const ViewProjection projection =
+        MakeViewProjection(*context, to.width, to.height, from.width, from.height);
+    const cl_int2 pictureSize{{from.width, from.height}};
+    const cl_int wraps = projection.wraps;
+    const cl_int2 viewSize{{to.width, to.height}};
+    const cl_float4 mapping = Float4(projection.columnsPerRadian, projection.columnAtCentre,
+                                     projection.rowsPerRadian, projection.rowAtCentre);
+    const cl_float2 halfSpans{{static_cast<cl_float>(projection.halfLongitudeSpan),
+                               static_cast<cl_float>(projection.halfLatitudeSpan)}};
+    cl_int error = to.compute->SetKernelArguments(
+        kernel.Get(), from.memory, from.pitch, from.layout, pictureSize, wraps, to.memory, to.pitch,
+        to.layout, viewSize, Float4(projection.corner), Float4(projection.columnStep),
+        Float4(projection.rowStep), mapping, halfSpans, BackgroundPixel(background));
+    if (error == CL_SUCCESS) error = to.compute->LaunchOver(kernel.Get(), to.width, to.height);
+    return DK::StatusFromOpenCLError(error);
 }
 
 }  // namespace SV

@@ -12,17 +12,26 @@
 
 namespace SV {
 
-// The view RenderVRViewCPU makes, for device frames src and dst of device
-// (any device format; dst sized to the view). This device has no view
-// kernel: src is read back into a BGRA host frame, the view rendered on
-// the host and written into dst, so the result is the host view's within
-// the 8-bit steps of that round trip. Returns 0, or FK::kResultFailure for
-// a null argument, frames that are not device frames of device, or any
-// failing step (dst may then be partly written).
+// The view RenderVRViewCPU makes (same directions, bilinear sampling, seam
+// and background), rendered by a kernel on device from device frame src
+// into all of device frame dst (any device formats; dst sized to the
+// view). The colours are not rounded to bytes: they are the host view's
+// within half an 8-bit step, plus the rounding of half-float storage. The
+// kernel is queued on the device's compute context and the call returns.
+// Returns 0; DK::kResultOutOfMemory when the device ran out of memory or
+// resources for the launch; FK::kResultFailure, with dst unchanged, for a
+// null argument, a context RenderVRViewCPU refuses, a device that is not
+// an OpenCL device, frames that are not device frames of device, or a
+// view program that does not build.
 std::int32_t RenderVRViewGPU(const boost::shared_ptr<DK::Device>& device,
                              const ZL::InterfaceRef<FK::IVideoFrame>& src,
                              const ZL::InterfaceRef<FK::IVideoFrame>& dst,
                              ZL::ParamColor<unsigned long> background,
                              const boost::shared_ptr<VRDrawContext>& context);
+
+// Registers the view program with the device library for the life of the
+// process; later calls do nothing. Initialize calls it, so the program
+// joins the module generation that the first device work builds.
+void RegisterViewKernels();
 
 }  // namespace SV

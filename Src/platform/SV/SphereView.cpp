@@ -1,6 +1,7 @@
 // Implements SV/SphereView.h.
 #include "SV/SphereView.h"
 
+#include "SV/RenderVRViewGPU.h"
 #include "qrvcore/utility/StartCount.h"
 
 namespace SV {
@@ -12,6 +13,7 @@ qrvcore::utility::StartCount gStarts;
 }  // namespace
 
 bool Initialize() {
+    RegisterViewKernels();
     gStarts.Increment();
     return true;
 }

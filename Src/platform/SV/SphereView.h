@@ -5,8 +5,8 @@
 namespace SV {
 
 // Counted: each Initialize needs a Terminate; Terminate without a matching
-// Initialize does nothing. Nothing needs preparing, so Initialize answers
-// true.
+// Initialize does nothing. Initialize registers the device view program
+// (RegisterViewKernels) and answers true.
 bool Initialize();
 void Terminate();
 // Starts not yet matched by a Terminate.

@@ -1,0 +1,67 @@
+// The program "SphereViewKernels": the flat view of an equirectangular
+// device frame. Pixels are four floats b, g, r, a stored as half floats
+// (layout 0) or single floats (layout 1), rows inPitch pixels apart, top
+// row first. The camera basis and the longitude/latitude-to-pixel mapping
+// come from ViewProjection (ViewProjection.h), computed on the host.
+#pragma once
+
+namespace SV {
+
+constexpr const char* kViewKernelsModuleName = "SphereViewKernels";
+constexpr const char* kRenderViewKernelName = "SVRenderView";
+
+constexpr const char* kViewKernelsSource = R"CL(
+float4 LoadViewPixel(__global const float4* inData, int inIndex, int inLayout) {
+    if (inLayout == 0) return vload_half4(inIndex, (__global const half*)inData);
+    return inData[inIndex];
+}
+
+// Half floats round toward zero, as the device library's other stores do,
+// so a background colour is stored as its fills store it.
+void StoreViewPixel(__global float4* outData, int inIndex, int inLayout, float4 inValue) {
+    if (inLayout == 0)
+        vstore_half4_rtz(inValue, inIndex, (__global half*)outData);
+    else
+        outData[inIndex] = inValue;
+}
+
+int PictureColumn(int inX, int inWidth, int inWraps) {
+    if (!inWraps) return clamp(inX, 0, inWidth - 1);
+    return ((inX % inWidth) + inWidth) % inWidth;
+}
+
+// inPicture is inPictureSize.x × inPictureSize.y pixels; inMapping holds
+// columnsPerRadian, columnAtCentre, rowsPerRadian, rowAtCentre and
+// inHalfSpans the half longitude and latitude spans, in radians.
+__kernel void SVRenderView(__global const float4* inPicture, int inPicturePitch,
+                           int inPictureLayout, int2 inPictureSize, int inWraps,
+                           __global float4* outView, int inViewPitch, int inViewLayout,
+                           int2 inViewSize, float4 inCorner, float4 inColumnStep,
+                           float4 inRowStep, float4 inMapping, float2 inHalfSpans,
+                           float4 inBackground) {
+    int x = get_global_id(0), y = get_global_id(1);
+    if (x >= inViewSize.x || y >= inViewSize.y) return;
+    float3 d = inCorner.xyz + (float)x * inColumnStep.xyz + (float)y * inRowStep.xyz;
+    float longitude = atan2(d.x, d.z);
+    float latitude = atan2(d.y, hypot(d.x, d.z));
+    float4 pixel = inBackground;
+    if (fabs(longitude) <= inHalfSpans.x && fabs(latitude) <= inHalfSpans.y) {
+        float u = longitude * inMapping.x + inMapping.y;
+        float v = inMapping.w - latitude * inMapping.z;
+        float column = floor(u), row = floor(v);
+        float fx = u - column, fy = v - row;
+        int x0 = PictureColumn((int)column, inPictureSize.x, inWraps);
+        int x1 = PictureColumn((int)column + 1, inPictureSize.x, inWraps);
+        int y0 = clamp((int)row, 0, inPictureSize.y - 1);
+        int y1 = clamp((int)row + 1, 0, inPictureSize.y - 1);
+        float4 top = mix(LoadViewPixel(inPicture, y0 * inPicturePitch + x0, inPictureLayout),
+                         LoadViewPixel(inPicture, y0 * inPicturePitch + x1, inPictureLayout), fx);
+        float4 bottom = mix(LoadViewPixel(inPicture, y1 * inPicturePitch + x0, inPictureLayout),
+                            LoadViewPixel(inPicture, y1 * inPicturePitch + x1, inPictureLayout), fx);
+        pixel = mix(top, bottom, fy);
+    }
+    StoreViewPixel(outView, y * inViewPitch + x, inViewLayout, pixel);
+}
+)CL";
+
+}  // namespace SV

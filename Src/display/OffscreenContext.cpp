@@ -1,6 +1,8 @@
 // Implements display/OffscreenContext.h.
 #include "display/OffscreenContext.h"
 
+#include <GL/glew.h>
+
 namespace LP {
 
 ScopedOffscreenContext::ScopedOffscreenContext(const DK::Device& device) {
@@ -11,7 +13,11 @@ ScopedOffscreenContext::ScopedOffscreenContext(const DK::Device& device) {
 }
 
 ScopedOffscreenContext::~ScopedOffscreenContext() {
-    if (mSwitched) lpsys::MakeGLContextCurrent(mPrevious.drawable, mPrevious.context);
+    if (!mSwitched) return;
+    // What was made or changed here reaches the other contexts of the share
+    // group before they use it.
+    glFlush();
+    lpsys::MakeGLContextCurrent(mPrevious.drawable, mPrevious.context);
 }
 
 }  // namespace LP

@@ -6,10 +6,11 @@
 
 namespace LP {
 
-// Makes the device's offscreen context current for the scope and the one
-// that was current before again at its end. Changes nothing for a device
-// without an offscreen context: the caller's current context, which shares
-// the surfaces' objects, is used.
+// Makes the device's offscreen context current for the scope; at its end
+// flushes it and makes the binding that was current before current again
+// (none when none was). Changes nothing for a device without an offscreen
+// context: the caller's current context, which shares the surfaces'
+// objects, is used.
 class ScopedOffscreenContext {
 public:
     explicit ScopedOffscreenContext(const DK::Device& device);

@@ -13,8 +13,11 @@ public:
     using Object = Texture;
 
     // A texture of the key's size and formats, nearest filtering, clamped
-    // at the edges, made in the current context; null when GL gives no
-    // name or, with a device, reports an error.
+    // at the edges; null when GL gives no name or, with a device, reports
+    // an error. An OpenCL device's textures are made in its offscreen
+    // context (ScopedOffscreenContext), which every surface context of the
+    // device shares objects with; other textures in the current context.
+    // The current context is the same afterwards.
     std::unique_ptr<Texture> Create(const TextureKey& key);
     // Width times height times the bytes per pixel of the key's formats.
     std::uint64_t Size(const TextureKey& key) const;

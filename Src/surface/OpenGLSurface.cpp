@@ -87,6 +87,14 @@ void Fill(ZL::ParamRect<CRect> display, ZL::ParamColor<unsigned long> colour,
         FillQuad(colour, plan.quad);
 }
 
+// An OpenCL device's offscreen context, whose objects (the pooled textures
+// of its frames) the surface's context must see; null for other devices.
+lpsys::GLContextHandle ShareContextOf(const boost::shared_ptr<DK::Device>& device) {
+    if (!device || device->GetFramework() != DK::kDeviceFramework_OpenCL) return nullptr;
+    DK::ScopedExclusiveAccess access(*device);
+    return device->GetOffscreenOpenGLContextHandle();
+}
+
 }  // namespace
 
 ZL::InterfaceRef<ISurface> OpenGLSurface::Create(HWND window,
@@ -114,7 +122,8 @@ std::int32_t OpenGLSurface::AliveCount() {
 }
 
 void OpenGLSurface::CreateResources(const OpenGLSurfaceSetup& setup) {
-    mContext = boost::make_shared<OpenGLContext>(mWindow, 0, nullptr, setup.capabilities);
+    mContext =
+        boost::make_shared<OpenGLContext>(mWindow, 0, ShareContextOf(mDevice), setup.capabilities);
     // GL work goes only to this context, never to one left current.
     const bool current = mContext->MakeCurrent();
     if (current) mFont = CreateBuiltInFont();

@@ -27,9 +27,12 @@ class StartedLibrary : public ::testing::Test {
 protected:
     static constexpr unsigned kShaderMask = 2 | 4 | 8;
 
+    // The mask the scripted probe answers.
+    virtual unsigned CapabilityMask() const { return kShaderMask; }
+
     void SetUp() override {
         LP::ResetCapabilityMaskCache();
-        LP::SetCardProbeRunner([](std::uint16_t) { return kShaderMask; });
+        LP::SetCardProbeRunner([mask = CapabilityMask()](std::uint16_t) { return mask; });
         ASSERT_TRUE(LP::Initialize());
     }
     void TearDown() override {

@@ -37,6 +37,7 @@ protected:
         lptest::GLContextTest<LP::kCapabilityShaders>::SetUp();
         device = devicetest::OpenCLDevice();
         if (!device) GTEST_SKIP() << "no OpenCL device";
+        ShareObjectsWith(device->GetOffscreenOpenGLContextHandle());
         hostDisplay = std::make_unique<LP::FrameDisplay>(nullptr, mContext);
         deviceDisplay = std::make_unique<LP::FrameDisplay>(device, mContext);
     }
@@ -240,8 +241,8 @@ TEST_F(DeviceFrameDisplayTest, OnATenBitContextDeviceFramesMatchTheHostPathWithi
     lptest::HostDisplay host;
     if (host.RootDepth() != 30) GTEST_SKIP() << "needs a depth-30 server";
     const Window window = host.CreateWindow(0, 0, kW, kH);
-    auto tenBit =
-        boost::make_shared<LP::OpenGLContext>(window, 0, nullptr, LP::kCapabilityShaders | 32u);
+    auto tenBit = boost::make_shared<LP::OpenGLContext>(
+        window, 0, device->GetOffscreenOpenGLContextHandle(), LP::kCapabilityShaders | 32u);
     ASSERT_TRUE(tenBit->IsValid());
     ASSERT_EQ(tenBit->GetUploadType(), static_cast<unsigned>(GL_UNSIGNED_INT_10_10_10_2));
     {

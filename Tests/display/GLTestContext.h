@@ -39,6 +39,15 @@ protected:
     }
     void TearDown() override { mContext.reset(); }
 
+    // Makes the fixture's context anew, sharing objects with share (such as
+    // a device's offscreen context, where the device's pooled textures are
+    // made). The new context is current.
+    void ShareObjectsWith(lpsys::GLContextHandle share) {
+        mContext.reset();
+        mContext = boost::make_shared<LP::OpenGLContext>(0, 0, share, Capabilities);
+        ASSERT_TRUE(mContext->IsValid());
+    }
+
     static std::unique_ptr<lpsys::XConnectionUse>& Connection() {
         static std::unique_ptr<lpsys::XConnectionUse> connection;
         return connection;

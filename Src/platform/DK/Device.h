@@ -56,10 +56,16 @@ public:
     virtual MemoryManager* GetMemoryManager() { return nullptr; }
     virtual PinnedMemoryManager* GetPinnedMemoryManager() { return nullptr; }
     virtual ComputeContext* GetComputeContext() { return nullptr; }
-    // The hidden OpenGL drawable and context that share objects with the
-    // surfaces' contexts; 0 when the device shares nothing with OpenGL.
+    // The hidden OpenGL drawable (an X drawable) and context (a GLXContext)
+    // that surfaces' contexts share objects with; 0 and null when the device
+    // has none. Read them under the exclusive access; they stay valid until
+    // ReleaseOffscreenOpenGLContext.
     virtual unsigned long GetOffscreenOpenGLDeviceHandle() const { return 0; }
     virtual void* GetOffscreenOpenGLContextHandle() const { return nullptr; }
+    // Destroys the offscreen context for good (the device library's last
+    // stop calls it, before the X connection closes); the handles are 0 and
+    // null afterwards. The context must not be current on another thread.
+    virtual void ReleaseOffscreenOpenGLContext() {}
 
     // Brackets all display work on the device. Strictly paired; the holding
     // thread may take it again.
@@ -76,6 +82,20 @@ private:
     ExclusiveAccess mAccess;
     mutable std::mutex mExecutorMutex;
     qrvcore::threads::AsyncThreadedExecutorPtr mExecutor;
+};
+
+// Holds a device's exclusive access for the life of the scope.
+class ScopedExclusiveAccess {
+public:
+    explicit ScopedExclusiveAccess(Device& device) : mDevice(device) {
+        mDevice.AcquireExclusiveAccess();
+    }
+    ~ScopedExclusiveAccess() { mDevice.ReleaseExclusiveAccess(); }
+    ScopedExclusiveAccess(const ScopedExclusiveAccess&) = delete;
+    ScopedExclusiveAccess& operator=(const ScopedExclusiveAccess&) = delete;
+
+private:
+    Device& mDevice;
 };
 
 }  // namespace DK

@@ -100,6 +100,9 @@ void Terminate() {
         if (--state.startCount == 0) dropped.swap(state.devices);
     }
     // The devices' own clean-up (contexts) runs outside the module lock.
+    // Devices a host still holds give their offscreen OpenGL contexts up
+    // now, while the X connection those live on is still open.
+    for (const boost::shared_ptr<Device>& device : dropped) device->ReleaseOffscreenOpenGLContext();
 }
 
 int GetStartCount() {

@@ -9,7 +9,8 @@ namespace DK {
 
 // Counted: the first call finds the devices of the frameworks asked for
 // (the later calls only count, whatever they ask); each call needs a
-// Terminate, and the last Terminate drops the devices. atLibraryStart and
+// Terminate, and the last Terminate drops the devices, releasing their
+// offscreen OpenGL contexts (Device.h) first. atLibraryStart and
 // the two host pointers are accepted for the suite's signature and change
 // nothing here. Devices stay usable as long as someone holds them.
 void Initialize(bool cuda, bool opencl, bool metal, bool atLibraryStart, void* hostContext,

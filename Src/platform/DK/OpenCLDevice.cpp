@@ -4,8 +4,14 @@
 #include <utility>
 
 #include "DK/OpenCLModuleLoader.h"
+#include "system/OffscreenGLContext.h"
 
 namespace DK {
+namespace {
+
+constexpr char kOffscreenWindowClass[] = "DK::OffscreenOpenGLWindow";
+
+}  // namespace
 
 OpenCLContextPtr CreateOpenCLContext(const OpenCLFunctions& functions, cl_platform_id platform,
                                      cl_device_id device) {
@@ -50,6 +56,7 @@ ComputeContext* OpenCLDevice::GetComputeContext() {
 
 // Programs and memory go before the queue and the context they belong to.
 OpenCLDevice::~OpenCLDevice() {
+    ReleaseOffscreenOpenGLContext();
     mPrograms.clear();
     mPinned.reset();
     mMemory.reset();
@@ -86,6 +93,32 @@ CLHandle<cl_program> OpenCLDevice::BuildProgram(const std::string& text) const {
         CL_SUCCESS)
         return {};
     return program;
+}
+
+const lpsys::OffscreenGLContext* OpenCLDevice::OffscreenContext() const {
+    if (!mOffscreenAttempted) {
+        mOffscreenAttempted = true;
+        mOffscreen = std::make_unique<lpsys::OffscreenGLContext>(kOffscreenWindowClass);
+    }
+    return mOffscreen.get();
+}
+
+unsigned long OpenCLDevice::GetOffscreenOpenGLDeviceHandle() const {
+    std::lock_guard<std::mutex> lock(mOffscreenMutex);
+    const lpsys::OffscreenGLContext* offscreen = OffscreenContext();
+    return offscreen ? offscreen->Drawable() : 0;
+}
+
+void* OpenCLDevice::GetOffscreenOpenGLContextHandle() const {
+    std::lock_guard<std::mutex> lock(mOffscreenMutex);
+    const lpsys::OffscreenGLContext* offscreen = OffscreenContext();
+    return offscreen ? offscreen->Handle() : nullptr;
+}
+
+void OpenCLDevice::ReleaseOffscreenOpenGLContext() {
+    std::lock_guard<std::mutex> lock(mOffscreenMutex);
+    mOffscreenAttempted = true;
+    mOffscreen.reset();
 }
 
 }  // namespace DK

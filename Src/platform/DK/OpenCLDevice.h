@@ -13,6 +13,10 @@
 #include "DK/MemoryManager.h"
 #include "DK/OpenCLLibrary.h"
 
+namespace lpsys {
+class OffscreenGLContext;
+}
+
 namespace DK {
 
 struct OpenCLContextRelease {
@@ -46,6 +50,14 @@ public:
     PinnedMemoryManager* GetPinnedMemoryManager() override;
     ComputeContext* GetComputeContext() override;
 
+    // The device's offscreen OpenGL context, made on the first request of
+    // either handle (so that a device that is only listed, as in the probe,
+    // makes none); 0 and null when it could not be made (no X display) or
+    // after ReleaseOffscreenOpenGLContext.
+    unsigned long GetOffscreenOpenGLDeviceHandle() const override;
+    void* GetOffscreenOpenGLContextHandle() const override;
+    void ReleaseOffscreenOpenGLContext() override;
+
 private:
     // Makes the queue and the managers on first use, so that a device that
     // is only listed starts no driver work.
@@ -63,6 +75,12 @@ private:
     std::uint64_t mProgramsGeneration = 0;
     // Null entries record programs that did not build in this generation.
     std::map<std::string, CLHandle<cl_program>> mPrograms;
+
+    // Made on first request, under the mutex; the attempt is made once.
+    const lpsys::OffscreenGLContext* OffscreenContext() const;
+    mutable std::mutex mOffscreenMutex;
+    mutable std::unique_ptr<lpsys::OffscreenGLContext> mOffscreen;
+    mutable bool mOffscreenAttempted = false;
 };
 
 }  // namespace DK

@@ -1,0 +1,169 @@
+// Device frames of the library's own OpenCL device drawn through whole
+// surfaces, whose contexts share objects with the device's offscreen
+// context: read back against the host path, no growth over many surfaces,
+// and the offscreen context gone with the library's stop.
+#include <GL/glew.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "DK/DeviceKit.h"
+#include "DK/FrameKernels.h"
+#include "api/DisplayThread.h"
+#include "api/StartedLibrary.h"
+#include "display/HostFramePainter.h"
+#include "display/OffscreenContext.h"
+#include "qrvmediatypes/PixelFormats.h"
+#include "support/WaitUntil.h"
+#include "surface/CapabilityBits.h"
+#include "system/XConnection.h"
+
+namespace {
+
+using namespace qrvmediatypes;
+using lptest::Colour;
+
+constexpr int kW = 48, kH = 32;
+const ZL::ParamRect<float> kWhole(0, 0, 1, 1);
+// Texture names are handed out lowest first; far more than any test makes.
+constexpr GLuint kHighestNameLookedAt = 4096;
+
+class DeviceFramesOnScreenTest : public lptest::StartedLibrary {
+protected:
+    unsigned CapabilityMask() const override { return kShaderMask | LP::kCapabilityHasOpenCL; }
+
+    void SetUp() override {
+        lptest::StartedLibrary::SetUp();
+        device = DK::GetPrimaryDevice(DK::kDeviceFramework_OpenCL);
+        if (!device) GTEST_SKIP() << "no OpenCL device";
+    }
+
+    void Draw(const ZL::InterfaceRef<ISurface>& surface,
+              const ZL::InterfaceRef<FK::IVideoFrame>& frame) {
+        LP::DrawVideoFrameAsync(surface, frame, kWhole, LP::kFieldDisplay_BothFields,
+                                kRenderQuality_Medium, kWhole, Colour::FromBytes(0, 0, 0, 255),
+                                nullptr);
+        Settle(surface);
+    }
+
+    std::vector<lptest::HostDisplay::Colour> Shown(Window window) {
+        std::vector<lptest::HostDisplay::Colour> pixels;
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x) pixels.push_back(mHost.ReadPixel(window, x, y));
+        return pixels;
+    }
+
+    // Texture names alive in the share group of the device's contexts.
+    int LiveTextures() {
+        int count = 0;
+        lptest::RunOn(LP::GetDisplayExecutor(), [&] {
+            DK::ScopedExclusiveAccess access(*device);
+            LP::ScopedOffscreenContext offscreen(*device);
+            for (GLuint name = 1; name <= kHighestNameLookedAt; ++name)
+                count += glIsTexture(name) ? 1 : 0;
+        });
+        return count;
+    }
+
+    int WindowsOnTheServer(Window under) {
+        int count = 0;
+        for (Window child : mHost.Children(under)) count += 1 + WindowsOnTheServer(child);
+        return count;
+    }
+
+    boost::shared_ptr<DK::Device> device;
+};
+
+// An opaque picture with every channel varying.
+ZL::InterfaceRef<FK::IVideoFrame> Picture() {
+    lptest::HostFramePainter painter(kPixelFormat_BGRX_4444_8u, kW, kH);
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x) {
+            unsigned char* p = painter.Pixel(x, y);
+            p[0] = static_cast<unsigned char>(5 * x);
+            p[1] = static_cast<unsigned char>(7 * y);
+            p[2] = static_cast<unsigned char>(255 - 3 * x - 2 * y);
+            p[3] = 255;
+        }
+    return painter.Frame();
+}
+
+void ExpectWithinOneStep(const std::vector<lptest::HostDisplay::Colour>& actual,
+                         const std::vector<lptest::HostDisplay::Colour>& expected) {
+    ASSERT_EQ(actual.size(), expected.size());
+    for (std::size_t i = 0; i < actual.size(); ++i) {
+        SCOPED_TRACE(testing::Message() << "pixel " << i % kW << "," << i / kW);
+        ASSERT_NEAR(actual[i].red, expected[i].red, 1);
+        ASSERT_NEAR(actual[i].green, expected[i].green, 1);
+        ASSERT_NEAR(actual[i].blue, expected[i].blue, 1);
+    }
+}
+
+// On a depth-30 server both surfaces draw with ten-bit contexts.
+TEST_F(DeviceFramesOnScreenTest, DeviceFramesOnTheirDevicesSurfaceMatchTheHostPath) {
+    // One window (the server keeps no pixels of covered windows): the
+    // device's surface replaces the host path's.
+    const Window window = MakeWindow(kW, kH);
+    const auto picture = Picture();
+    Draw(LP::CreateLumenpane(window, nullptr), picture);
+    const auto reference = Shown(window);
+    ASSERT_EQ(reference[0].red, 255) << "the host path draws the picture";
+    ASSERT_EQ(reference[kW - 1].blue, 235);
+
+    for (PixelFormat format : {kPixelFormat_GPU_BGRA_4444_16f, kPixelFormat_GPU_BGRA_4444_32f}) {
+        SCOPED_TRACE(format.layout);
+        const auto frame =
+            DK::UploadFrameImmediate(device, picture, format, kRenderQuality_Low, {});
+        ASSERT_TRUE(frame);
+        Draw(LP::CreateLumenpane(window, device), frame);
+        ExpectWithinOneStep(Shown(window), reference);
+    }
+}
+
+TEST_F(DeviceFramesOnScreenTest, ManySurfacesOfOneDeviceLeaveNoWindowOrTextureBehind) {
+    constexpr int kSurfaces = 12;
+    const Window window = MakeWindow(kW, kH);
+    const auto frame = DK::UploadFrameImmediate(device, Picture(), kPixelFormat_GPU_BGRA_4444_16f,
+                                                kRenderQuality_Low, {});
+    ASSERT_TRUE(frame);
+    int windows = 0;
+    int textures = 0;
+    for (int i = 0; i < kSurfaces; ++i) {
+        SCOPED_TRACE(i);
+        {
+            const auto surface = LP::CreateLumenpane(window, device);
+            Draw(surface, frame);
+            EXPECT_GT(LiveTextures(), textures) << "the surface's textures are counted";
+        }
+        ASSERT_TRUE(lptest::WaitUntil([] { return LP::OpenGLSurface::AliveCount() == 0; }));
+        if (i == 0) {
+            windows = WindowsOnTheServer(mHost.Root());
+            textures = LiveTextures();
+            continue;
+        }
+        EXPECT_EQ(WindowsOnTheServer(mHost.Root()), windows);
+        EXPECT_EQ(LiveTextures(), textures);
+    }
+}
+
+TEST_F(DeviceFramesOnScreenTest, TheLibrarysStopFreesTheOffscreenContextOfADeviceStillHeld) {
+    {
+        const auto surface = LP::CreateLumenpane(MakeWindow(kW, kH), device);
+        Draw(surface, DK::UploadFrameImmediate(device, Picture(), kPixelFormat_GPU_BGRA_4444_32f,
+                                               kRenderQuality_Low, {}));
+    }
+    ASSERT_NE(device->GetOffscreenOpenGLContextHandle(), nullptr);
+    const unsigned long drawable = device->GetOffscreenOpenGLDeviceHandle();
+    const std::vector<Window> before = mHost.Children(mHost.Root());
+    ASSERT_NE(std::find(before.begin(), before.end(), drawable), before.end());
+
+    LP::Terminate();
+    EXPECT_FALSE(lpsys::IsXConnectionOpen()) << "the connection closed at the stop";
+    EXPECT_EQ(device->GetOffscreenOpenGLContextHandle(), nullptr);
+    EXPECT_EQ(device->GetOffscreenOpenGLDeviceHandle(), 0u);
+    const std::vector<Window> after = mHost.Children(mHost.Root());
+    EXPECT_EQ(std::find(after.begin(), after.end(), drawable), after.end());
+    ASSERT_TRUE(LP::Initialize()) << "for the fixture's own Terminate";
+}
+
+}  // namespace

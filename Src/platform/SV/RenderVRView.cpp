@@ -2,6 +2,7 @@
 #include "SV/RenderVRView.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <optional>
 #include <system_error>
@@ -53,9 +54,32 @@ private:
         return mPicture.planes[0].top + y * mPicture.planes[0].stride + x * kChannels;
     }
 
-    const PX::PictureView& mPicture;
-    bool mWraps;
+    const PX::PictureView mPicture;
+    const bool mWraps;
 };
+
+using Bytes = std::array<std::uint8_t, kChannels>;
+
+// Renders rows first to end of view. Everything it reads is its own copy,
+// on the stack of the thread that runs it: the threads share no cache line
+// that another one writes.
+void RenderRows(const ViewProjection projection, const PX::PictureView picture,
+                const PX::PictureView view, const Bytes background, std::int32_t first,
+                std::int32_t end) {
+    const EquirectangularSampler sampler(picture, projection.wraps);
+    for (std::int32_t y = first; y < end; ++y) {
+        std::uint8_t* row = view.planes[0].top + y * view.planes[0].stride;
+        for (std::int32_t x = 0; x < view.width; ++x) {
+            std::uint8_t* pixel = row + x * kChannels;
+            const std::optional<PicturePosition> position =
+                PicturePositionOf(projection, DirectionThrough(projection, x, y));
+            if (position)
+                sampler.Sample(*position, pixel);
+            else
+                std::copy(background.begin(), background.end(), pixel);
+        }
+    }
+}
 
 bool IsRenderable(qrvmediatypes::PixelFormat format) {
     return format == qrvmediatypes::kPixelFormat_BGRA_4444_8u ||
@@ -103,23 +127,10 @@ std::int32_t RenderVRViewCPU(const ZL::InterfaceRef<FK::IVideoFrame>& src,
 
     const ViewProjection projection =
         MakeViewProjection(*context, to->width, to->height, from->width, from->height);
-    const EquirectangularSampler sampler(*from, projection.wraps);
-    const std::uint8_t backgroundBytes[kChannels] = {background.Blue(), background.Green(),
-                                                     background.Red(), kOpaque};
-    const PX::PictureView& out = *to;
-    ForEachRowBand(out.height, [&](std::int32_t first, std::int32_t end) {
-        for (std::int32_t y = first; y < end; ++y) {
-            std::uint8_t* row = out.planes[0].top + y * out.planes[0].stride;
-            for (std::int32_t x = 0; x < out.width; ++x) {
-                std::uint8_t* pixel = row + x * kChannels;
-                const std::optional<PicturePosition> position =
-                    PicturePositionOf(projection, DirectionThrough(projection, x, y));
-                if (position)
-                    sampler.Sample(*position, pixel);
-                else
-                    std::copy_n(backgroundBytes, kChannels, pixel);
-            }
-        }
+    const Bytes backgroundBytes = {background.Blue(), background.Green(), background.Red(),
+                                   kOpaque};
+    ForEachRowBand(to->height, [&](std::int32_t first, std::int32_t end) {
+        RenderRows(projection, *from, *to, backgroundBytes, first, end);
     });
     return FK::kResultOK;
 }

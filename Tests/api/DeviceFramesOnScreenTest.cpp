@@ -11,9 +11,9 @@
 #include "DK/FrameKernels.h"
 #include "api/DisplayThread.h"
 #include "api/StartedLibrary.h"
-#include "display/HostFramePainter.h"
 #include "display/OffscreenContext.h"
 #include "qrvmediatypes/PixelFormats.h"
+#include "support/GradientPicture.h"
 #include "support/WaitUntil.h"
 #include "surface/CapabilityBits.h"
 #include "system/XConnection.h"
@@ -74,18 +74,8 @@ protected:
     boost::shared_ptr<DK::Device> device;
 };
 
-// An opaque picture with every channel varying.
 ZL::InterfaceRef<FK::IVideoFrame> Picture() {
-    lptest::HostFramePainter painter(kPixelFormat_BGRX_4444_8u, kW, kH);
-    for (int y = 0; y < kH; ++y)
-        for (int x = 0; x < kW; ++x) {
-            unsigned char* p = painter.Pixel(x, y);
-            p[0] = static_cast<unsigned char>(5 * x);
-            p[1] = static_cast<unsigned char>(7 * y);
-            p[2] = static_cast<unsigned char>(255 - 3 * x - 2 * y);
-            p[3] = 255;
-        }
-    return painter.Frame();
+    return lptest::GradientPicture(kPixelFormat_BGRX_4444_8u, kW, kH);
 }
 
 void ExpectWithinOneStep(const std::vector<lptest::HostDisplay::Colour>& actual,

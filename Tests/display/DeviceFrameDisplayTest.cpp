@@ -14,16 +14,15 @@
 #include "display/FrameDisplay.h"
 #include "display/FrameFamilies.h"
 #include "display/GLTestContext.h"
-#include "display/HostFramePainter.h"
 #include "qrvmediatypes/PixelFormats.h"
 #include "support/DeviceFrames.h"
+#include "support/GradientPicture.h"
 #include "support/HostDisplay.h"
 #include "surface/OpenGLContext.h"
 
 namespace {
 
 using namespace qrvmediatypes;
-using lptest::HostFramePainter;
 using lptest::RGBA;
 using Normalised = ZL::ParamRect<float>;
 
@@ -79,16 +78,7 @@ protected:
 // An opaque BGRX picture with every channel varying.
 ZL::InterfaceRef<FK::IVideoFrame> Picture(PixelFormat format = kPixelFormat_BGRX_4444_8u,
                                           int w = kW, int h = kH, std::uint8_t alpha = 255) {
-    HostFramePainter painter(format, w, h);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            unsigned char* p = painter.Pixel(x, y);
-            p[0] = static_cast<unsigned char>(5 * x);
-            p[1] = static_cast<unsigned char>(7 * y);
-            p[2] = static_cast<unsigned char>(255 - 3 * x - 2 * y);
-            p[3] = alpha;
-        }
-    return painter.Frame();
+    return lptest::GradientPicture(format, w, h, alpha);
 }
 
 void ExpectWithinOneStep(const std::vector<RGBA>& actual, const std::vector<RGBA>& expected) {

@@ -17,7 +17,7 @@ bool SharesWithCuda(const boost::shared_ptr<DK::Device>& device) {
 
 }  // namespace
 
-BufferPoolManager::BufferPoolManager(const CudaDriverTable& cuda) : mCuda(&cuda) {}
+BufferPoolManager::BufferPoolManager(const DK::CudaDriverTable& cuda) : mCuda(&cuda) {}
 
 std::unique_ptr<Buffer> BufferPoolManager::Create(const BufferKey& key) {
     if (key.device) {
@@ -35,7 +35,7 @@ std::unique_ptr<Buffer> BufferPoolManager::Create(const BufferKey& key) {
         glBindBuffer(GL_PIXEL_UNPACK_BUFFER, buffer->name);
         failed = !mCuda->cuGraphicsGLRegisterBuffer ||
                  mCuda->cuGraphicsGLRegisterBuffer(&buffer->resource, buffer->name,
-                                                   kCudaRegisterWriteDiscard) != kCudaSuccess;
+                                                   kCudaRegisterWriteDiscard) != DK::kCudaSuccess;
         glBindBuffer(GL_PIXEL_UNPACK_BUFFER, 0);
         // A refused registration leaves nothing to unregister.
         if (failed) buffer->resource = nullptr;

@@ -14,7 +14,7 @@ public:
 
     // cuda: the driver table through which buffers of CUDA devices that
     // share with OpenGL are registered.
-    explicit BufferPoolManager(const CudaDriverTable& cuda);
+    explicit BufferPoolManager(const DK::CudaDriverTable& cuda);
 
     // A buffer of the key's size in the current context; for a CUDA device
     // that shares with OpenGL also registered with CUDA (write-discard).
@@ -25,7 +25,7 @@ public:
     void Destroy(Buffer& buffer);
 
 private:
-    const CudaDriverTable* mCuda;
+    const DK::CudaDriverTable* mCuda;
 };
 
 }  // namespace LP

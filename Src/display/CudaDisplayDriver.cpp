@@ -8,8 +8,8 @@ namespace LP {
 
 namespace {
 
-const CudaDriverTable*& ReplacedTable() {
-    static const CudaDriverTable* table = nullptr;
+const DK::CudaDriverTable*& ReplacedTable() {
+    static const DK::CudaDriverTable* table = nullptr;
     return table;
 }
 
@@ -17,43 +17,43 @@ unsigned int AlignedOffset(unsigned int offset, unsigned int alignment) {
     return (offset + alignment - 1) / alignment * alignment;
 }
 
-bool CanLaunch(const CudaDriverTable& cuda) {
+bool CanLaunch(const DK::CudaDriverTable& cuda) {
     return cuda.cuParamSetv && cuda.cuParamSetSize && cuda.cuFuncSetBlockShape &&
            cuda.cuLaunchGridAsync;
 }
 
 }  // namespace
 
-const CudaDriverTable& DisplayCudaDriver() {
+const DK::CudaDriverTable& DisplayCudaDriver() {
     return ReplacedTable() ? *ReplacedTable() : GetCudaDriverTable();
 }
 
-void SetDisplayCudaDriver(const CudaDriverTable* table) {
+void SetDisplayCudaDriver(const DK::CudaDriverTable* table) {
     ReplacedTable() = table;
 }
 
-std::int32_t PipelineResultFromCuda(CUresult result) {
-    if (result == kCudaSuccess) return kPipelineSuccess;
+std::int32_t PipelineResultFromCuda(DK::CUresult result) {
+    if (result == DK::kCudaSuccess) return kPipelineSuccess;
     return result == kCudaErrorOutOfMemory ? kPipelineDeviceOutOfMemory : kPipelineFailure;
 }
 
-std::int32_t LaunchCudaKernel(const CudaDriverTable& cuda, CUfunction function,
+std::int32_t LaunchCudaKernel(const DK::CudaDriverTable& cuda, DK::CUfunction function,
                               std::initializer_list<CudaParameter> parameters,
-                              const LaunchShape& shape, CUstream stream) {
+                              const LaunchShape& shape, DK::CUstream stream) {
     if (!CanLaunch(cuda)) return kPipelineFailure;
     unsigned int offset = 0;
     for (const CudaParameter& parameter : parameters) {
         offset = AlignedOffset(offset, parameter.size);
-        const CUresult result = cuda.cuParamSetv(
+        const DK::CUresult result = cuda.cuParamSetv(
             function, static_cast<int>(offset), const_cast<void*>(parameter.value), parameter.size);
-        if (result != kCudaSuccess) return PipelineResultFromCuda(result);
+        if (result != DK::kCudaSuccess) return PipelineResultFromCuda(result);
         offset += parameter.size;
     }
-    CUresult result = cuda.cuParamSetSize(function, offset);
-    if (result == kCudaSuccess)
+    DK::CUresult result = cuda.cuParamSetSize(function, offset);
+    if (result == DK::kCudaSuccess)
         result = cuda.cuFuncSetBlockShape(function, static_cast<int>(shape.block.x),
                                           static_cast<int>(shape.block.y), 1);
-    if (result == kCudaSuccess)
+    if (result == DK::kCudaSuccess)
         result = cuda.cuLaunchGridAsync(function, static_cast<int>(shape.grid.x),
                                         static_cast<int>(shape.grid.y), stream);
     return PipelineResultFromCuda(result);

@@ -56,16 +56,16 @@ struct Conversion {
 };
 
 // The default stream: the device library keeps no CUDA stream of its own.
-constexpr CUstream kDisplayCudaStream = nullptr;
+constexpr DK::CUstream kDisplayCudaStream = nullptr;
 
 std::int32_t LaunchCudaDisplayKernel(const Conversion& c, const ConversionChoice& choice) {
-    auto function = static_cast<CUfunction>(CacheFor(choice.route).Get(c.device));
+    auto function = static_cast<DK::CUfunction>(CacheFor(choice.route).Get(c.device));
     if (!function) return kPipelineFailure;
-    const auto source = static_cast<CUdeviceptr>(reinterpret_cast<std::uintptr_t>(c.source));
+    const auto source = static_cast<DK::CUdeviceptr>(reinterpret_cast<std::uintptr_t>(c.source));
     const auto destination =
-        static_cast<CUdeviceptr>(reinterpret_cast<std::uintptr_t>(c.destination));
+        static_cast<DK::CUdeviceptr>(reinterpret_cast<std::uintptr_t>(c.destination));
     const LaunchShape shape = ChooseLaunchShape(c.device, function, c.width, c.height);
-    const CudaDriverTable& cuda = DisplayCudaDriver();
+    const DK::CudaDriverTable& cuda = DisplayCudaDriver();
     const CudaParameter sourceArgument{&source, sizeof source};
     const CudaParameter destinationArgument{&destination, sizeof destination};
     const CudaParameter sourcePitch{&c.sourcePitch, sizeof c.sourcePitch};

@@ -151,25 +151,26 @@ std::int32_t UploadThroughSharedImage(const ZL::InterfaceRef<FK::IVideoFrame>& f
 // A CUDA graphics resource mapped on a stream for the life of the scope.
 class MappedCudaResource {
 public:
-    MappedCudaResource(const CudaDriverTable& cuda, CUgraphicsResource resource, CUstream stream)
+    MappedCudaResource(const DK::CudaDriverTable& cuda, DK::CUgraphicsResource resource,
+                       DK::CUstream stream)
         : mCuda(cuda), mResource(resource), mStream(stream) {
         mResult = cuda.cuGraphicsMapResources && cuda.cuGraphicsUnmapResources
                       ? cuda.cuGraphicsMapResources(1, &mResource, mStream)
-                      : kCudaErrorUnknown;
+                      : DK::kCudaErrorUnknown;
     }
     ~MappedCudaResource() {
-        if (mResult == kCudaSuccess) mCuda.cuGraphicsUnmapResources(1, &mResource, mStream);
+        if (mResult == DK::kCudaSuccess) mCuda.cuGraphicsUnmapResources(1, &mResource, mStream);
     }
     MappedCudaResource(const MappedCudaResource&) = delete;
     MappedCudaResource& operator=(const MappedCudaResource&) = delete;
 
-    CUresult Result() const { return mResult; }
+    DK::CUresult Result() const { return mResult; }
 
 private:
-    const CudaDriverTable& mCuda;
-    CUgraphicsResource mResource;
-    CUstream mStream;
-    CUresult mResult;
+    const DK::CudaDriverTable& mCuda;
+    DK::CUgraphicsResource mResource;
+    DK::CUstream mStream;
+    DK::CUresult mResult;
 };
 
 // A pooled unpack buffer of bytes; when none can be had, the device's
@@ -188,17 +189,17 @@ std::int32_t UploadThroughCudaBuffer(const ZL::InterfaceRef<FK::IVideoFrame>& fr
                                      const TextureTargets& targets, const UploadGeometry& g) {
     const boost::shared_ptr<Buffer> buffer = AcquireSharedBuffer(targets, g.Bytes());
     if (!buffer || !buffer->resource) return kPipelineFailure;
-    const CudaDriverTable& cuda = DisplayCudaDriver();
+    const DK::CudaDriverTable& cuda = DisplayCudaDriver();
     std::int32_t status = kPipelineFailure;
     {
         MappedCudaResource mapped(cuda, buffer->resource, nullptr);
-        if (mapped.Result() != kCudaSuccess) return PipelineResultFromCuda(mapped.Result());
-        CUdeviceptr pointer = 0;
+        if (mapped.Result() != DK::kCudaSuccess) return PipelineResultFromCuda(mapped.Result());
+        DK::CUdeviceptr pointer = 0;
         std::size_t size = 0;
         if (!cuda.cuGraphicsResourceGetMappedPointer) return kPipelineFailure;
-        const CUresult result =
+        const DK::CUresult result =
             cuda.cuGraphicsResourceGetMappedPointer(&pointer, &size, buffer->resource);
-        if (result != kCudaSuccess) return PipelineResultFromCuda(result);
+        if (result != DK::kCudaSuccess) return PipelineResultFromCuda(result);
         status = ConvertDeviceFrame(frame, reinterpret_cast<void*>(pointer), g.rowBytes, g.format,
                                     g.type, quality);
     }

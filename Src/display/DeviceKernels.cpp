@@ -63,11 +63,11 @@ void* KernelCache::Fetch(DK::Device& device, Entry& entry) {
         return entry.openCLKernel.Get();
     }
     if (device.GetFramework() == DK::kDeviceFramework_CUDA) {
-        const CudaDriverTable& cuda = DisplayCudaDriver();
-        CUfunction function = nullptr;
+        const DK::CudaDriverTable& cuda = DisplayCudaDriver();
+        DK::CUfunction function = nullptr;
         if (cuda.cuModuleGetFunction &&
-            cuda.cuModuleGetFunction(&function, static_cast<CUmodule>(module), mKernel.c_str()) ==
-                0)
+            cuda.cuModuleGetFunction(&function, static_cast<DK::CUmodule>(module),
+                                     mKernel.c_str()) == 0)
             entry.cudaFunction = function;
         return entry.cudaFunction;
     }

@@ -7,8 +7,8 @@
 
 #include <boost/shared_ptr.hpp>
 
+#include "DK/CudaDriverTable.h"
 #include "DK/OpenCL.h"
-#include "probe/CudaDriverTable.h"
 
 namespace DK {
 class Device;
@@ -25,7 +25,7 @@ struct Texture {
 struct Buffer {
     GLuint name = 0;
     // Non-null when the buffer is registered with CUDA.
-    CUgraphicsResource resource = nullptr;
+    DK::CUgraphicsResource resource = nullptr;
     // Never made by the pool; released when present.
     cl_mem openCLBuffer = nullptr;
 };

@@ -13,11 +13,11 @@ const char* const kCudaDriverLibraryName = "libcuda.so.1";
 
 namespace {
 
-using T = CudaDriverTable;
-using Assigner = void (*)(CudaDriverTable& table, void* address);
+using T = DK::CudaDriverTable;
+using Assigner = void (*)(DK::CudaDriverTable& table, void* address);
 
 template <auto Slot>
-void Assign(CudaDriverTable& table, void* address) {
+void Assign(DK::CudaDriverTable& table, void* address) {
     using Pointer = std::remove_reference_t<decltype(table.*Slot)>;
     table.*Slot = reinterpret_cast<Pointer>(address);
 }
@@ -290,60 +290,60 @@ const std::vector<EntryGroup>& EntryGroups() {
     return groups;
 }
 
-CudaDriverTable& ProcessTable() {
-    static CudaDriverTable table;
+DK::CudaDriverTable& ProcessTable() {
+    static DK::CudaDriverTable table;
     return table;
 }
 
 // The driver's version, 1000 when it cannot tell; a failing query's result
 // comes back through result.
-int QueryDriverVersion(const lpsys::DynamicLibrary& library, CudaDriverTable& table,
-                       CUresult& result) {
+int QueryDriverVersion(const lpsys::DynamicLibrary& library, DK::CudaDriverTable& table,
+                       DK::CUresult& result) {
     int driverVersion = 1000;
-    result = kCudaSuccess;
+    result = DK::kCudaSuccess;
     table.cuDriverGetVersion =
         library.Find<decltype(table.cuDriverGetVersion)>("cuDriverGetVersion");
     if (table.cuDriverGetVersion) result = table.cuDriverGetVersion(&driverVersion);
     return driverVersion;
 }
 
-CUresult ResolveEntryGroups(const lpsys::DynamicLibrary& library, int driverVersion, int apiVersion,
-                            CudaDriverTable& table) {
+DK::CUresult ResolveEntryGroups(const lpsys::DynamicLibrary& library, int driverVersion,
+                                int apiVersion, DK::CudaDriverTable& table) {
     for (const EntryGroup& group : EntryGroups()) {
         if (driverVersion < group.minimumDriverVersion || !group.api.Contains(apiVersion)) continue;
         for (const EntryPoint& entry : group.entries) {
             if (!entry.api.Contains(apiVersion)) continue;
             void* address = library.FindSymbol(entry.name.c_str());
-            if (!address) return kCudaErrorUnknown;
+            if (!address) return DK::kCudaErrorUnknown;
             entry.assign(table, address);
         }
     }
-    return kCudaSuccess;
+    return DK::kCudaSuccess;
 }
 
 }  // namespace
 
-const CudaDriverTable& GetCudaDriverTable() {
+const DK::CudaDriverTable& GetCudaDriverTable() {
     return ProcessTable();
 }
 
-CUresult LoadCudaDriver(unsigned int flags, int apiVersion) {
+DK::CUresult LoadCudaDriver(unsigned int flags, int apiVersion) {
     return LoadCudaDriverFrom(kCudaDriverLibraryName, flags, apiVersion, ProcessTable());
 }
 
-CUresult LoadCudaDriverFrom(const std::string& libraryFileName, unsigned int flags, int apiVersion,
-                            CudaDriverTable& table) {
+DK::CUresult LoadCudaDriverFrom(const std::string& libraryFileName, unsigned int flags,
+                                int apiVersion, DK::CudaDriverTable& table) {
     const lpsys::DynamicLibrary library(libraryFileName,
                                         lpsys::DynamicLibrary::Lifetime::kKeepLoaded);
-    if (!library.IsLoaded()) return kCudaErrorUnknown;
+    if (!library.IsLoaded()) return DK::kCudaErrorUnknown;
 
     table.cuInit = library.Find<decltype(table.cuInit)>("cuInit");
-    if (!table.cuInit) return kCudaErrorUnknown;
-    if (const CUresult result = table.cuInit(flags)) return result;
+    if (!table.cuInit) return DK::kCudaErrorUnknown;
+    if (const DK::CUresult result = table.cuInit(flags)) return result;
 
-    CUresult result = kCudaSuccess;
+    DK::CUresult result = DK::kCudaSuccess;
     const int driverVersion = QueryDriverVersion(library, table, result);
-    if (result != kCudaSuccess) return result;
+    if (result != DK::kCudaSuccess) return result;
 
     return ResolveEntryGroups(library, driverVersion, apiVersion, table);
 }

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "probe/CudaDriverTable.h"
+#include "DK/CudaDriverTable.h"
 
 namespace LP {
 
@@ -13,7 +13,7 @@ extern const char* const kCudaDriverLibraryName;
 
 // The process-wide table that LoadCudaDriver fills; slots stay null until
 // resolved and are never cleared.
-const CudaDriverTable& GetCudaDriverTable();
+const DK::CudaDriverTable& GetCudaDriverTable();
 
 // Opens the driver library (kept loaded for the life of the process), calls
 // cuInit(flags) and resolves the entry points that the driver's version and
@@ -21,10 +21,10 @@ const CudaDriverTable& GetCudaDriverTable();
 // library cannot be opened or a required entry point is missing (the slots
 // after it stay null); otherwise the failing result of cuInit or
 // cuDriverGetVersion.
-CUresult LoadCudaDriver(unsigned int flags, int apiVersion);
+DK::CUresult LoadCudaDriver(unsigned int flags, int apiVersion);
 
 // LoadCudaDriver with the library and the table to fill given.
-CUresult LoadCudaDriverFrom(const std::string& libraryFileName, unsigned int flags, int apiVersion,
-                            CudaDriverTable& table);
+DK::CUresult LoadCudaDriverFrom(const std::string& libraryFileName, unsigned int flags,
+                                int apiVersion, DK::CudaDriverTable& table);
 
 }  // namespace LP

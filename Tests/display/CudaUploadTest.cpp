@@ -36,12 +36,12 @@ constexpr std::int32_t kOutOfMemory = static_cast<std::int32_t>(0xA00F0006u);
 struct Driver {
     static inline std::vector<std::string> log;
     static inline std::string failing;
-    static inline LP::CUresult failure = 0;
+    static inline DK::CUresult failure = 0;
     static inline int registered = 0;
     static inline int unregistered = 0;
 
-    static LP::CUresult Answer(const std::string& call) {
-        return call == failing ? failure : LP::kCudaSuccess;
+    static DK::CUresult Answer(const std::string& call) {
+        return call == failing ? failure : DK::kCudaSuccess;
     }
     static void Reset() {
         log.clear();
@@ -50,67 +50,67 @@ struct Driver {
     }
 };
 
-const LP::CUdeviceptr kMappedPointer = 0xC0DA0000;
+const DK::CUdeviceptr kMappedPointer = 0xC0DA0000;
 
-LP::CUresult GetFunction(LP::CUfunction* function, LP::CUmodule, const char*) {
+DK::CUresult GetFunction(DK::CUfunction* function, DK::CUmodule, const char*) {
     static int token;
-    *function = reinterpret_cast<LP::CUfunction>(&token);
+    *function = reinterpret_cast<DK::CUfunction>(&token);
     return 0;
 }
 
-LP::CUresult SetParameter(LP::CUfunction, int offset, void* value, unsigned int bytes) {
+DK::CUresult SetParameter(DK::CUfunction, int offset, void* value, unsigned int bytes) {
     const unsigned long long number =
         bytes == 8 ? *static_cast<unsigned long long*>(value) : *static_cast<unsigned int*>(value);
     Driver::log.push_back("param " + std::to_string(offset) + " " + std::to_string(number));
     return Driver::Answer("param");
 }
 
-LP::CUresult SetParameterSize(LP::CUfunction, unsigned int bytes) {
+DK::CUresult SetParameterSize(DK::CUfunction, unsigned int bytes) {
     Driver::log.push_back("size " + std::to_string(bytes));
     return Driver::Answer("size");
 }
 
-LP::CUresult SetBlockShape(LP::CUfunction, int x, int y, int z) {
+DK::CUresult SetBlockShape(DK::CUfunction, int x, int y, int z) {
     Driver::log.push_back("block " + std::to_string(x) + "x" + std::to_string(y) + "x" +
                           std::to_string(z));
     return Driver::Answer("block");
 }
 
-LP::CUresult LaunchGrid(LP::CUfunction, int x, int y, LP::CUstream) {
+DK::CUresult LaunchGrid(DK::CUfunction, int x, int y, DK::CUstream) {
     Driver::log.push_back("grid " + std::to_string(x) + "x" + std::to_string(y));
     return Driver::Answer("grid");
 }
 
-LP::CUresult RegisterBuffer(LP::CUgraphicsResource* resource, unsigned int, unsigned int) {
+DK::CUresult RegisterBuffer(DK::CUgraphicsResource* resource, unsigned int, unsigned int) {
     static int token;
-    *resource = reinterpret_cast<LP::CUgraphicsResource>(&token);
+    *resource = reinterpret_cast<DK::CUgraphicsResource>(&token);
     ++Driver::registered;
     return 0;
 }
 
-LP::CUresult Unregister(LP::CUgraphicsResource) {
+DK::CUresult Unregister(DK::CUgraphicsResource) {
     ++Driver::unregistered;
     return 0;
 }
 
-LP::CUresult Map(unsigned int count, LP::CUgraphicsResource*, LP::CUstream) {
+DK::CUresult Map(unsigned int count, DK::CUgraphicsResource*, DK::CUstream) {
     Driver::log.push_back("map " + std::to_string(count));
     return Driver::Answer("map");
 }
 
-LP::CUresult MappedPointer(LP::CUdeviceptr* pointer, std::size_t*, LP::CUgraphicsResource) {
+DK::CUresult MappedPointer(DK::CUdeviceptr* pointer, std::size_t*, DK::CUgraphicsResource) {
     Driver::log.push_back("pointer");
     *pointer = kMappedPointer;
     return Driver::Answer("pointer");
 }
 
-LP::CUresult Unmap(unsigned int count, LP::CUgraphicsResource*, LP::CUstream) {
+DK::CUresult Unmap(unsigned int count, DK::CUgraphicsResource*, DK::CUstream) {
     Driver::log.push_back("unmap " + std::to_string(count));
     return 0;
 }
 
-LP::CudaDriverTable ScriptedDriver() {
-    LP::CudaDriverTable cuda;
+DK::CudaDriverTable ScriptedDriver() {
+    DK::CudaDriverTable cuda;
     cuda.cuModuleGetFunction = GetFunction;
     cuda.cuParamSetv = SetParameter;
     cuda.cuParamSetSize = SetParameterSize;
@@ -185,7 +185,7 @@ protected:
         return result;
     }
 
-    const LP::CudaDriverTable cuda = ScriptedDriver();
+    const DK::CudaDriverTable cuda = ScriptedDriver();
     boost::shared_ptr<DK::Device> device;
 };
 
@@ -236,7 +236,7 @@ TEST_F(CudaUploadTest, FailingDriverCallsGiveTheirResults) {
     const auto frame = Frame(kPixelFormat_GPU_BGRA_4444_32f, 8, 8);
     const struct {
         const char* failing;
-        LP::CUresult failure;
+        DK::CUresult failure;
         std::int32_t result;
         std::size_t calls;
     } cases[] = {

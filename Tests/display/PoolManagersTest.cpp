@@ -19,18 +19,18 @@ struct CudaCalls {
     static inline int registered = 0;
     static inline int unregistered = 0;
     static inline unsigned lastFlags = 0;
-    static inline LP::CUresult answer = 0;
+    static inline DK::CUresult answer = 0;
 };
 
-LP::CUresult RegisterBuffer(LP::CUgraphicsResource* resource, unsigned int, unsigned int flags) {
+DK::CUresult RegisterBuffer(DK::CUgraphicsResource* resource, unsigned int, unsigned int flags) {
     ++CudaCalls::registered;
     CudaCalls::lastFlags = flags;
     static int token;
-    *resource = reinterpret_cast<LP::CUgraphicsResource>(&token);
+    *resource = reinterpret_cast<DK::CUgraphicsResource>(&token);
     return CudaCalls::answer;
 }
 
-LP::CUresult UnregisterResource(LP::CUgraphicsResource) {
+DK::CUresult UnregisterResource(DK::CUgraphicsResource) {
     ++CudaCalls::unregistered;
     return 0;
 }
@@ -64,7 +64,7 @@ TEST_F(PoolManagersTest, EdgeClampNeedsVersionOnePointTwo) {
 }
 
 TEST_F(PoolManagersTest, BuffersOfSharingCudaDevicesAreRegisteredAndUnregistered) {
-    LP::CudaDriverTable cuda;
+    DK::CudaDriverTable cuda;
     cuda.cuGraphicsGLRegisterBuffer = RegisterBuffer;
     cuda.cuGraphicsUnregisterResource = UnregisterResource;
     LP::BufferPoolManager manager(cuda);
@@ -76,7 +76,7 @@ TEST_F(PoolManagersTest, BuffersOfSharingCudaDevicesAreRegisteredAndUnregistered
     const struct {
         const char* name;
         boost::shared_ptr<DK::Device> device;
-        LP::CUresult answer;
+        DK::CUresult answer;
         bool made;
         int registrations;
     } cases[] = {

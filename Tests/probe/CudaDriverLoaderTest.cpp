@@ -12,16 +12,16 @@ namespace LP {
 namespace {
 
 template <auto Slot>
-void* SlotAddress(const CudaDriverTable& table) {
+void* SlotAddress(const DK::CudaDriverTable& table) {
     return reinterpret_cast<void*>(table.*Slot);
 }
 
-using T = CudaDriverTable;
+using T = DK::CudaDriverTable;
 
 // A slot and the driver symbol it must hold; null: the slot stays empty.
 struct SlotExpectation {
     const char* slot;
-    void* (*address)(const CudaDriverTable&);
+    void* (*address)(const DK::CudaDriverTable&);
     const char* symbol;
 };
 
@@ -36,7 +36,7 @@ protected:
         unsetenv("FAKE_CUDA_VERSION_RESULT");
     }
 
-    static void ExpectSlots(const std::string& libraryPath, const CudaDriverTable& table,
+    static void ExpectSlots(const std::string& libraryPath, const DK::CudaDriverTable& table,
                             const std::vector<SlotExpectation>& expectations) {
         const lpsys::DynamicLibrary library(libraryPath);
         ASSERT_TRUE(library.IsLoaded()) << library.LoadError();
@@ -49,13 +49,14 @@ protected:
         }
     }
 
-    CudaDriverTable table;
+    DK::CudaDriverTable table;
 };
 
 #define SLOT(name) #name, &SlotAddress < &T::name>
 
 TEST_F(CudaDriverLoaderTest, MissingLibraryAnswersUnknownErrorAndLeavesTableEmpty) {
-    EXPECT_EQ(LoadCudaDriverFrom("libno-such-cuda-driver.so.1", 0, 8000, table), kCudaErrorUnknown);
+    EXPECT_EQ(LoadCudaDriverFrom("libno-such-cuda-driver.so.1", 0, 8000, table),
+              DK::kCudaErrorUnknown);
     EXPECT_EQ(table.cuInit, nullptr);
     EXPECT_EQ(table.cuDriverGetVersion, nullptr);
     EXPECT_EQ(table.cuDeviceGet, nullptr);
@@ -64,14 +65,14 @@ TEST_F(CudaDriverLoaderTest, MissingLibraryAnswersUnknownErrorAndLeavesTableEmpt
 TEST_F(CudaDriverLoaderTest, ProcessLoaderAnswersUnknownErrorWithoutInstalledDriver) {
     if (lpsys::DynamicLibrary(kCudaDriverLibraryName).IsLoaded())
         GTEST_SKIP() << "a CUDA driver is installed";
-    EXPECT_EQ(LoadCudaDriver(0, 8000), kCudaErrorUnknown);
+    EXPECT_EQ(LoadCudaDriver(0, 8000), DK::kCudaErrorUnknown);
     EXPECT_EQ(GetCudaDriverTable().cuInit, nullptr);
     EXPECT_EQ(GetCudaDriverTable().cuGraphicsMapResources, nullptr);
 }
 
 TEST_F(CudaDriverLoaderTest, FailingInitIsReturnedWithOnlyInitResolved) {
     setenv("FAKE_CUDA_INIT_RESULT", "100", 1);
-    EXPECT_EQ(LoadCudaDriverFrom(FAKE_CUDA_DRIVER, 0, 8000, table), kCudaErrorNoDevice);
+    EXPECT_EQ(LoadCudaDriverFrom(FAKE_CUDA_DRIVER, 0, 8000, table), DK::kCudaErrorNoDevice);
     ExpectSlots(FAKE_CUDA_DRIVER, table,
                 {{SLOT(cuInit), "cuInit"},
                  {SLOT(cuDriverGetVersion), nullptr},
@@ -80,7 +81,7 @@ TEST_F(CudaDriverLoaderTest, FailingInitIsReturnedWithOnlyInitResolved) {
 }
 
 TEST_F(CudaDriverLoaderTest, InitReceivesTheFlags) {
-    ASSERT_EQ(LoadCudaDriverFrom(FAKE_CUDA_DRIVER, 7, 8000, table), kCudaSuccess);
+    ASSERT_EQ(LoadCudaDriverFrom(FAKE_CUDA_DRIVER, 7, 8000, table), DK::kCudaSuccess);
     const lpsys::DynamicLibrary library(FAKE_CUDA_DRIVER);
     auto lastFlags = library.Find<unsigned int (*)()>("fakeCudaLastInitFlags");
     ASSERT_NE(lastFlags, nullptr);
@@ -95,7 +96,7 @@ TEST_F(CudaDriverLoaderTest, FailingVersionQueryIsReturned) {
 }
 
 TEST_F(CudaDriverLoaderTest, DriverWithoutVersionQueryGetsOnlyBaseAndApiGroups) {
-    EXPECT_EQ(LoadCudaDriverFrom(FAKE_CUDA_DRIVER_NO_VERSION, 0, 8000, table), kCudaSuccess);
+    EXPECT_EQ(LoadCudaDriverFrom(FAKE_CUDA_DRIVER_NO_VERSION, 0, 8000, table), DK::kCudaSuccess);
     ExpectSlots(FAKE_CUDA_DRIVER_NO_VERSION, table,
                 {{SLOT(cuDriverGetVersion), nullptr},
                  {SLOT(cuModuleGetFunction), "cuModuleGetFunction"},
@@ -116,7 +117,7 @@ TEST_F(CudaDriverLoaderTest, DriverWithoutVersionQueryGetsOnlyBaseAndApiGroups) 
 }
 
 TEST_F(CudaDriverLoaderTest, CurrentApiGetsTheNewestVersionedNames) {
-    EXPECT_EQ(LoadCudaDriverFrom(FAKE_CUDA_DRIVER, 0, 8000, table), kCudaSuccess);
+    EXPECT_EQ(LoadCudaDriverFrom(FAKE_CUDA_DRIVER, 0, 8000, table), DK::kCudaSuccess);
     ExpectSlots(
         FAKE_CUDA_DRIVER, table,
         {{SLOT(cuInit), "cuInit"},
@@ -182,15 +183,15 @@ TEST_F(CudaDriverLoaderTest, OlderApiVersionsGetTheirOwnNames) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("apiVersion " + std::to_string(c.apiVersion));
-        CudaDriverTable fresh;
-        EXPECT_EQ(LoadCudaDriverFrom(FAKE_CUDA_DRIVER, 0, c.apiVersion, fresh), kCudaSuccess);
+        DK::CudaDriverTable fresh;
+        EXPECT_EQ(LoadCudaDriverFrom(FAKE_CUDA_DRIVER, 0, c.apiVersion, fresh), DK::kCudaSuccess);
         ExpectSlots(FAKE_CUDA_DRIVER, fresh, c.slots);
     }
 }
 
 TEST_F(CudaDriverLoaderTest, MissingRequiredNameStopsLoadingThere) {
     EXPECT_EQ(LoadCudaDriverFrom(FAKE_CUDA_DRIVER_NO_LAUNCH_KERNEL, 0, 8000, table),
-              kCudaErrorUnknown);
+              DK::kCudaErrorUnknown);
     ExpectSlots(FAKE_CUDA_DRIVER_NO_LAUNCH_KERNEL, table,
                 {{SLOT(cuMemAlloc), "cuMemAlloc_v2"},
                  {SLOT(cuMemcpyPeer), "cuMemcpyPeer"},
@@ -205,34 +206,34 @@ TEST_F(CudaDriverLoaderTest, DriverVersionDecidesWhichGroupsAreResolved) {
     // asked for, so the driver loads completely.
     struct Case {
         const char* driverVersion;
-        CUresult result;
+        DK::CUresult result;
         std::vector<SlotExpectation> slots;
     };
     const std::vector<Case> cases = {
         {"2010",
-         kCudaSuccess,
+         DK::kCudaSuccess,
          {{SLOT(cuGLCtxCreate), "cuGLCtxCreate_v2"},
           {SLOT(cuGraphicsGLRegisterBuffer), "cuGraphicsGLRegisterBuffer"},
           {SLOT(cuMemHostGetFlags), nullptr},
           {SLOT(cuGraphicsMapResources), nullptr}}},
         {"3000",
-         kCudaSuccess,
+         DK::kCudaSuccess,
          {{SLOT(cuGraphicsMapResources), "cuGraphicsMapResources"},
           {SLOT(cuMemHostGetFlags), "cuMemHostGetFlags"},
           {SLOT(cuCtxGetLimit), nullptr},
           {SLOT(cuModuleGetSurfRef), nullptr},
           {SLOT(cuCtxSetCurrent), nullptr}}},
         {"3010",
-         kCudaSuccess,
+         DK::kCudaSuccess,
          {{SLOT(cuCtxGetLimit), "cuCtxGetLimit"}, {SLOT(cuCtxSetCurrent), nullptr}}},
         {"4000",
-         kCudaErrorUnknown,
+         DK::kCudaErrorUnknown,
          {{SLOT(cuCtxSetCurrent), "cuCtxSetCurrent"}, {SLOT(cuCtxGetLimit), nullptr}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string("driver version ") + c.driverVersion);
         setenv("FAKE_CUDA_DRIVER_VERSION", c.driverVersion, 1);
-        CudaDriverTable fresh;
+        DK::CudaDriverTable fresh;
         EXPECT_EQ(LoadCudaDriverFrom(FAKE_CUDA_DRIVER_NO_LAUNCH_KERNEL, 0, 8000, fresh), c.result);
         ExpectSlots(FAKE_CUDA_DRIVER_NO_LAUNCH_KERNEL, fresh, c.slots);
     }
@@ -253,8 +254,8 @@ TEST_F(CudaDriverLoaderTest, DriverVersionThresholdsAreInclusive) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string("driver version ") + c.driverVersion);
         setenv("FAKE_CUDA_DRIVER_VERSION", c.driverVersion, 1);
-        CudaDriverTable fresh;
-        EXPECT_EQ(LoadCudaDriverFrom(FAKE_CUDA_DRIVER, 0, 8000, fresh), kCudaSuccess);
+        DK::CudaDriverTable fresh;
+        EXPECT_EQ(LoadCudaDriverFrom(FAKE_CUDA_DRIVER, 0, 8000, fresh), DK::kCudaSuccess);
         ExpectSlots(FAKE_CUDA_DRIVER, fresh, c.slots);
     }
 }

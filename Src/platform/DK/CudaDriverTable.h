@@ -6,7 +6,7 @@
 
 #include <cstddef>
 
-namespace LP {
+namespace DK {
 
 using CUresult = unsigned int;
 using CUdevice = int;
@@ -292,4 +292,4 @@ struct CudaDriverTable {
     CUresult (*cuGetExportTable)(const void** table, const CUuuid* tableId) = nullptr;
 };
 
-}  // namespace LP
+}  // namespace DK

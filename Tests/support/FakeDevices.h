@@ -3,12 +3,16 @@
 // exactly the devices given.
 #pragma once
 
+#include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
 #include <boost/make_shared.hpp>
 #include <boost/shared_ptr.hpp>
 
+#include "DK/ComputeContext.h"
+#include "DK/CudaDriverTable.h"
 #include "DK/Device.h"
 #include "DK/DeviceKit.h"
 #include "DK/DeviceProvider.h"
@@ -68,6 +72,22 @@ inline DK::DeviceProperties OpenCLCPU(int indexInFramework = 0) {
 inline boost::shared_ptr<DK::Device> MakeDevice(DK::DeviceProperties properties) {
     return boost::make_shared<DK::Device>(std::move(properties));
 }
+
+// A device of the CUDA framework whose compute context streams through
+// cuda (which must outlive the device) and whose FindModule answers one
+// module for every name.
+class FakeCudaDevice : public DK::Device {
+public:
+    FakeCudaDevice(DK::DeviceProperties properties, const DK::CudaDriverTable& cuda)
+        : DK::Device(std::move(properties)), mCompute(DK::ComputeContext::CreateCuda(cuda)) {}
+
+    void* FindModule(const std::string&) override { return &mModule; }
+    DK::ComputeContext* GetComputeContext() override { return mCompute.get(); }
+
+private:
+    int mModule = 0;
+    std::unique_ptr<DK::ComputeContext> mCompute;
+};
 
 class FakeDeviceProvider : public DK::DeviceProvider {
 public:

@@ -1,5 +1,5 @@
-// The command queue of an OpenCL device: kernel arguments, 2-D launches
-// and copies.
+// The queue of a device's work: an in-order OpenCL command queue, or a
+// CUDA stream. Kernel arguments, 2-D launches and copies.
 #pragma once
 
 #include <cstddef>
@@ -7,6 +7,9 @@
 #include <memory>
 
 #include "DK/CLHandle.h"
+#include "DK/CudaDriverTable.h"
+#include "DK/CudaStream.h"
+#include "DK/DeviceTypes.h"
 #include "DK/Event.h"
 #include "DK/OpenCLLibrary.h"
 
@@ -19,30 +22,56 @@ struct dim3 {
     std::uint32_t z = 1;
 };
 
+// The blocks of a 2-D grid that cover width × height work items: ceil(width
+// / block.x) × ceil(height / block.y).
+dim3 GridCovering(std::int32_t width, std::int32_t height, dim3 block);
+
 class ComputeContext {
 public:
     // An in-order queue on device of context; null when it cannot be made.
     static std::unique_ptr<ComputeContext> Create(const OpenCLFunctions& cl, cl_context context,
                                                   cl_device_id device);
+    // A stream of its own made through cuda, which must outlive the
+    // context and is the table its CUDA launches call; null when the
+    // stream cannot be made.
+    static std::unique_ptr<ComputeContext> CreateCuda(const CudaDriverTable& cuda);
 
-    // Waits for the queued work before the queue goes: a process may end
-    // right after, and the driver must not be left compiling or running.
+    // Waits for the queued work before the queue or stream goes: a process
+    // may end right after, and the driver must not be left compiling or
+    // running.
     ~ComputeContext();
     ComputeContext(const ComputeContext&) = delete;
     ComputeContext& operator=(const ComputeContext&) = delete;
 
+    DeviceFramework GetFramework() const {
+        return mCuda ? kDeviceFramework_CUDA : kDeviceFramework_OpenCL;
+    }
+    // Waits until every piece of queued work has completed: 0, or a
+    // negative status (FrameKernels.h).
+    std::int32_t Synchronize();
+
+    // CUDA: the stream and the table, null on OpenCL.
+    CUstream GetStreamHandle() const { return mStream.Get(); }
+    const CudaDriverTable* GetCudaDriver() const { return mCuda; }
+    // Launches grid blocks of block threads of function, whose parameters
+    // are set, on the stream. kCudaErrorUnknown on OpenCL or when the table
+    // lacks cuFuncSetBlockShape or cuLaunchGridAsync.
+    CUresult LaunchCuda2D(CUfunction function, dim3 grid, dim3 block);
+
+    // OpenCL: the queue and its context, null on CUDA. On a CUDA context
+    // every OpenCL call below answers CL_INVALID_COMMAND_QUEUE.
     cl_command_queue GetQueueHandle() const { return mQueue.Get(); }
     cl_context GetContextHandle() const { return mContext; }
-    const OpenCLFunctions& GetFunctions() const { return mCL; }
 
     // Sets the kernel's arguments in order from index 0; each is passed by
     // its size (pass a cl_mem for buffers). Stops at the first error.
     template <typename... Arguments>
     cl_int SetKernelArguments(cl_kernel kernel, const Arguments&... arguments) {
+        if (!mCL) return CL_INVALID_COMMAND_QUEUE;
         cl_uint index = 0;
         cl_int error = CL_SUCCESS;
         ((error = error == CL_SUCCESS
-                      ? mCL.SetKernelArg(kernel, index++, sizeof(Arguments), &arguments)
+                      ? mCL->SetKernelArg(kernel, index++, sizeof(Arguments), &arguments)
                       : error),
          ...);
         return error;
@@ -61,10 +90,13 @@ public:
 
 private:
     ComputeContext(const OpenCLFunctions& cl, cl_context context, CLHandle<cl_command_queue> queue);
+    ComputeContext(const CudaDriverTable& cuda, CudaStream stream);
 
-    const OpenCLFunctions& mCL;
-    cl_context mContext;
+    const OpenCLFunctions* mCL = nullptr;
+    cl_context mContext = nullptr;
     CLHandle<cl_command_queue> mQueue;
+    const CudaDriverTable* mCuda = nullptr;
+    CudaStream mStream;
 };
 
 }  // namespace DK

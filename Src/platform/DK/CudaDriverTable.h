@@ -68,6 +68,7 @@ struct CUdevprop {
 using CUstreamCallback = void (*)(CUstream stream, CUresult status, void* userData);
 
 constexpr CUresult kCudaSuccess = 0;
+constexpr CUresult kCudaErrorOutOfMemory = 2;
 constexpr CUresult kCudaErrorNoDevice = 100;
 constexpr CUresult kCudaErrorUnknown = 999;
 

@@ -2,7 +2,11 @@
 #include "DK/FrameKernels.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <tuple>
+#include <type_traits>
 
+#include "DK/CudaKernelLaunch.h"
 #include "DK/DeviceFrameAccess.h"
 #include "DK/DevicePixelFormats.h"
 #include "DK/FrameKernelSource.h"
@@ -30,12 +34,59 @@ const OpenCLModuleLoader& FrameKernelsLoader() {
     return loader;
 }
 
-// Sets the arguments and launches over width × height.
+// The block of the device library's CUDA launches.
+constexpr dim3 kCudaFrameKernelBlock{16, 16, 1};
+
+// An argument as the kernel sees it on CUDA: device pointers (which the
+// frames hand out as pointer-typed values) as CUdeviceptr, others as they
+// are.
+template <typename Argument>
+auto AsCudaArgument(const Argument& argument) {
+    if constexpr (std::is_pointer_v<Argument>)
+        return static_cast<CUdeviceptr>(reinterpret_cast<std::uintptr_t>(argument));
+    else
+        return argument;
+}
+
+// The kernel of that name in the device library's module of a CUDA device,
+// or null.
+CUfunction FindCudaFrameKernel(Device& device, const CudaDriverTable& cuda, const char* name) {
+    FrameKernelsLoader();
+    auto module = static_cast<CUmodule>(device.FindModule(kFrameKernelsModuleName));
+    CUfunction function = nullptr;
+    if (!module || !cuda.cuModuleGetFunction ||
+        cuda.cuModuleGetFunction(&function, module, name) != kCudaSuccess)
+        return nullptr;
+    return function;
+}
+
+template <typename... Arguments>
+std::int32_t RunCuda(Device& device, ComputeContext& compute, const char* name, std::int32_t width,
+                     std::int32_t height, const Arguments&... arguments) {
+    const CudaDriverTable& cuda = *compute.GetCudaDriver();
+    const CUfunction function = FindCudaFrameKernel(device, cuda, name);
+    if (!function) return FK::kResultFailure;
+    const auto values = std::make_tuple(AsCudaArgument(arguments)...);
+    CUresult result = std::apply(
+        [&](const auto&... value) {
+            return SetCudaParameters(cuda, function, {CudaParameterOf(value)...});
+        },
+        values);
+    if (result == kCudaSuccess)
+        result = compute.LaunchCuda2D(function, GridCovering(width, height, kCudaFrameKernelBlock),
+                                      kCudaFrameKernelBlock);
+    return StatusFromCudaResult(result);
+}
+
+// Sets the arguments and launches over width × height on the device's
+// compute context, OpenCL or CUDA.
 template <typename... Arguments>
 std::int32_t Run(Device& device, const char* name, std::int32_t width, std::int32_t height,
                  const Arguments&... arguments) {
     ComputeContext* compute = device.GetComputeContext();
     if (!compute || width <= 0 || height <= 0) return FK::kResultFailure;
+    if (compute->GetFramework() == kDeviceFramework_CUDA)
+        return RunCuda(device, *compute, name, width, height, arguments...);
     CLHandle<cl_kernel> kernel = CreateFrameKernel(device, name);
     if (!kernel) return FK::kResultFailure;
     cl_int error = compute->SetKernelArguments(kernel.Get(), arguments...);
@@ -100,6 +151,7 @@ std::int32_t StatusFromOpenCLError(cl_int error) {
 }
 
 CLHandle<cl_kernel> CreateFrameKernel(Device& device, const char* name) {
+    if (device.GetFramework() != kDeviceFramework_OpenCL) return {};
     FrameKernelsLoader();
     auto program = static_cast<cl_program>(device.FindModule(kFrameKernelsModuleName));
     const OpenCLFunctions* cl = LoadOpenCL();
@@ -225,8 +277,7 @@ std::int32_t PixelFormatConvert(const boost::shared_ptr<Device>& device, void* s
         status = Run(*device, "DKConvertFloat", width, height, src, srcPitch, srcLayout, dst,
                      dstPitch, dstLayout, opaque, width, height);
     }
-    if (status >= 0 && waitForCompletion)
-        status = StatusFromOpenCLError(device->GetComputeContext()->Finish());
+    if (status >= 0 && waitForCompletion) status = device->GetComputeContext()->Synchronize();
     return status;
 }
 
@@ -234,15 +285,15 @@ std::int32_t CopyBufferToImage(const boost::shared_ptr<Device>& device, void* so
                                std::int32_t sourceOffset, std::int32_t sourceRowBytes,
                                PixelFormat sourceFormat, cl_mem image, std::int32_t width,
                                std::int32_t height, bool opaque, bool waitForCompletion) {
-    if (!device || !source || !image || !IsDevicePixelFormat(sourceFormat) || sourceOffset != 0)
+    if (!device || device->GetFramework() != kDeviceFramework_OpenCL || !source || !image ||
+        !IsDevicePixelFormat(sourceFormat) || sourceOffset != 0)
         return FK::kResultFailure;
     const cl_int pitch = sourceRowBytes / GetDevicePixelBytes(sourceFormat);
     const cl_int layout = GetDevicePixelLayout(sourceFormat);
     const cl_int opaqueArgument = opaque;
     std::int32_t status = Run(*device, "DKCopyToImage", width, height, static_cast<cl_mem>(source),
                               pitch, layout, image, opaqueArgument, width, height);
-    if (status >= 0 && waitForCompletion)
-        status = StatusFromOpenCLError(device->GetComputeContext()->Finish());
+    if (status >= 0 && waitForCompletion) status = device->GetComputeContext()->Synchronize();
     return status;
 }
 

@@ -3,8 +3,11 @@
 // device) and returns when they are queued; statuses are 0, or negative:
 // FK::kResultFailure for unusable arguments, a missing kernel or a failed
 // launch, kResultOutOfMemory (GPUVideoFrame.h) when memory ran out.
-// Pointers are the cl_mem of IGPUPixelBuffer; row bytes are multiples of
-// the format's pixel bytes; rows are top row first.
+// Pointers are the cl_mem of IGPUPixelBuffer on OpenCL devices and
+// CUdeviceptr values on CUDA devices, whose kernels come from the device's
+// module of the same name, launch in 16 × 16 blocks on the compute
+// context's stream and give StatusFromCudaResult's statuses. Row bytes are
+// multiples of the format's pixel bytes; rows are top row first.
 #pragma once
 
 #include <cstdint>
@@ -72,10 +75,10 @@ std::int32_t PixelFormatConvert(const boost::shared_ptr<Device>& device, void* s
                                 qrvmediatypes::PixelFormat destinationFormat, std::int32_t width,
                                 std::int32_t height, qrvmediatypes::RenderQuality quality,
                                 bool waitForCompletion, Event* outEvent);
-// Writes width × height pixels, starting sourceOffset bytes into source,
-// into an OpenCL image of RGBA channels (r, g, b, a order); opaque
-// premultiplies by alpha over black and writes alpha 1; waitForCompletion
-// finishes the queue.
+// OpenCL devices only: writes width × height pixels, starting
+// sourceOffset bytes into source, into an OpenCL image of RGBA channels
+// (r, g, b, a order); opaque premultiplies by alpha over black and writes
+// alpha 1; waitForCompletion finishes the queue.
 std::int32_t CopyBufferToImage(const boost::shared_ptr<Device>& device, void* source,
                                std::int32_t sourceOffset, std::int32_t sourceRowBytes,
                                qrvmediatypes::PixelFormat sourceFormat, cl_mem image,
@@ -100,8 +103,8 @@ dim3 FindThreadBlockSize2DFromMetalKernel(void* kernel);
 // out-of-memory errors (-4, -5, -6), else FK::kResultFailure.
 std::int32_t StatusFromOpenCLError(cl_int error);
 
-// The kernel of that name in the program "DeviceKitFrameKernels" of
-// device, new for the caller (who releases it), or null.
+// The kernel of that name in the program "DeviceKitFrameKernels" of an
+// OpenCL device, new for the caller (who releases it), or null.
 CLHandle<cl_kernel> CreateFrameKernel(Device& device, const char* name);
 
 }  // namespace DK

@@ -5,13 +5,12 @@
 #include <cstdint>
 #include <initializer_list>
 
+#include "DK/ComputeContext.h"
 #include "DK/CudaDriverTable.h"
+#include "DK/CudaKernelLaunch.h"
 #include "display/DeviceConversion.h"
 
 namespace LP {
-
-// CUDA_ERROR_OUT_OF_MEMORY.
-constexpr DK::CUresult kCudaErrorOutOfMemory = 2;
 
 // The table the display calls: the loader's process-wide one unless a
 // test has set another.
@@ -26,18 +25,12 @@ void SetDisplayCudaDriver(const DK::CudaDriverTable* table);
 // kPipelineFailure.
 std::int32_t PipelineResultFromCuda(DK::CUresult result);
 
-// One kernel parameter: size bytes at value, placed at the next offset
-// aligned to its size (4 bytes for 32-bit values, 8 for pointers).
-struct CudaParameter {
-    const void* value;
-    unsigned int size;
-};
-
-// Sets function's parameters in order, then its block shape, and launches
-// shape.grid blocks on stream. A missing entry point or a failing call
-// stops there with its pipeline result.
-std::int32_t LaunchCudaKernel(const DK::CudaDriverTable& cuda, DK::CUfunction function,
-                              std::initializer_list<CudaParameter> parameters,
-                              const LaunchShape& shape, DK::CUstream stream);
+// Sets function's parameters in order through the display's table, then
+// launches shape.grid blocks of shape.block on the stream of compute (a
+// CUDA context). A missing entry point or a failing call stops there with
+// its pipeline result.
+std::int32_t LaunchCudaKernel(DK::ComputeContext& compute, DK::CUfunction function,
+                              std::initializer_list<DK::CudaParameter> parameters,
+                              const LaunchShape& shape);
 
 }  // namespace LP

@@ -19,10 +19,6 @@ namespace {
 
 using qrvmediatypes::PixelFormat;
 
-std::uint32_t BlocksFor(std::int32_t size, std::uint32_t block) {
-    return (static_cast<std::uint32_t>(size) + block - 1) / block;
-}
-
 KernelCache& CacheFor(ConversionRoute route) {
     static KernelCache toRGBX8u(kernels::kDisplayConversionsName, kernels::kKernel_BGRA32fToRGBX8u);
     static KernelCache toRGBX32f(kernels::kDisplayConversionsName,
@@ -55,41 +51,31 @@ struct Conversion {
     cl_int height;
 };
 
-// The default stream: the device library keeps no CUDA stream of its own.
-constexpr DK::CUstream kDisplayCudaStream = nullptr;
-
 std::int32_t LaunchCudaDisplayKernel(const Conversion& c, const ConversionChoice& choice) {
     auto function = static_cast<DK::CUfunction>(CacheFor(choice.route).Get(c.device));
-    if (!function) return kPipelineFailure;
+    DK::ComputeContext* compute = c.device.GetComputeContext();
+    if (!function || !compute) return kPipelineFailure;
     const auto source = static_cast<DK::CUdeviceptr>(reinterpret_cast<std::uintptr_t>(c.source));
     const auto destination =
         static_cast<DK::CUdeviceptr>(reinterpret_cast<std::uintptr_t>(c.destination));
     const LaunchShape shape = ChooseLaunchShape(c.device, function, c.width, c.height);
-    const DK::CudaDriverTable& cuda = DisplayCudaDriver();
-    const CudaParameter sourceArgument{&source, sizeof source};
-    const CudaParameter destinationArgument{&destination, sizeof destination};
-    const CudaParameter sourcePitch{&c.sourcePitch, sizeof c.sourcePitch};
-    const CudaParameter sourceFormat{&c.sourceFormat, sizeof c.sourceFormat};
-    const CudaParameter destinationPitch{&c.destinationPitch, sizeof c.destinationPitch};
-    const CudaParameter width{&c.width, sizeof c.width};
-    const CudaParameter height{&c.height, sizeof c.height};
+    using DK::CudaParameterOf;
     if (choice.route == ConversionRoute::kToRGBX32f) {
         const cl_int destinationFormat = choice.destinationFormat;
-        return LaunchCudaKernel(cuda, function,
-                                {sourceArgument,
-                                 destinationArgument,
-                                 sourcePitch,
-                                 sourceFormat,
-                                 destinationPitch,
-                                 {&destinationFormat, sizeof destinationFormat},
-                                 width,
-                                 height},
-                                shape, kDisplayCudaStream);
+        return LaunchCudaKernel(
+            *compute, function,
+            {CudaParameterOf(source), CudaParameterOf(destination), CudaParameterOf(c.sourcePitch),
+             CudaParameterOf(c.sourceFormat), CudaParameterOf(c.destinationPitch),
+             CudaParameterOf(destinationFormat), CudaParameterOf(c.width),
+             CudaParameterOf(c.height)},
+            shape);
     }
-    return LaunchCudaKernel(cuda, function,
-                            {sourceArgument, destinationArgument, sourcePitch, destinationPitch,
-                             sourceFormat, width, height},
-                            shape, kDisplayCudaStream);
+    return LaunchCudaKernel(
+        *compute, function,
+        {CudaParameterOf(source), CudaParameterOf(destination), CudaParameterOf(c.sourcePitch),
+         CudaParameterOf(c.destinationPitch), CudaParameterOf(c.sourceFormat),
+         CudaParameterOf(c.width), CudaParameterOf(c.height)},
+        shape);
 }
 
 std::int32_t LaunchDisplayKernel(const Conversion& c, const ConversionChoice& choice) {
@@ -132,7 +118,7 @@ LaunchShape ChooseLaunchShape(const DK::Device& device, void* kernel, std::int32
     if (device.GetFramework() == DK::kDeviceFramework_Metal && shape.block.x == 1 &&
         shape.block.y == 1)
         shape.block = DK::FindThreadBlockSize2DFromMetalKernel(kernel);
-    shape.grid = DK::dim3{BlocksFor(width, shape.block.x), BlocksFor(height, shape.block.y), 1};
+    shape.grid = DK::GridCovering(width, height, shape.block);
     return shape;
 }
 
@@ -182,8 +168,6 @@ std::int32_t ConvertDeviceFrame(const ZL::InterfaceRef<FK::IVideoFrame>& frame, 
     if (choice.route == ConversionRoute::kNone || destinationPixelBytes == 0)
         return kPipelineFailure;
     if (choice.route == ConversionRoute::kLibrary) {
-        // The device library converts on OpenCL devices only.
-        if (device->GetFramework() != DK::kDeviceFramework_OpenCL) return kPipelineFailure;
         const std::int32_t status = DK::PixelFormatConvert(
             device, buffer->GetDevicePointer(), layout->GetRowBytes(), sourceFormat, destination,
             destinationRowBytes, choice.libraryTarget, bounds.Width(), bounds.Height(), quality,

@@ -57,8 +57,8 @@ std::int32_t DeviceFormatArgument(qrvmediatypes::PixelFormat format);
 std::int32_t PipelineResultFromDevice(std::int32_t status);
 
 // Writes the frame's pixels in (format, type) into destination (a cl_mem
-// on OpenCL, a CUdeviceptr value on CUDA, where only the display's own
-// kernels convert), destinationRowBytes apart. 0, kPipelineFailure (no
+// on OpenCL, a CUdeviceptr value on CUDA), destinationRowBytes apart; CUDA
+// launches go to the device's compute context's stream. 0, kPipelineFailure (no
 // device, an unsupported pair, no kernel, a failed launch) or
 // kPipelineDeviceOutOfMemory (an out-of-memory argument or launch error).
 // Raises ZL::NullInterfaceException when the frame lacks its device pointer

@@ -188,11 +188,14 @@ std::int32_t UploadThroughCudaBuffer(const ZL::InterfaceRef<FK::IVideoFrame>& fr
                                      DrawState& state, qrvmediatypes::RenderQuality quality,
                                      const TextureTargets& targets, const UploadGeometry& g) {
     const boost::shared_ptr<Buffer> buffer = AcquireSharedBuffer(targets, g.Bytes());
-    if (!buffer || !buffer->resource) return kPipelineFailure;
+    DK::ComputeContext* compute = targets.device->GetComputeContext();
+    if (!buffer || !buffer->resource || !compute ||
+        compute->GetFramework() != DK::kDeviceFramework_CUDA)
+        return kPipelineFailure;
     const DK::CudaDriverTable& cuda = DisplayCudaDriver();
     std::int32_t status = kPipelineFailure;
     {
-        MappedCudaResource mapped(cuda, buffer->resource, nullptr);
+        MappedCudaResource mapped(cuda, buffer->resource, compute->GetStreamHandle());
         if (mapped.Result() != DK::kCudaSuccess) return PipelineResultFromCuda(mapped.Result());
         DK::CUdeviceptr pointer = 0;
         std::size_t size = 0;

@@ -1,163 +1,97 @@
 // The CUDA side of device-frame display against a scripted driver table:
-// the display kernels' parameters, block shape and grid; the shared upload
-// through a CUDA-registered unpack buffer (map, mapped pointer, convert,
-// unmap, upload); failing driver calls give their results and no texture,
-// and every registered buffer is unregistered. The frames live on this
+// the conversions' parameters, block shape and grid on the device's
+// stream; the shared upload through a CUDA-registered unpack buffer (map,
+// mapped pointer, convert, unmap, upload) and its purge-and-retry when no
+// buffer can be had; failing driver calls give their results and no
+// texture, and every registered buffer is unregistered; and a frame drawn
+// by the frame display, whose scripted kernel writes the mapped buffer,
+// reaches the screen as the host path draws it. The frames live on this
 // machine's OpenCL device, seen through a device that calls itself CUDA.
 #include <gtest/gtest.h>
 
 #include <GL/glew.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "DK/DevicePixelFormats.h"
 #include "DK/GPUVideoFrame.h"
+#include "DK/MemoryManager.h"
 #include "display/CudaDisplayDriver.h"
 #include "display/DeviceConversion.h"
 #include "display/DeviceFrameUpload.h"
+#include "display/FrameDisplay.h"
 #include "display/FrameFamilies.h"
 #include "display/FramePools.h"
 #include "display/GLTestContext.h"
+#include "display/HostFramePainter.h"
 #include "qrvmediatypes/PixelFormats.h"
 #include "support/DeviceFrames.h"
 #include "support/FakeDevices.h"
 #include "support/HostDisplay.h"
+#include "support/ScriptedCudaDriver.h"
 #include "surface/OpenGLContext.h"
 
 namespace {
 
 using namespace qrvmediatypes;
+using cudatest::kMappedPointer;
+using cudatest::Script;
+using lptest::RGBA;
 
 constexpr std::int32_t kFailure = static_cast<std::int32_t>(0xA00F0001u);
 constexpr std::int32_t kOutOfMemory = static_cast<std::int32_t>(0xA00F0006u);
 
-// What the scripted driver was asked, and the one call that fails; static
-// because the table holds plain function pointers.
-struct Driver {
-    static inline std::vector<std::string> log;
-    static inline std::string failing;
-    static inline DK::CUresult failure = 0;
-    static inline int registered = 0;
-    static inline int unregistered = 0;
-
-    static DK::CUresult Answer(const std::string& call) {
-        return call == failing ? failure : DK::kCudaSuccess;
-    }
-    static void Reset() {
-        log.clear();
-        failing.clear();
-        registered = unregistered = 0;
-    }
-};
-
-const DK::CUdeviceptr kMappedPointer = 0xC0DA0000;
-
-DK::CUresult GetFunction(DK::CUfunction* function, DK::CUmodule, const char*) {
-    static int token;
-    *function = reinterpret_cast<DK::CUfunction>(&token);
-    return 0;
-}
-
-DK::CUresult SetParameter(DK::CUfunction, int offset, void* value, unsigned int bytes) {
-    const unsigned long long number =
-        bytes == 8 ? *static_cast<unsigned long long*>(value) : *static_cast<unsigned int*>(value);
-    Driver::log.push_back("param " + std::to_string(offset) + " " + std::to_string(number));
-    return Driver::Answer("param");
-}
-
-DK::CUresult SetParameterSize(DK::CUfunction, unsigned int bytes) {
-    Driver::log.push_back("size " + std::to_string(bytes));
-    return Driver::Answer("size");
-}
-
-DK::CUresult SetBlockShape(DK::CUfunction, int x, int y, int z) {
-    Driver::log.push_back("block " + std::to_string(x) + "x" + std::to_string(y) + "x" +
-                          std::to_string(z));
-    return Driver::Answer("block");
-}
-
-DK::CUresult LaunchGrid(DK::CUfunction, int x, int y, DK::CUstream) {
-    Driver::log.push_back("grid " + std::to_string(x) + "x" + std::to_string(y));
-    return Driver::Answer("grid");
-}
-
-DK::CUresult RegisterBuffer(DK::CUgraphicsResource* resource, unsigned int, unsigned int) {
-    static int token;
-    *resource = reinterpret_cast<DK::CUgraphicsResource>(&token);
-    ++Driver::registered;
-    return 0;
-}
-
-DK::CUresult Unregister(DK::CUgraphicsResource) {
-    ++Driver::unregistered;
-    return 0;
-}
-
-DK::CUresult Map(unsigned int count, DK::CUgraphicsResource*, DK::CUstream) {
-    Driver::log.push_back("map " + std::to_string(count));
-    return Driver::Answer("map");
-}
-
-DK::CUresult MappedPointer(DK::CUdeviceptr* pointer, std::size_t*, DK::CUgraphicsResource) {
-    Driver::log.push_back("pointer");
-    *pointer = kMappedPointer;
-    return Driver::Answer("pointer");
-}
-
-DK::CUresult Unmap(unsigned int count, DK::CUgraphicsResource*, DK::CUstream) {
-    Driver::log.push_back("unmap " + std::to_string(count));
-    return 0;
-}
-
-DK::CudaDriverTable ScriptedDriver() {
-    DK::CudaDriverTable cuda;
-    cuda.cuModuleGetFunction = GetFunction;
-    cuda.cuParamSetv = SetParameter;
-    cuda.cuParamSetSize = SetParameterSize;
-    cuda.cuFuncSetBlockShape = SetBlockShape;
-    cuda.cuLaunchGridAsync = LaunchGrid;
-    cuda.cuGraphicsGLRegisterBuffer = RegisterBuffer;
-    cuda.cuGraphicsUnregisterResource = Unregister;
-    cuda.cuGraphicsMapResources = Map;
-    cuda.cuGraphicsResourceGetMappedPointer = MappedPointer;
-    cuda.cuGraphicsUnmapResources = Unmap;
-    return cuda;
-}
-
-// This machine's OpenCL device as an NVIDIA CUDA device sharing with
-// OpenGL whose "DisplayConversions" module always exists.
-class CudaDevice : public DK::Device {
+// An NVIDIA CUDA device sharing with OpenGL, whose memory is this
+// machine's OpenCL device's.
+class CudaSharingDevice : public dktest::FakeCudaDevice {
 public:
-    explicit CudaDevice(const boost::shared_ptr<DK::Device>& real)
-        : DK::Device(CudaProperties()), mReal(real) {}
+    CudaSharingDevice(const boost::shared_ptr<DK::Device>& real, const DK::CudaDriverTable& cuda)
+        : dktest::FakeCudaDevice(SharingProperties(), cuda), mReal(real) {}
 
-    void* FindModule(const std::string&) override { return &mModule; }
-    DK::ComputeContext* GetComputeContext() override { return mReal->GetComputeContext(); }
     DK::MemoryManager* GetMemoryManager() override { return mReal->GetMemoryManager(); }
 
 private:
-    static DK::DeviceProperties CudaProperties() {
+    static DK::DeviceProperties SharingProperties() {
         DK::DeviceProperties p = dktest::CUDAGPU();
         p.supportsOpenGLSharing = true;
         return p;
     }
 
     boost::shared_ptr<DK::Device> mReal;
-    int mModule = 0;
+};
+
+// A memory-pressure handler of a memory manager for the life of the scope.
+class ScopedPressureHandler {
+public:
+    ScopedPressureHandler(DK::MemoryManager& memory, DK::MemoryPressureHandler handler)
+        : mMemory(memory), mToken(memory.AddMemoryPressureHandler(std::move(handler))) {}
+    ~ScopedPressureHandler() { mMemory.RemoveMemoryPressureHandler(mToken); }
+    ScopedPressureHandler(const ScopedPressureHandler&) = delete;
+    ScopedPressureHandler& operator=(const ScopedPressureHandler&) = delete;
+
+private:
+    DK::MemoryManager& mMemory;
+    const int mToken;
 };
 
 class CudaUploadTest : public lptest::GLContextTest<LP::kCapabilityShaders> {
 protected:
     void SetUp() override {
         lptest::GLContextTest<LP::kCapabilityShaders>::SetUp();
-        const auto real = devicetest::OpenCLDevice();
+        real = devicetest::OpenCLDevice();
         if (!real) GTEST_SKIP() << "no OpenCL device";
-        device = boost::make_shared<CudaDevice>(real);
-        Driver::Reset();
+        Script::Reset();
         LP::SetDisplayCudaDriver(&cuda);
+        device = boost::make_shared<CudaSharingDevice>(real, cuda);
+        ASSERT_TRUE(device->GetComputeContext());
+        Script::log.clear();
     }
     void TearDown() override {
+        device.reset();
         LP::SetDisplayCudaDriver(nullptr);
+        Script::Reset();
         lptest::GLContextTest<LP::kCapabilityShaders>::TearDown();
     }
 
@@ -168,6 +102,16 @@ protected:
     static std::string PointerOf(const ZL::InterfaceRef<FK::IVideoFrame>& frame) {
         return std::to_string(reinterpret_cast<std::uintptr_t>(
             ZL::InterfaceRef<FK::IGPUPixelBuffer>(frame)->GetDevicePointer()));
+    }
+
+    // The log without the parameter and block-shape calls of launches.
+    static std::vector<std::string> Sequence() {
+        std::vector<std::string> calls;
+        for (const std::string& call : Script::log)
+            if (call.rfind("param ", 0) != 0 && call.rfind("size ", 0) != 0 &&
+                call.rfind("block ", 0) != 0)
+                calls.push_back(call);
+        return calls;
     }
 
     // Uploads frame into context's upload format through fresh pools, then
@@ -185,11 +129,12 @@ protected:
         return result;
     }
 
-    const DK::CudaDriverTable cuda = ScriptedDriver();
+    const DK::CudaDriverTable cuda = cudatest::ScriptedDriver();
+    boost::shared_ptr<DK::Device> real;
     boost::shared_ptr<DK::Device> device;
 };
 
-TEST_F(CudaUploadTest, DisplayKernelsGetTheirParametersBlocksAndGridFromTheDriverTable) {
+TEST_F(CudaUploadTest, ConversionsGetTheirParametersBlocksAndGridOnTheDevicesStream) {
     const auto frame = Frame(kPixelFormat_GPU_BGRA_4444_16f, 1920, 1080);
     const std::string source = PointerOf(frame);
     const std::string destination = std::to_string(kMappedPointer);
@@ -206,29 +151,36 @@ TEST_F(CudaUploadTest, DisplayKernelsGetTheirParametersBlocksAndGridFromTheDrive
          7680,
          {"param 0 " + source, "param 8 " + destination, "param 16 1920", "param 20 1920",
           "param 24 0", "param 28 1920", "param 32 1080", "size 36", "block 16x16x1",
-          "grid 120x68"}},
+          "grid 120x68 stream 1"}},
         {"RGBX floats: the destination format follows the source's",
          GL_RGBA,
          GL_FLOAT,
          30720,
          {"param 0 " + source, "param 8 " + destination, "param 16 1920", "param 20 0",
           "param 24 1920", "param 28 1", "param 32 1920", "param 36 1080", "size 40",
-          "block 16x16x1", "grid 120x68"}},
+          "block 16x16x1", "grid 120x68 stream 1"}},
         {"RGBX bytes: padded rows give a wider destination pitch",
          GL_RGBA,
          GL_UNSIGNED_BYTE,
          7744,
          {"param 0 " + source, "param 8 " + destination, "param 16 1920", "param 20 1936",
           "param 24 0", "param 28 1920", "param 32 1080", "size 36", "block 16x16x1",
-          "grid 120x68"}},
+          "grid 120x68 stream 1"}},
+        {"8-bit BGRA: the device library's conversion, source before destination",
+         GL_BGRA,
+         GL_UNSIGNED_BYTE,
+         7680,
+         {"param 0 " + source, "param 8 1920", "param 12 0", "param 16 " + destination,
+          "param 24 1920", "param 28 1920", "param 32 1080", "size 36", "block 16x16x1",
+          "grid 120x68 stream 1"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        Driver::log.clear();
+        Script::log.clear();
         EXPECT_EQ(LP::ConvertDeviceFrame(frame, reinterpret_cast<void*>(kMappedPointer), c.rowBytes,
                                          c.format, c.type, kRenderQuality_Low),
                   0);
-        EXPECT_EQ(Driver::log, c.calls);
+        EXPECT_EQ(Script::log, c.calls);
     }
 }
 
@@ -245,44 +197,89 @@ TEST_F(CudaUploadTest, FailingDriverCallsGiveTheirResults) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.failing) + " answers " + std::to_string(c.failure));
-        Driver::log.clear();
-        Driver::failing = c.failing;
-        Driver::failure = c.failure;
+        Script::log.clear();
+        Script::failing = c.failing;
+        Script::failure = c.failure;
         EXPECT_EQ(LP::ConvertDeviceFrame(frame, reinterpret_cast<void*>(kMappedPointer), 64,
                                          GL_BGRA, GL_UNSIGNED_INT_10_10_10_2, kRenderQuality_Low),
                   c.result);
-        EXPECT_EQ(Driver::log.size(), c.calls) << "nothing after the failing call";
+        EXPECT_EQ(Script::log.size(), c.calls) << "nothing after the failing call";
     }
-    Driver::failing.clear();
-    EXPECT_EQ(LP::ConvertDeviceFrame(frame, reinterpret_cast<void*>(kMappedPointer), 64, GL_BGRA,
-                                     GL_UNSIGNED_BYTE, kRenderQuality_Low),
-              kFailure)
-        << "the device library converts on OpenCL only";
 }
 
-TEST_F(CudaUploadTest, SharedBuffersAreMappedAroundTheConversionAndAlwaysUnregistered) {
+TEST_F(CudaUploadTest, SharedBuffersAreMappedOnTheDevicesStreamAroundTheConversion) {
     const auto frame = Frame(kPixelFormat_GPU_BGRA_4444_16f, 6, 4);
     ASSERT_EQ(mContext->GetUploadType(), static_cast<unsigned>(GL_UNSIGNED_BYTE));
+    const std::vector<std::string> converted = {"register", "map 1 stream 1", "pointer",
+                                                "grid 1x1 stream 1", "unmap 1 stream 1"};
     const struct {
         const char* what;
         const char* failing;
+        DK::CUresult failure;
+        std::int32_t result;
         std::vector<std::string> calls;
     } cases[] = {
-        {"the 8-bit conversion has no CUDA kernel", "", {"map 1", "pointer", "unmap 1"}},
-        {"the map fails: nothing to unmap", "map", {"map 1"}},
-        {"no mapped pointer: unmapped at once", "pointer", {"map 1", "pointer", "unmap 1"}},
+        {"the launch fails", "grid", 1, kFailure, converted},
+        {"the launch runs out of memory", "grid", 2, kOutOfMemory, converted},
+        {"the map fails: nothing to unmap", "map", 1, kFailure, {"register", "map 1 stream 1"}},
+        {"no mapped pointer: unmapped at once",
+         "pointer",
+         1,
+         kFailure,
+         {"register", "map 1 stream 1", "pointer", "unmap 1 stream 1"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        Driver::Reset();
-        Driver::failing = c.failing;
-        Driver::failure = 1;
+        Script::log.clear();
+        Script::registered = Script::unregistered = 0;
+        Script::failing = c.failing;
+        Script::failure = c.failure;
         std::size_t textures = 0;
-        EXPECT_EQ(Upload(frame, *mContext, textures), kFailure);
-        EXPECT_EQ(Driver::log, c.calls);
+        EXPECT_EQ(Upload(frame, *mContext, textures), c.result);
+        EXPECT_EQ(Sequence(), c.calls);
         EXPECT_EQ(textures, 0u) << "a failed layer draws nothing";
-        EXPECT_EQ(Driver::registered, 1);
-        EXPECT_EQ(Driver::unregistered, 1);
+        EXPECT_EQ(Script::registered, 1);
+        EXPECT_EQ(Script::unregistered, 1);
+    }
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+TEST_F(CudaUploadTest, WithoutASharedBufferTheDeviceMemoryIsPurgedForItsSizeAndThePoolAskedAgain) {
+    const auto frame = Frame(kPixelFormat_GPU_BGRA_4444_16f, 6, 4);
+    ASSERT_EQ(mContext->GetUploadType(), static_cast<unsigned>(GL_UNSIGNED_BYTE));
+    const std::uint64_t bufferBytes = 64 * 4;  // 24 bytes a row, padded to 64
+    DK::MemoryManager& memory = *device->GetMemoryManager();
+    const struct {
+        const char* what;
+        std::uint64_t freed;
+        bool retrySucceeds;
+        std::int32_t result;
+        long registrations;
+        std::size_t textures;
+    } cases[] = {
+        {"the purge frees memory and the retry gets a buffer", bufferBytes, true, 0, 2, 1},
+        {"the purge frees memory but the retry fails too", bufferBytes, false, kFailure, 2, 0},
+        {"the purge frees nothing: no retry", 0, false, kFailure, 1, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        memory.Purge(~0ull);
+        Script::log.clear();
+        Script::registered = Script::unregistered = 0;
+        Script::failing = "register";
+        Script::failure = 2;
+        std::vector<std::uint64_t> asked;
+        ScopedPressureHandler handler(memory, [&](std::uint64_t bytes) {
+            asked.push_back(bytes);
+            if (c.retrySucceeds) Script::failing.clear();
+            return c.freed;
+        });
+        std::size_t textures = 0;
+        EXPECT_EQ(Upload(frame, *mContext, textures), c.result);
+        EXPECT_EQ(asked, std::vector<std::uint64_t>{bufferBytes}) << "one purge, for the buffer";
+        EXPECT_EQ(std::count(Script::log.begin(), Script::log.end(), "register"), c.registrations);
+        EXPECT_EQ(textures, c.textures);
+        EXPECT_EQ(Script::unregistered, Script::registered);
     }
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
@@ -300,7 +297,8 @@ TEST_F(CudaUploadTest, OnATenBitContextTheKernelWritesTheMappedBufferBeforeTheTe
     const auto frame = Frame(kPixelFormat_GPU_BGRA_4444_32f, 6, 4);
     std::size_t textures = 0;
     EXPECT_EQ(Upload(frame, tenBit, textures), 0);
-    const std::vector<std::string> calls = {"map 1",
+    const std::vector<std::string> calls = {"register",
+                                            "map 1 stream 1",
                                             "pointer",
                                             "param 0 " + PointerOf(frame),
                                             "param 8 " + std::to_string(kMappedPointer),
@@ -311,12 +309,151 @@ TEST_F(CudaUploadTest, OnATenBitContextTheKernelWritesTheMappedBufferBeforeTheTe
                                             "param 32 4",
                                             "size 36",
                                             "block 16x16x1",
-                                            "grid 1x1",
-                                            "unmap 1"};
-    EXPECT_EQ(Driver::log, calls);
+                                            "grid 1x1 stream 1",
+                                            "unmap 1 stream 1"};
+    EXPECT_EQ(Script::log, calls);
     EXPECT_EQ(textures, 1u);
-    EXPECT_EQ(Driver::registered, 1);
-    EXPECT_EQ(Driver::unregistered, 1);
+    EXPECT_EQ(Script::registered, 1);
+    EXPECT_EQ(Script::unregistered, 1);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+// The frame display on the real GL with the scripted driver: the mapped
+// pointer is the registered buffer mapped by GL, and the scripted 8-bit
+// conversion runs the device library's OpenCL conversion of the launch's
+// parameters into it.
+class CudaFrameDisplayTest : public CudaUploadTest {
+protected:
+    static constexpr int kW = 40, kH = 24;
+    static constexpr RGBA kClear = {10, 20, 30, 255};
+
+    void SetUp() override {
+        CudaUploadTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        Script::mapBuffer = [](unsigned buffer) {
+            glBindBuffer(GL_PIXEL_UNPACK_BUFFER, buffer);
+            void* mapped = glMapBuffer(GL_PIXEL_UNPACK_BUFFER, GL_WRITE_ONLY);
+            glBindBuffer(GL_PIXEL_UNPACK_BUFFER, 0);
+            return static_cast<DK::CUdeviceptr>(reinterpret_cast<std::uintptr_t>(mapped));
+        };
+        Script::unmapBuffer = [](unsigned buffer) {
+            glBindBuffer(GL_PIXEL_UNPACK_BUFFER, buffer);
+            glUnmapBuffer(GL_PIXEL_UNPACK_BUFFER);
+            glBindBuffer(GL_PIXEL_UNPACK_BUFFER, 0);
+        };
+        Script::onLaunch = [this](const std::string& kernel) {
+            ASSERT_EQ(kernel, "DKConvertToBGRX8");
+            ConvertOnOpenCL();
+        };
+    }
+
+    // The launched conversion's parameters, run by the OpenCL device from
+    // the source frame into the mapped buffer.
+    void ConvertOnOpenCL() {
+        void* source = reinterpret_cast<void*>(
+            static_cast<std::uintptr_t>(Script::Parameter<DK::CUdeviceptr>(0)));
+        const std::int32_t sourcePitch = Script::Parameter<std::int32_t>(8);
+        const PixelFormat format = Script::Parameter<std::int32_t>(12) == 0
+                                       ? kPixelFormat_GPU_BGRA_4444_16f
+                                       : kPixelFormat_GPU_BGRA_4444_32f;
+        void* mapped = reinterpret_cast<void*>(
+            static_cast<std::uintptr_t>(Script::Parameter<DK::CUdeviceptr>(16)));
+        const std::int32_t destinationPitch = Script::Parameter<std::int32_t>(24);
+        const std::int32_t width = Script::Parameter<std::int32_t>(28);
+        const std::int32_t height = Script::Parameter<std::int32_t>(32);
+        ASSERT_TRUE(mapped);
+        const std::size_t bytes = static_cast<std::size_t>(destinationPitch) * 4 * height;
+        DK::DeviceMemoryPtr converted = real->GetMemoryManager()->Allocate(bytes);
+        ASSERT_TRUE(converted);
+        ASSERT_EQ(DK::PixelFormatConvert(
+                      real, source, sourcePitch * DK::GetDevicePixelBytes(format), format,
+                      converted->handle, destinationPitch * 4, kPixelFormat_BGRX_4444_8u, width,
+                      height, kRenderQuality_Low, true, nullptr),
+                  0);
+        ASSERT_EQ(real->GetComputeContext()->ReadBuffer(converted->handle, mapped, bytes),
+                  CL_SUCCESS);
+    }
+
+    // A frame of the CUDA device holding host in format: moved to the OpenCL
+    // device, then copied byte for byte into the CUDA device's frame, which
+    // lives in the same memory.
+    ZL::InterfaceRef<FK::IVideoFrame> OnCudaDevice(const ZL::InterfaceRef<FK::IVideoFrame>& host,
+                                                   PixelFormat format) {
+        const auto uploaded = DK::UploadFrameImmediate(real, host, format, kRenderQuality_Low, {});
+        const auto frame = Frame(format, kW, kH);
+        if (!uploaded || !frame) return {};
+        const std::int32_t rowBytes =
+            ZL::InterfaceRef<FK::IPixelBufferLayout>(frame)->GetRowBytes();
+        EXPECT_EQ(ZL::InterfaceRef<FK::IPixelBufferLayout>(uploaded)->GetRowBytes(), rowBytes);
+        const auto from = static_cast<cl_mem>(
+            ZL::InterfaceRef<FK::IGPUPixelBuffer>(uploaded)->GetDevicePointer());
+        const auto to =
+            static_cast<cl_mem>(ZL::InterfaceRef<FK::IGPUPixelBuffer>(frame)->GetDevicePointer());
+        DK::ComputeContext& compute = *real->GetComputeContext();
+        if (compute.CopyBuffer(from, to, static_cast<std::size_t>(rowBytes) * kH, nullptr) !=
+                CL_SUCCESS ||
+            compute.Finish() != CL_SUCCESS)
+            return {};
+        return frame;
+    }
+
+    // The target's pixels after display drew frame 1:1.
+    std::vector<RGBA> Drawn(LP::FrameDisplay& display,
+                            const ZL::InterfaceRef<FK::IVideoFrame>& frame) {
+        LP::FrameDrawRequest request;
+        request.frame = frame;
+        request.sourceRect = ZL::ParamRect<float>(0, 0, 1, 1);
+        request.destRect = ZL::ParamRect<float>(0, 0, 1, 1);
+        request.quality = kRenderQuality_Medium;
+        std::vector<LP::FrameDrawRequest> batch = {request};
+        lptest::Target target(kW, kH, kClear);
+        display.DrawFrames(batch, target.Viewport());
+        std::vector<RGBA> pixels;
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x) pixels.push_back(target.At(x, y));
+        return pixels;
+    }
+};
+
+// An opaque picture whose every channel varies over it.
+ZL::InterfaceRef<FK::IVideoFrame> Gradient(int w, int h) {
+    lptest::HostFramePainter painter(kPixelFormat_BGRA_4444_8u, w, h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            unsigned char* p = painter.Pixel(x, y);
+            p[0] = static_cast<unsigned char>(6 * x);
+            p[1] = static_cast<unsigned char>(250 - 9 * y);
+            p[2] = static_cast<unsigned char>(3 * x + 4 * y);
+            p[3] = 255;
+        }
+    return painter.Frame();
+}
+
+TEST_F(CudaFrameDisplayTest,
+       AFrameDrawnThroughTheMappedBufferReachesTheScreenAsTheHostPathDrawsIt) {
+    ASSERT_EQ(mContext->GetUploadType(), static_cast<unsigned>(GL_UNSIGNED_BYTE));
+    const auto host = Gradient(kW, kH);
+    LP::FrameDisplay hostDisplay(nullptr, mContext);
+    const std::vector<RGBA> reference = Drawn(hostDisplay, host);
+    ASSERT_EQ(reference[1], (RGBA{3, 250, 6, 255})) << "the host path draws the picture";
+
+    for (PixelFormat format : {kPixelFormat_GPU_BGRA_4444_16f, kPixelFormat_GPU_BGRA_4444_32f}) {
+        SCOPED_TRACE(format.layout);
+        const auto frame = OnCudaDevice(host, format);
+        ASSERT_TRUE(frame);
+        Script::log.clear();
+        LP::FrameDisplay display(device, mContext);
+        const std::vector<RGBA> drawn = Drawn(display, frame);
+        const std::vector<std::string> calls = {"register", "map 1 stream 1", "pointer",
+                                                "grid 3x2 stream 1", "unmap 1 stream 1"};
+        EXPECT_EQ(Sequence(), calls);
+        ASSERT_EQ(drawn.size(), reference.size());
+        for (std::size_t i = 0; i < drawn.size(); ++i)
+            for (int c = 0; c < 3; ++c)
+                ASSERT_NEAR(drawn[i][c], reference[i][c], 1)
+                    << "pixel " << i % kW << "," << i / kW << " channel "
+                    << "RGB"[c];
+    }
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 

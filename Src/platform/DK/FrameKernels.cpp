@@ -34,6 +34,13 @@ const OpenCLModuleLoader& FrameKernelsLoader() {
     return loader;
 }
 
+// The device's work runs on OpenCL: its compute context is an OpenCL
+// queue, and its modules are OpenCL programs.
+bool RunsOpenCL(Device& device) {
+    const ComputeContext* compute = device.GetComputeContext();
+    return compute && compute->GetFramework() == kDeviceFramework_OpenCL;
+}
+
 // The block of the device library's CUDA launches.
 constexpr dim3 kCudaFrameKernelBlock{16, 16, 1};
 
@@ -151,7 +158,7 @@ std::int32_t StatusFromOpenCLError(cl_int error) {
 }
 
 CLHandle<cl_kernel> CreateFrameKernel(Device& device, const char* name) {
-    if (device.GetFramework() != kDeviceFramework_OpenCL) return {};
+    if (!RunsOpenCL(device)) return {};
     FrameKernelsLoader();
     auto program = static_cast<cl_program>(device.FindModule(kFrameKernelsModuleName));
     const OpenCLFunctions* cl = LoadOpenCL();
@@ -285,7 +292,7 @@ std::int32_t CopyBufferToImage(const boost::shared_ptr<Device>& device, void* so
                                std::int32_t sourceOffset, std::int32_t sourceRowBytes,
                                PixelFormat sourceFormat, cl_mem image, std::int32_t width,
                                std::int32_t height, bool opaque, bool waitForCompletion) {
-    if (!device || device->GetFramework() != kDeviceFramework_OpenCL || !source || !image ||
+    if (!device || !RunsOpenCL(*device) || !source || !image ||
         !IsDevicePixelFormat(sourceFormat) || sourceOffset != 0)
         return FK::kResultFailure;
     const cl_int pitch = sourceRowBytes / GetDevicePixelBytes(sourceFormat);

@@ -75,10 +75,10 @@ std::int32_t PixelFormatConvert(const boost::shared_ptr<Device>& device, void* s
                                 qrvmediatypes::PixelFormat destinationFormat, std::int32_t width,
                                 std::int32_t height, qrvmediatypes::RenderQuality quality,
                                 bool waitForCompletion, Event* outEvent);
-// OpenCL devices only: writes width × height pixels, starting
-// sourceOffset bytes into source, into an OpenCL image of RGBA channels
-// (r, g, b, a order); opaque premultiplies by alpha over black and writes
-// alpha 1; waitForCompletion finishes the queue.
+// Only on devices whose compute context is OpenCL: writes width × height
+// pixels, starting sourceOffset bytes into source, into an OpenCL image
+// of RGBA channels (r, g, b, a order); opaque premultiplies by alpha over
+// black and writes alpha 1; waitForCompletion finishes the queue.
 std::int32_t CopyBufferToImage(const boost::shared_ptr<Device>& device, void* source,
                                std::int32_t sourceOffset, std::int32_t sourceRowBytes,
                                qrvmediatypes::PixelFormat sourceFormat, cl_mem image,
@@ -103,8 +103,9 @@ dim3 FindThreadBlockSize2DFromMetalKernel(void* kernel);
 // out-of-memory errors (-4, -5, -6), else FK::kResultFailure.
 std::int32_t StatusFromOpenCLError(cl_int error);
 
-// The kernel of that name in the program "DeviceKitFrameKernels" of an
-// OpenCL device, new for the caller (who releases it), or null.
+// The kernel of that name in the program "DeviceKitFrameKernels" of a
+// device whose compute context is OpenCL, new for the caller (who
+// releases it), or null.
 CLHandle<cl_kernel> CreateFrameKernel(Device& device, const char* name);
 
 }  // namespace DK

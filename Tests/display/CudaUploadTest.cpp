@@ -25,10 +25,10 @@
 #include "display/FrameFamilies.h"
 #include "display/FramePools.h"
 #include "display/GLTestContext.h"
-#include "display/HostFramePainter.h"
 #include "qrvmediatypes/PixelFormats.h"
 #include "support/DeviceFrames.h"
 #include "support/FakeDevices.h"
+#include "support/GradientPicture.h"
 #include "support/HostDisplay.h"
 #include "support/ScriptedCudaDriver.h"
 #include "surface/OpenGLContext.h"
@@ -415,27 +415,13 @@ protected:
     }
 };
 
-// An opaque picture whose every channel varies over it.
-ZL::InterfaceRef<FK::IVideoFrame> Gradient(int w, int h) {
-    lptest::HostFramePainter painter(kPixelFormat_BGRA_4444_8u, w, h);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            unsigned char* p = painter.Pixel(x, y);
-            p[0] = static_cast<unsigned char>(6 * x);
-            p[1] = static_cast<unsigned char>(250 - 9 * y);
-            p[2] = static_cast<unsigned char>(3 * x + 4 * y);
-            p[3] = 255;
-        }
-    return painter.Frame();
-}
-
 TEST_F(CudaFrameDisplayTest,
        AFrameDrawnThroughTheMappedBufferReachesTheScreenAsTheHostPathDrawsIt) {
     ASSERT_EQ(mContext->GetUploadType(), static_cast<unsigned>(GL_UNSIGNED_BYTE));
-    const auto host = Gradient(kW, kH);
+    const auto host = lptest::GradientPicture(kPixelFormat_BGRA_4444_8u, kW, kH);
     LP::FrameDisplay hostDisplay(nullptr, mContext);
     const std::vector<RGBA> reference = Drawn(hostDisplay, host);
-    ASSERT_EQ(reference[1], (RGBA{3, 250, 6, 255})) << "the host path draws the picture";
+    ASSERT_EQ(reference[1], (RGBA{252, 0, 5, 255})) << "the host path draws the picture";
 
     for (PixelFormat format : {kPixelFormat_GPU_BGRA_4444_16f, kPixelFormat_GPU_BGRA_4444_32f}) {
         SCOPED_TRACE(format.layout);

@@ -72,11 +72,11 @@ FrameDisplay::FrameDisplay(const boost::shared_ptr<DK::Device>& device,
       mContext(context) {
     {
         const ScopedContext current(*mContext);
-        if (current.IsCurrent()) mShaders = BuildShaderTable(mContext->GetCapabilities());
+        if (current.IsCurrent()) mShaders = BuildShaderTables(mContext->GetCapabilities());
     }
     mHostFormats = {qrvmediatypes::kPixelFormat_BGRA_4444_8u,
                     qrvmediatypes::kPixelFormat_BGRX_4444_8u};
-    for (const auto& entry : mShaders) mHostFormats.push_back(entry.first);
+    for (const auto& entry : mShaders.conversions) mHostFormats.push_back(entry.first);
     mDeviceFormats = {qrvmediatypes::kPixelFormat_GPU_BGRA_4444_16f,
                       qrvmediatypes::kPixelFormat_GPU_BGRA_4444_32f,
                       qrvmediatypes::kPixelFormat_Any};

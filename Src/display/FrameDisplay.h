@@ -61,7 +61,7 @@ private:
     boost::shared_ptr<PlaneTexturePool> mPlaneTexturePool;
     boost::shared_ptr<DK::Device> mDevice;
     boost::shared_ptr<OpenGLContext> mContext;
-    ShaderTable mShaders;
+    ShaderTables mShaders;
     std::vector<qrvmediatypes::PixelFormat> mDeviceFormats;
     std::vector<qrvmediatypes::PixelFormat> mHostFormats;
 };

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "display/ColourMatrix.h"
 #include "display/ConstantList.h"
 #include "display/ShaderTexts.h"
 #include "qrvmediatypes/PixelFormats.h"
@@ -16,19 +17,35 @@
 
 namespace LP {
 
+// What a program draws.
+enum class ProgramRole {
+    // Converts its formats for every quad: the display's shader table.
+    kConversion,
+    // Draws formats that need no conversion, in place of fixed-function
+    // texturing.
+    kCopy,
+};
+
 // One program: its texts, concatenated in order into one fragment shader.
 struct FrameProgram {
     const char* name;
     ConstantList<const ShaderText*, 4> texts;
-    // The pixel formats the program converts.
+    // The pixel formats the program draws.
     ConstantList<qrvmediatypes::PixelFormat, 8> formats;
+    ProgramRole role = ProgramRole::kConversion;
 
-    // The texts' sources in order, as OpenGLShader takes them.
-    std::vector<const char*> Sources() const {
+    // The texts' sources in order, as OpenGLShader takes them, for frames of
+    // format: the colour matrix text of format goes before the matrix code.
+    std::vector<const char*> Sources(qrvmediatypes::PixelFormat format) const {
         std::vector<const char*> sources;
-        for (const ShaderText* text : texts) sources.push_back(text->source);
+        for (const ShaderText* text : texts) {
+            if (text == &kColourMatrixText) sources.push_back(GetColourMatrixText(format));
+            sources.push_back(text->source);
+        }
         return sources;
     }
+    // The sources for the first of the program's formats.
+    std::vector<const char*> Sources() const { return Sources(formats.front()); }
     // Every uniform the texts declare, in text order.
     std::vector<const char*> Uniforms() const {
         std::vector<const char*> uniforms;
@@ -63,7 +80,11 @@ inline constexpr FrameFamily kFrameFamilies[] = {
         qrvmediatypes::kPixelFormat_VUYX_4444_8u_709}},
       {"ARGB",
        {&kARGBText},
-       {qrvmediatypes::kPixelFormat_ARGB_4444_8u, qrvmediatypes::kPixelFormat_XRGB_4444_8u}}}},
+       {qrvmediatypes::kPixelFormat_ARGB_4444_8u, qrvmediatypes::kPixelFormat_XRGB_4444_8u}},
+      {"BGRA",
+       {&kBGRAText},
+       {qrvmediatypes::kPixelFormat_BGRA_4444_8u, qrvmediatypes::kPixelFormat_BGRX_4444_8u},
+       ProgramRole::kCopy}}},
     {kCapabilityShaders422,
      "shaders_422",
      "Shaders 422",

@@ -1,4 +1,4 @@
-// The conversion program of every pixel format the display draws with GLSL.
+// The programs of every pixel format the display draws with GLSL.
 #pragma once
 
 #include <cstdint>
@@ -6,6 +6,7 @@
 
 #include <boost/shared_ptr.hpp>
 
+#include "display/FrameFamilies.h"
 #include "display/OpenGLShader.h"
 #include "qrvmediatypes/PixelFormat.h"
 
@@ -14,9 +15,22 @@ namespace LP {
 // Ordered by the two words of the format, first word first.
 using ShaderTable = std::map<qrvmediatypes::PixelFormat, boost::shared_ptr<OpenGLShader>>;
 
-// Compiles, in the current context, the programs of every format family
-// whose capability bit is in capabilities, one program shared by all the
-// formats it converts. Programs that fail to build are mapped all the same.
-ShaderTable BuildShaderTable(std::uint32_t capabilities);
+// Compiles, in the current context, the programs of role of every format
+// family whose capability bit is in capabilities, and maps each format the
+// programs list to its program. Formats whose sources are the same share one
+// program. Programs that fail to build are mapped all the same.
+ShaderTable BuildShaderTable(std::uint32_t capabilities,
+                             ProgramRole role = ProgramRole::kConversion);
+
+// The display's programs by role.
+struct ShaderTables {
+    // The conversion program of each format converted while drawn.
+    ShaderTable conversions;
+    // The program of each format drawn as its texels are.
+    ShaderTable copies;
+};
+
+// Every table of BuildShaderTable for capabilities.
+ShaderTables BuildShaderTables(std::uint32_t capabilities);
 
 }  // namespace LP

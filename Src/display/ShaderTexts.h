@@ -15,18 +15,16 @@ struct ShaderText {
 };
 
 // The colour matrix of the YUV programs: one (Y, U, V) weight vector per
-// output channel, and the bias added to (Y, U, V) first.
+// output channel, and the bias added to (Y, U, V) first. The constants
+// stdR, stdG, stdB and stdBias come from the format's matrix text
+// (display/ColourMatrix.h), which the program's sources place before this.
 inline constexpr ShaderText kColourMatrixText{R"glsl(
-uniform vec3 stdR;
-uniform vec3 stdG;
-uniform vec3 stdB;
-uniform vec3 stdBias;
 vec3 ApplyMatrix(vec3 yuv) {
     yuv += stdBias;
     return vec3(dot(stdR, yuv), dot(stdG, yuv), dot(stdB, yuv));
 }
 )glsl",
-                                              {"stdR", "stdG", "stdB", "stdBias"}};
+                                              {}};
 
 // Where the 4:2:2 and planar programs read the picture. Those frames are
 // stored top row first, and their first row lands at texture coordinate
@@ -39,6 +37,17 @@ vec2 PictureCoordinates() {
 }
 )glsl",
                                                     {}};
+
+// BGRA and BGRX frames, whose GL_BGRA texels are the pixels: the texel as
+// it is. A program that only reads its texture lets llvmpipe copy the
+// texels of a 1:1 quad instead of running a fragment program.
+inline constexpr ShaderText kBGRAText{R"glsl(/*BGRA*/
+uniform sampler2D videoTexture;
+void main() {
+    gl_FragColor = texture2D(videoTexture, gl_TexCoord[0].xy);
+}
+)glsl",
+                                      {"videoTexture"}};
 
 // ARGB and XRGB frames uploaded as GL_BGRA: byte 0 becomes alpha.
 inline constexpr ShaderText kARGBText{R"glsl(/*ARGB to BGRA*/

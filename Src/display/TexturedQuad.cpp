@@ -57,6 +57,11 @@ void DrawQuad(const ZL::ParamRect<float>& t, int width, int height) {
     glEnd();
 }
 
+const OpenGLShader* Find(const ShaderTable& table, qrvmediatypes::PixelFormat format) {
+    const auto entry = table.find(format);
+    return entry == table.end() ? nullptr : entry->second.get();
+}
+
 }  // namespace
 
 QuadPlan PlanTexturedQuad(ZL::ParamRect<CRect> bounds, qrvmediatypes::PixelAspectRatio aspect,
@@ -88,12 +93,13 @@ QuadPlan PlanTexturedQuad(ZL::ParamRect<CRect> bounds, qrvmediatypes::PixelAspec
 
 void DrawTexturedQuad(const ZL::InterfaceRef<FK::IVideoFrame>& frame, ZL::ParamRect<CRect> viewport,
                       ZL::ParamRect<float> sourceRect, const DrawState& state,
-                      ZL::ParamRect<float> destRect, const ShaderTable& shaders,
+                      ZL::ParamRect<float> destRect, const ShaderTables& shaders,
                       const OpenGLContext& context) {
     const ZL::ParamRect<CRect> bounds = frame->GetBounds();
     const qrvmediatypes::PixelFormat format = frame->GetPixelFormat();
-    const auto shader = shaders.find(format);
-    const bool converted = shader != shaders.end();
+    const OpenGLShader* conversion = Find(shaders.conversions, format);
+    const bool converted = conversion != nullptr;
+    const OpenGLShader* shader = converted ? conversion : Find(shaders.copies, format);
     const QuadPlan plan = PlanTexturedQuad(bounds, frame->GetPixelAspectRatio(), format, viewport,
                                            sourceRect, destRect, converted, context);
     const int width = viewport.Width(), height = viewport.Height();
@@ -103,13 +109,13 @@ void DrawTexturedQuad(const ZL::InterfaceRef<FK::IVideoFrame>& frame, ZL::ParamR
         glEnable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     }
-    if (converted) {
-        const GLuint program = shader->second->GetProgram();
+    if (shader) {
+        const GLuint program = shader->GetProgram();
         glUseProgram(program);
         SetFrameUniforms(program, format, bounds, context);
     }
     DrawQuad(plan.texture, width, height);
-    if (converted) glUseProgram(0);
+    if (shader) glUseProgram(0);
     if (plan.blend) glDisable(GL_BLEND);
 }
 

@@ -32,10 +32,11 @@ QuadPlan PlanTexturedQuad(ZL::ParamRect<CRect> bounds, qrvmediatypes::PixelAspec
                           bool converted, const OpenGLContext& context);
 
 // Draws the host frame's textures of state as planned above, with the
-// format's program from shaders (and its uniforms) when there is one.
+// format's conversion program (and its uniforms) when there is one, else
+// its copy program when there is one, else fixed-function texturing.
 void DrawTexturedQuad(const ZL::InterfaceRef<FK::IVideoFrame>& frame, ZL::ParamRect<CRect> viewport,
                       ZL::ParamRect<float> sourceRect, const DrawState& state,
-                      ZL::ParamRect<float> destRect, const ShaderTable& shaders,
+                      ZL::ParamRect<float> destRect, const ShaderTables& shaders,
                       const OpenGLContext& context);
 
 }  // namespace LP

@@ -43,7 +43,11 @@ __kernel void SVRenderView(__global const float4* inPicture, int inPicturePitch,
     if (x >= inViewSize.x || y >= inViewSize.y) return;
     float3 d = inCorner.xyz + (float)x * inColumnStep.xyz + (float)y * inRowStep.xyz;
     float longitude = atan2(d.x, d.z);
-    float latitude = atan2(d.y, hypot(d.x, d.z));
+    // A direction is about the view's width over tan(half the field of
+    // view) long: its squares overflow only for fields of view below
+    // 1e-12 degrees, so the plain root serves (hypot costs a third of the
+    // kernel's time here).
+    float latitude = atan2(d.y, sqrt(d.x * d.x + d.z * d.z));
     float4 pixel = inBackground;
     if (fabs(longitude) <= inHalfSpans.x && fabs(latitude) <= inHalfSpans.y) {
         float u = longitude * inMapping.x + inMapping.y;

@@ -179,6 +179,18 @@ TEST_F(RenderVRViewGPUTest, MatchesTheHostViewForEveryDirectionAndDeviceFormat) 
     }
 }
 
+TEST_F(RenderVRViewGPUTest, TheStartRegistersTheViewProgramSoRenderingStartsNoNewGeneration) {
+    // A program registered on first use would start a new generation, and
+    // every program of the device would be built again.
+    const FrameRef picture = DevicePicture(kPixelFormat_GPU_BGRA_4444_32f);
+    const FrameRef view = devicetest::MakeFrame(device, kPixelFormat_GPU_BGRA_4444_32f, 8, 8);
+    ASSERT_TRUE(picture && view);
+    const std::uint64_t generation = DK::GetModuleGeneration();
+    ASSERT_EQ(SV::RenderVRViewGPU(device, picture, view, kBackground, Context(0, 0, 90)),
+              FK::kResultOK);
+    EXPECT_EQ(DK::GetModuleGeneration(), generation);
+}
+
 // The functions of this machine's OpenCL loader, with kernel launches that
 // fail with gLaunchError while it is set.
 cl_int gLaunchError = CL_SUCCESS;

@@ -61,12 +61,11 @@ std::int32_t RenderVRViewGPU(const boost::shared_ptr<DK::Device>& device,
                              const ZL::InterfaceRef<FK::IVideoFrame>& dst,
                              ZL::ParamColor<unsigned long> background,
                              const boost::shared_ptr<VRDrawContext>& context) {
-    if (!device || !context || !IsRenderableView(*context) ||
-        device->GetFramework() != DK::kDeviceFramework_OpenCL)
-        return FK::kResultFailure;
+    if (!device || !context || !IsRenderableView(*context)) return FK::kResultFailure;
     DK::DeviceFrameAccess from, to;
     if (!DK::GetDeviceFrameAccess(src, from) || !DK::GetDeviceFrameAccess(dst, to) ||
-        !IsFrameOf(from, device) || !IsFrameOf(to, device))
+        !IsFrameOf(from, device) || !IsFrameOf(to, device) ||
+        to.compute->GetFramework() != DK::kDeviceFramework_OpenCL)
         return FK::kResultFailure;
     const DK::CLHandle<cl_kernel> kernel = CreateRenderViewKernel(*device);
     if (!kernel) return FK::kResultFailure;

@@ -20,9 +20,10 @@ namespace SV {
 // kernel is queued on the device's compute context and the call returns.
 // Returns 0; DK::kResultOutOfMemory when the device ran out of memory or
 // resources for the launch; FK::kResultFailure, with dst unchanged, for a
-// null argument, a context RenderVRViewCPU refuses, a device that is not
-// an OpenCL device, frames that are not device frames of device, or a
-// view program that does not build.
+// null argument, a context RenderVRViewCPU refuses, frames that are not
+// device frames of device, a device whose compute context is not an OpenCL
+// queue (the view kernel is OpenCL C only), or a view program that does
+// not build.
 std::int32_t RenderVRViewGPU(const boost::shared_ptr<DK::Device>& device,
                              const ZL::InterfaceRef<FK::IVideoFrame>& src,
                              const ZL::InterfaceRef<FK::IVideoFrame>& dst,

@@ -19,6 +19,7 @@
 #include "SV/SphereView.h"
 #include "platform/SV/ViewPictures.h"
 #include "support/DeviceFrames.h"
+#include "support/ScriptedCudaDriver.h"
 
 namespace {
 
@@ -213,21 +214,28 @@ const DK::OpenCLFunctions& FunctionsWithFailingLaunches() {
 }
 
 // Another device over this machine's OpenCL device: its programs, memory
-// and context, a queue of its own whose launches can fail, and properties
-// that may claim another framework.
+// and context, and properties that may claim another framework. Its
+// compute context is a queue of its own whose launches can fail, or, with
+// a CUDA driver table, a stream of that driver, and then its modules are
+// the driver's (handles no OpenCL call may be given).
 class BorrowingDevice : public DK::Device {
 public:
-    BorrowingDevice(const boost::shared_ptr<DK::Device>& real, DK::DeviceFramework framework)
+    BorrowingDevice(const boost::shared_ptr<DK::Device>& real, DK::DeviceFramework framework,
+                    const DK::CudaDriverTable* cuda = nullptr)
         : DK::Device(WithFramework(real->GetProperties(), framework)), mReal(real) {
         const auto* openCL = dynamic_cast<const DK::OpenCLDevice*>(real.get());
-        if (openCL)
+        if (cuda)
+            mCompute = DK::ComputeContext::CreateCuda(*cuda);
+        else if (openCL)
             mCompute = DK::ComputeContext::Create(FunctionsWithFailingLaunches(),
                                                   static_cast<cl_context>(real->GetContextHandle()),
                                                   openCL->GetDeviceID());
     }
 
     void* GetContextHandle() const override { return mReal->GetContextHandle(); }
-    void* FindModule(const std::string& name) override { return mReal->FindModule(name); }
+    void* FindModule(const std::string& name) override {
+        return mCompute && mCompute->GetCudaDriver() ? &mCudaModule : mReal->FindModule(name);
+    }
     DK::MemoryManager* GetMemoryManager() override { return mReal->GetMemoryManager(); }
     DK::ComputeContext* GetComputeContext() override { return mCompute.get(); }
 
@@ -240,19 +248,17 @@ private:
 
     boost::shared_ptr<DK::Device> mReal;
     std::unique_ptr<DK::ComputeContext> mCompute;
+    int mCudaModule = 0;
 };
 
 TEST_F(RenderVRViewGPUTest, RefusesWhatItCannotRenderWithTheStatusAndLeavesTheViewAlone) {
     const auto other = boost::make_shared<BorrowingDevice>(device, DK::kDeviceFramework_OpenCL);
-    const auto cuda = boost::make_shared<BorrowingDevice>(device, DK::kDeviceFramework_CUDA);
     ASSERT_TRUE(other->GetComputeContext());
     const PixelFormat format = kPixelFormat_GPU_BGRA_4444_32f;
     const FrameRef picture = DevicePicture(format);
     const FrameRef otherPicture =
         DK::UploadFrameImmediate(other, Equirectangular(), format, kRenderQuality_Max, {});
-    const FrameRef cudaPicture =
-        DK::UploadFrameImmediate(cuda, Equirectangular(), format, kRenderQuality_Max, {});
-    ASSERT_TRUE(picture && otherPicture && cudaPicture);
+    ASSERT_TRUE(picture && otherPicture);
     const FrameRef hostPicture = Equirectangular();
     const auto level = Context(0, 0, 90);
 
@@ -276,8 +282,6 @@ TEST_F(RenderVRViewGPUTest, RefusesWhatItCannotRenderWithTheStatusAndLeavesTheVi
         {"host view", device, picture, level, nullptr, CL_SUCCESS, FK::kResultFailure},
         {"view of another device", device, picture, level, other, CL_SUCCESS, FK::kResultFailure},
         {"source of another device", other, picture, level, other, CL_SUCCESS, FK::kResultFailure},
-        {"a device of another framework", cuda, cudaPicture, level, cuda, CL_SUCCESS,
-         FK::kResultFailure},
         {"launch out of resources", other, otherPicture, level, other, CL_OUT_OF_RESOURCES,
          DK::kResultOutOfMemory},
         {"launch out of device memory", other, otherPicture, level, other,
@@ -312,9 +316,32 @@ TEST_F(RenderVRViewGPUTest, RefusesWhatItCannotRenderWithTheStatusAndLeavesTheVi
             ASSERT_EQ(pixel, (Pixel{marker[0], marker[1], marker[2], marker[3]}));
     }
 
-    // The borrowing device renders like any other once its launches work.
-    const FrameRef view = devicetest::MakeFrame(other, format, kViewSize, kViewSize);
-    EXPECT_EQ(SV::RenderVRViewGPU(other, otherPicture, view, kBackground, level), FK::kResultOK);
+    // The borrowing device renders like any other once its launches work,
+    // whatever framework it reports: its queue is OpenCL.
+    const auto reportsCuda = boost::make_shared<BorrowingDevice>(device, DK::kDeviceFramework_CUDA);
+    const FrameRef cudaPicture =
+        DK::UploadFrameImmediate(reportsCuda, Equirectangular(), format, kRenderQuality_Max, {});
+    const FrameRef view = devicetest::MakeFrame(reportsCuda, format, kViewSize, kViewSize);
+    EXPECT_EQ(SV::RenderVRViewGPU(reportsCuda, cudaPicture, view, kBackground, level),
+              FK::kResultOK);
+}
+
+TEST_F(RenderVRViewGPUTest, ADeviceThatComputesOnCudaIsRefusedWithoutALaunch) {
+    cudatest::Script::Reset();
+    const DK::CudaDriverTable driver = cudatest::ScriptedDriver();
+    const auto cuda =
+        boost::make_shared<BorrowingDevice>(device, DK::kDeviceFramework_CUDA, &driver);
+    ASSERT_TRUE(cuda->GetComputeContext());
+    const PixelFormat format = kPixelFormat_GPU_BGRA_4444_16f;
+    const FrameRef picture = devicetest::MakeFrame(cuda, format, 64, 32);
+    const FrameRef view = devicetest::MakeFrame(cuda, format, 8, 8);
+    ASSERT_TRUE(picture && view);
+    cudatest::Script::log.clear();
+    EXPECT_EQ(SV::RenderVRViewGPU(cuda, picture, view, kBackground, Context(0, 0, 90)),
+              FK::kResultFailure);
+    EXPECT_TRUE(cudatest::Script::functions.empty());
+    EXPECT_TRUE(cudatest::Script::log.empty());
+    cudatest::Script::Reset();
 }
 
 TEST_F(RenderVRViewGPUTest, AViewProgramThatDoesNotBuildFailsAndTheNextGenerationRenders) {

@@ -22,7 +22,7 @@ class KernelCache {
 public:
     KernelCache(std::string module, std::string kernel);
 
-    // The kernel (cl_kernel on OpenCL, DK::CUfunction on CUDA) for device,
+    // The kernel (cl_kernel on OpenCL, CUfunction on CUDA) for device,
     // fetched again when the device's module generation differs from the
     // entry's; null without a program or kernel, on other frameworks and
     // for devices beyond the table.

@@ -29,7 +29,7 @@ std::unique_ptr<ComputeContext> ComputeContext::Create(const OpenCLFunctions& cl
 }
 
 std::unique_ptr<ComputeContext> ComputeContext::CreateCuda(const CudaDriverTable& cuda) {
-    CudaStream stream = CudaStream::Create(cuda, nullptr);
+    CudaStream stream = CudaStream::Create(cuda);
     if (!stream) return nullptr;
     return std::unique_ptr<ComputeContext>(new ComputeContext(cuda, std::move(stream)));
 }

@@ -7,24 +7,22 @@
 
 namespace DK {
 
+// CU_STREAM_DEFAULT: a stream that synchronises with the default stream.
+constexpr unsigned int kCudaStreamDefault = 0;
+
 class CudaStream {
 public:
     CudaStream() = default;
-    // A new stream made through cuda's cuStreamCreate; empty when the table
-    // lacks cuStreamCreate or cuStreamDestroy or the driver refuses, with
-    // the driver's answer in outResult (may be null). cuda must outlive the
-    // stream.
-    static CudaStream Create(const CudaDriverTable& cuda, CUresult* outResult) {
+    // A new default-flag stream made through cuda's cuStreamCreate; empty
+    // when the table lacks cuStreamCreate or cuStreamDestroy or the driver
+    // refuses. cuda must outlive the stream.
+    static CudaStream Create(const CudaDriverTable& cuda) {
         CudaStream stream;
-        CUresult result = kCudaErrorUnknown;
-        if (cuda.cuStreamCreate && cuda.cuStreamDestroy) {
-            result = cuda.cuStreamCreate(&stream.mStream, 0);
-            if (result == kCudaSuccess)
-                stream.mCuda = &cuda;
-            else
-                stream.mStream = nullptr;
-        }
-        if (outResult) *outResult = result;
+        if (!cuda.cuStreamCreate || !cuda.cuStreamDestroy) return stream;
+        if (cuda.cuStreamCreate(&stream.mStream, kCudaStreamDefault) == kCudaSuccess)
+            stream.mCuda = &cuda;
+        else
+            stream.mStream = nullptr;
         return stream;
     }
     // Destroys the stream through the table's destroy slot (the "_v2" entry

@@ -9,7 +9,9 @@ namespace DK {
 
 constexpr const char* kFrameKernelsModuleName = "DeviceKitFrameKernels";
 
-constexpr const char* kFrameKernelsSource = R"CL(
+// LoadPixel and StorePixel of the device formats' two layouts, which the
+// frame kernels and other device programs of device frames begin with.
+constexpr const char* kDevicePixelAccessSource = R"CL(
 float4 LoadPixel(__global const float4* inData, int inIndex, int inFormat) {
     if (inFormat == 0) return vload_half4(inIndex, (__global const half*)inData);
     return inData[inIndex];
@@ -21,7 +23,9 @@ void StorePixel(__global float4* outData, int inIndex, int inFormat, float4 inVa
     else
         outData[inIndex] = inValue;
 }
+)CL";
 
+constexpr const char* kFrameKernelsSource = R"CL(
 float4 Premultiplied(float4 inPixel, int inOpaque) {
     if (!inOpaque) return inPixel;
     float k = clamp(inPixel.w, 0.0f, 1.0f);

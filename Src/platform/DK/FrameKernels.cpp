@@ -29,6 +29,7 @@ using qrvmediatypes::PixelFormat;
 const OpenCLModuleLoader& FrameKernelsLoader() {
     static const OpenCLModuleLoader loader([](OpenCLModuleSources& sources) {
         sources.AddKernel(kFrameKernelsModuleName);
+        sources.AddKernelString(kDevicePixelAccessSource);
         sources.AddKernelString(kFrameKernelsSource);
     });
     return loader;

@@ -3,6 +3,7 @@
 
 #include "DK/CLHandle.h"
 #include "DK/DeviceFrameAccess.h"
+#include "DK/FrameKernelSource.h"
 #include "DK/FrameKernels.h"
 #include "DK/OpenCLLibrary.h"
 #include "DK/OpenCLModuleLoader.h"
@@ -52,6 +53,7 @@ bool IsFrameOf(const DK::DeviceFrameAccess& frame, const boost::shared_ptr<DK::D
 void RegisterViewKernels() {
     static const DK::OpenCLModuleLoader loader([](DK::OpenCLModuleSources& sources) {
         sources.AddKernel(kViewKernelsModuleName);
+        sources.AddKernelString(DK::kDevicePixelAccessSource);
         sources.AddKernelString(kViewKernelsSource);
     });
 }

@@ -1,8 +1,11 @@
 // The program "SphereViewKernels": the flat view of an equirectangular
-// device frame. Pixels are four floats b, g, r, a stored as half floats
-// (layout 0) or single floats (layout 1), rows inPitch pixels apart, top
-// row first. The camera basis and the longitude/latitude-to-pixel mapping
-// come from ViewProjection (ViewProjection.h), computed on the host.
+// device frame, after the device library's LoadPixel and StorePixel
+// (DK::kDevicePixelAccessSource). Pixels are four floats b, g, r, a stored
+// as half floats (layout 0) or single floats (layout 1), rows inPitch
+// pixels apart, top row first; half floats are stored rounding toward
+// zero, so a background colour is stored as the device's fills store it.
+// The camera basis and the longitude/latitude-to-pixel mapping come from
+// ViewProjection (ViewProjection.h), computed on the host.
 #pragma once
 
 namespace SV {
@@ -11,20 +14,6 @@ constexpr const char* kViewKernelsModuleName = "SphereViewKernels";
 constexpr const char* kRenderViewKernelName = "SVRenderView";
 
 constexpr const char* kViewKernelsSource = R"CL(
-float4 LoadViewPixel(__global const float4* inData, int inIndex, int inLayout) {
-    if (inLayout == 0) return vload_half4(inIndex, (__global const half*)inData);
-    return inData[inIndex];
-}
-
-// Half floats round toward zero, as the device library's other stores do,
-// so a background colour is stored as its fills store it.
-void StoreViewPixel(__global float4* outData, int inIndex, int inLayout, float4 inValue) {
-    if (inLayout == 0)
-        vstore_half4_rtz(inValue, inIndex, (__global half*)outData);
-    else
-        outData[inIndex] = inValue;
-}
-
 int PictureColumn(int inX, int inWidth, int inWraps) {
     if (!inWraps) return clamp(inX, 0, inWidth - 1);
     return ((inX % inWidth) + inWidth) % inWidth;
@@ -58,13 +47,13 @@ __kernel void SVRenderView(__global const float4* inPicture, int inPicturePitch,
         int x1 = PictureColumn((int)column + 1, inPictureSize.x, inWraps);
         int y0 = clamp((int)row, 0, inPictureSize.y - 1);
         int y1 = clamp((int)row + 1, 0, inPictureSize.y - 1);
-        float4 top = mix(LoadViewPixel(inPicture, y0 * inPicturePitch + x0, inPictureLayout),
-                         LoadViewPixel(inPicture, y0 * inPicturePitch + x1, inPictureLayout), fx);
-        float4 bottom = mix(LoadViewPixel(inPicture, y1 * inPicturePitch + x0, inPictureLayout),
-                            LoadViewPixel(inPicture, y1 * inPicturePitch + x1, inPictureLayout), fx);
+        float4 top = mix(LoadPixel(inPicture, y0 * inPicturePitch + x0, inPictureLayout),
+                         LoadPixel(inPicture, y0 * inPicturePitch + x1, inPictureLayout), fx);
+        float4 bottom = mix(LoadPixel(inPicture, y1 * inPicturePitch + x0, inPictureLayout),
+                            LoadPixel(inPicture, y1 * inPicturePitch + x1, inPictureLayout), fx);
         pixel = mix(top, bottom, fy);
     }
-    StoreViewPixel(outView, y * inViewPitch + x, inViewLayout, pixel);
+    StorePixel(outView, y * inViewPitch + x, inViewLayout, pixel);
 }
 )CL";
 

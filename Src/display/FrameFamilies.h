@@ -21,6 +21,9 @@ namespace LP {
 enum class ProgramRole {
     // Converts its formats for every quad: the display's shader table.
     kConversion,
+    // Converts its formats in place of their conversion program when the
+    // quad shows the whole frame at its own size.
+    kUnscaledConversion,
     // Draws formats that need no conversion, in place of fixed-function
     // texturing.
     kCopy,
@@ -94,7 +97,15 @@ inline constexpr FrameFamily kFrameFamilies[] = {
        {qrvmediatypes::kPixelFormat_YUYV_422_8u, qrvmediatypes::kPixelFormat_YUYV_422_8u_709}},
       {"UYVY",
        {&kUYVYByteOrderText, &kColourMatrixText, &kPictureCoordinatesText, &k422ConversionText},
-       {qrvmediatypes::kPixelFormat_UYVY_422_8u, qrvmediatypes::kPixelFormat_UYVY_422_8u_709}}}},
+       {qrvmediatypes::kPixelFormat_UYVY_422_8u, qrvmediatypes::kPixelFormat_UYVY_422_8u_709}},
+      {"YUYV 1:1",
+       {&kYUYVByteOrderText, &kColourMatrixText, &kPictureCoordinatesText, &k422UnscaledText},
+       {qrvmediatypes::kPixelFormat_YUYV_422_8u, qrvmediatypes::kPixelFormat_YUYV_422_8u_709},
+       ProgramRole::kUnscaledConversion},
+      {"UYVY 1:1",
+       {&kUYVYByteOrderText, &kColourMatrixText, &kPictureCoordinatesText, &k422UnscaledText},
+       {qrvmediatypes::kPixelFormat_UYVY_422_8u, qrvmediatypes::kPixelFormat_UYVY_422_8u_709},
+       ProgramRole::kUnscaledConversion}}},
     {kCapabilityShaders420,
      "shaders_420",
      "Shaders 420",

@@ -18,6 +18,9 @@ namespace LP {
 
 struct Texture {
     GLuint name = 0;
+    // The size the texture was made with, texels.
+    std::int32_t width = 0;
+    std::int32_t height = 0;
     // Non-null when the texture is shared with the OpenCL device.
     cl_mem image = nullptr;
 };

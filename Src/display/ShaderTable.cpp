@@ -26,6 +26,7 @@ ShaderTable BuildShaderTable(std::uint32_t capabilities, ProgramRole role) {
 
 ShaderTables BuildShaderTables(std::uint32_t capabilities) {
     return {BuildShaderTable(capabilities, ProgramRole::kConversion),
+            BuildShaderTable(capabilities, ProgramRole::kUnscaledConversion),
             BuildShaderTable(capabilities, ProgramRole::kCopy)};
 }
 

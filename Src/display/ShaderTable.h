@@ -26,6 +26,9 @@ ShaderTable BuildShaderTable(std::uint32_t capabilities,
 struct ShaderTables {
     // The conversion program of each format converted while drawn.
     ShaderTable conversions;
+    // In place of the conversion program, for quads that show the frame at
+    // its own size.
+    ShaderTable unscaled;
     // The program of each format drawn as its texels are.
     ShaderTable copies;
 };

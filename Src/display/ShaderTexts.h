@@ -118,6 +118,34 @@ void main() {
     {"textureStep", "normalizedSize", "inverseTextureStep", "inverseNormalizedSize",
      "videoTexture"}};
 
+// The 4:2:2 conversion of a frame shown at its own size: each pixel centre
+// is a luma sample, so luma needs no blend, and chroma is the pair's own
+// (even columns) or the mean of the pair's and the next pair's (odd
+// columns), the last pair standing in for its own next. The same samples as
+// k422ConversionText at those positions, with less work per pixel.
+inline constexpr ShaderText k422UnscaledText{
+    R"glsl(
+uniform vec2 normalizedSize;
+uniform vec2 inverseTextureStep;
+uniform sampler2D videoTexture;
+void main() {
+    vec2 p = PictureCoordinates();
+    float halves = p.x * inverseTextureStep.x * 0.5;
+    float pair = floor(halves);
+    bool odd = halves - pair >= 0.5;
+    float next = min(pair + 1.0, floor((inverseTextureStep.x - 1.0) * 0.5));
+    // One pair in texture coordinates, and the row.
+    float pairWidth = normalizedSize.x * 2.0 / inverseTextureStep.x;
+    float row = p.y * normalizedSize.y;
+    vec4 a = PairSamples(texture2D(videoTexture, vec2((pair + 0.5) * pairWidth, row)));
+    vec4 b = PairSamples(texture2D(videoTexture, vec2((next + 0.5) * pairWidth, row)));
+    float y = odd ? a.w : a.y;
+    vec2 uv = odd ? (a.xz + b.xz) * 0.5 : a.xz;
+    gl_FragColor = vec4(ApplyMatrix(vec3(y, uv)), 1.0);
+}
+)glsl",
+    {"normalizedSize", "inverseTextureStep", "videoTexture"}};
+
 // The three planes of a planar 4:2:0 picture.
 inline constexpr ShaderText kPlanesText{R"glsl(
 uniform sampler2D videoTexture;

@@ -51,6 +51,8 @@ std::unique_ptr<Texture> TexturePoolManager::Create(const TextureKey& key) {
     auto texture = std::make_unique<Texture>();
     glGenTextures(1, &texture->name);
     if (texture->name == 0) return nullptr;
+    texture->width = key.width;
+    texture->height = key.height;
     const GLint clamp = EdgeClampModeFor(CurrentGLString(GL_VERSION));
     glBindTexture(GL_TEXTURE_2D, texture->name);
     glTexImage2D(GL_TEXTURE_2D, 0, key.internalFormat, key.width, key.height, 0, key.format,

@@ -25,10 +25,19 @@ void FlipVertically(ZL::ParamRect<float>& rect) {
     rect.bottom = 1.0f - rect.bottom;
 }
 
-void SetFilters(const DrawState& state, GLint filter) {
+// The plan's filter on every texture of state, except that a texture whose
+// texels land one on each pixel is read nearest: linear filtering would
+// give the same pixels at a higher cost (the chroma planes of a picture
+// reduced by two, for one).
+void SetFilters(const DrawState& state, const QuadPlan& plan) {
     for (size_t unit = 0; unit < state.textures.size(); ++unit) {
+        const Texture& texture = *state.textures[unit];
+        const bool nearest =
+            plan.nearest || MapsTexelToPixel(texture.width, texture.height, plan.texture,
+                                             plan.viewport.Width(), plan.viewport.Height());
+        const GLint filter = nearest ? GL_NEAREST : GL_LINEAR;
         glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(unit));
-        glBindTexture(GL_TEXTURE_2D, state.textures[unit]->name);
+        glBindTexture(GL_TEXTURE_2D, texture.name);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
     }
@@ -79,6 +88,8 @@ QuadPlan PlanTexturedQuad(ZL::ParamRect<CRect> bounds, qrvmediatypes::PixelAspec
         plan.texture = sourceRect;
         plan.nearest = IsMagnified(sourceRect, bounds, aspect, destination);
     }
+    plan.unscaled = IsFullRectangle(sourceRect) && plan.viewport.Width() == bounds.Width() &&
+                    plan.viewport.Height() == bounds.Height();
     plan.blend = qrvmediatypes::IsBlended(format) && !IsDevicePixelFormat(format);
     if (converted || qrvmediatypes::IsPacked444BottomUp(format)) FlipVertically(plan.texture);
     if (!qrvmediatypes::IsPacked422(format)) {
@@ -99,12 +110,15 @@ void DrawTexturedQuad(const ZL::InterfaceRef<FK::IVideoFrame>& frame, ZL::ParamR
     const qrvmediatypes::PixelFormat format = frame->GetPixelFormat();
     const OpenGLShader* conversion = Find(shaders.conversions, format);
     const bool converted = conversion != nullptr;
-    const OpenGLShader* shader = converted ? conversion : Find(shaders.copies, format);
     const QuadPlan plan = PlanTexturedQuad(bounds, frame->GetPixelAspectRatio(), format, viewport,
                                            sourceRect, destRect, converted, context);
+    const OpenGLShader* unscaled = plan.unscaled ? Find(shaders.unscaled, format) : nullptr;
+    const OpenGLShader* shader = unscaled    ? unscaled
+                                 : converted ? conversion
+                                             : Find(shaders.copies, format);
     const int width = viewport.Width(), height = viewport.Height();
     SetProjection(width, height, plan.viewport);
-    SetFilters(state, plan.nearest ? GL_NEAREST : GL_LINEAR);
+    SetFilters(state, plan);
     if (plan.blend) {
         glEnable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);

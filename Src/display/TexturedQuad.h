@@ -18,6 +18,9 @@ struct QuadPlan {
     ZL::ParamRect<float> texture;
     bool nearest = true;
     bool blend = false;
+    // The whole frame lands on as many pixels as it has: each pixel centre
+    // is a sample position.
+    bool unscaled = false;
 };
 
 // For frame bounds and aspect of a frame of format shown from sourceRect
@@ -32,8 +35,9 @@ QuadPlan PlanTexturedQuad(ZL::ParamRect<CRect> bounds, qrvmediatypes::PixelAspec
                           bool converted, const OpenGLContext& context);
 
 // Draws the host frame's textures of state as planned above, with the
-// format's conversion program (and its uniforms) when there is one, else
-// its copy program when there is one, else fixed-function texturing.
+// format's conversion program (and its uniforms) when there is one (its
+// unscaled variant for an unscaled quad when there is one), else its copy
+// program when there is one, else fixed-function texturing.
 void DrawTexturedQuad(const ZL::InterfaceRef<FK::IVideoFrame>& frame, ZL::ParamRect<CRect> viewport,
                       ZL::ParamRect<float> sourceRect, const DrawState& state,
                       ZL::ParamRect<float> destRect, const ShaderTables& shaders,

@@ -227,7 +227,10 @@ TEST_F(ShaderProgramGLTest, PackedProgramsResampleChromaAndClampTheLastPair) {
     const struct {
         const char* name;
         std::vector<unsigned char> bytes;
-    } orders[] = {{"UYVY", row.UYVY()}, {"YUYV", row.YUYV()}};
+    } orders[] = {{"UYVY", row.UYVY()},
+                  {"YUYV", row.YUYV()},
+                  {"UYVY 1:1", row.UYVY()},
+                  {"YUYV 1:1", row.YUYV()}};
     for (const auto& order : orders) {
         SCOPED_TRACE(order.name);
         OpenGLShader shader(Sources(order.name));

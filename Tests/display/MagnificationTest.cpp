@@ -42,4 +42,29 @@ TEST(MagnificationTest, ZoomedSourcesCountAsMagnifiedReducedOnesDoNot) {
     }
 }
 
+TEST(MagnificationTest, OnlyTexturesDrawnTexelForPixelCountAsMappingTexelToPixel) {
+    using Coordinates = ZL::ParamRect<float>;
+    const struct {
+        const char* name;
+        int textureWidth, textureHeight;
+        Coordinates texture;
+        int drawnWidth, drawnHeight;
+        bool maps;
+    } cases[] = {
+        {"chroma of a 2160p picture drawn into 1080p", 1920, 1080, {0, 0, 1, 1}, 1920, 1080, true},
+        {"flipped rows", 1920, 1080, {0, 1, 1, 0}, 1920, 1080, true},
+        {"luma of the same picture is reduced", 3840, 2160, {0, 0, 1, 1}, 1920, 1080, false},
+        {"a crop at its own size", 1920, 1080, {0.25f, 0.25f, 0.75f, 0.75f}, 960, 540, true},
+        {"a crop starting between texels", 1920, 1080, {0.1003f, 0, 0.6003f, 1}, 960, 1080, false},
+        {"one pixel short", 1920, 1080, {0, 0, 1, 1}, 1919, 1080, false},
+        {"magnified", 960, 540, {0, 0, 1, 1}, 1920, 1080, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(LP::MapsTexelToPixel(c.textureWidth, c.textureHeight, c.texture, c.drawnWidth,
+                                       c.drawnHeight),
+                  c.maps);
+    }
+}
+
 }  // namespace

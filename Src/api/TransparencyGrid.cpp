@@ -26,9 +26,8 @@ void DrawCheckeredTransparencyGrid(DrawingSession& scope, ZL::ParamRect<CRect> r
     if (!surface) throw ZL::NullInterfaceException();
     const int cell = CheckerCellSize(surface->GetDisplayScaleFactor());
     if (const boost::shared_ptr<DK::Device> device = surface->GetDevice()) {
-        const ZL::InterfaceRef<FK::IVideoFrame> grid =
-            MakeCheckerboardFrame(device, rect, cell, quality);
-        if (grid)
+        ZL::InterfaceRef<FK::IVideoFrame> grid;
+        if (MakeCheckerboardFrame(device, rect, cell, quality, grid) >= 0)
             scope.DrawVideoFrame(grid, kFullRectangle, kFieldDisplay_FirstField, quality,
                                  kFullRectangle, ZL::ParamColor<unsigned long>(0), nullptr);
         return;

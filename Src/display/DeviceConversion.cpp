@@ -55,9 +55,8 @@ std::int32_t LaunchCudaDisplayKernel(const Conversion& c, const ConversionChoice
     auto function = static_cast<DK::CUfunction>(CacheFor(choice.route).Get(c.device));
     DK::ComputeContext* compute = c.device.GetComputeContext();
     if (!function || !compute) return kPipelineFailure;
-    const auto source = static_cast<DK::CUdeviceptr>(reinterpret_cast<std::uintptr_t>(c.source));
-    const auto destination =
-        static_cast<DK::CUdeviceptr>(reinterpret_cast<std::uintptr_t>(c.destination));
+    const DK::CUdeviceptr source = DK::CudaDevicePointer(c.source);
+    const DK::CUdeviceptr destination = DK::CudaDevicePointer(c.destination);
     const LaunchShape shape = ChooseLaunchShape(c.device, function, c.width, c.height);
     using DK::CudaParameterOf;
     if (choice.route == ConversionRoute::kToRGBX32f) {

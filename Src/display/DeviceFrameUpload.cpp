@@ -83,6 +83,47 @@ UploadGeometry GeometryOf(const ZL::InterfaceRef<FK::IVideoFrame>& frame,
     return g;
 }
 
+std::int32_t UploadStaged(DrawState& state, const TextureTargets& targets, const UploadGeometry& g,
+                          const void* pixels) {
+    return UploadTexture(state, targets.device, targets.context, targets.packed,
+                         UploadSource{nullptr, pixels, g.rowBytes}, g.Rect(), g.format, g.type);
+}
+
+// OpenCL: a copy into the staging buffer, mapped for the host once the copy
+// is done; unmapped after the upload, the buffer freed after the unmap.
+std::int32_t UploadThroughOpenCLStaging(DK::ComputeContext& compute,
+                                        DK::PinnedMemoryManager& pinned,
+                                        const DK::DeviceMemory& converted,
+                                        DK::DeviceMemoryPtr& staging, DrawState& state,
+                                        const TextureTargets& targets, const UploadGeometry& g) {
+    DK::Event copied;
+    if (compute.CopyBuffer(converted.handle, staging->handle, g.Bytes(), &copied) != CL_SUCCESS)
+        return kPipelineFailure;
+    void* mapped = pinned.Map(compute.GetQueueHandle(), *staging);
+    if (!mapped) return kPipelineFailure;
+    copied.Wait();
+    const std::int32_t upload = UploadStaged(state, targets, g, mapped);
+    DK::Event unmapped;
+    pinned.Unmap(compute.GetQueueHandle(), *staging, mapped, &unmapped);
+    pinned.FreeAfterEvent(staging, unmapped);
+    return upload;
+}
+
+// CUDA: the staging buffer is host memory; a copy into it on the stream,
+// waited for, then the upload.
+std::int32_t UploadThroughCudaStaging(DK::ComputeContext& compute,
+                                      const DK::DeviceMemory& converted,
+                                      const DK::DeviceMemory& staging, DrawState& state,
+                                      const TextureTargets& targets, const UploadGeometry& g) {
+    if (!staging.host) return kPipelineFailure;
+    const DK::CUresult copied = compute.CopyCudaDeviceToHost(
+        DK::CudaDevicePointer(converted.handle), staging.host, g.Bytes());
+    if (copied != DK::kCudaSuccess) return PipelineResultFromCuda(copied);
+    const std::int32_t waited = compute.Synchronize();
+    if (waited < 0) return PipelineResultFromDevice(waited);
+    return UploadStaged(state, targets, g, staging.host);
+}
+
 std::int32_t UploadThroughHostMemory(const ZL::InterfaceRef<FK::IVideoFrame>& frame,
                                      DrawState& state, qrvmediatypes::RenderQuality quality,
                                      const TextureTargets& targets, const UploadGeometry& g) {
@@ -98,19 +139,9 @@ std::int32_t UploadThroughHostMemory(const ZL::InterfaceRef<FK::IVideoFrame>& fr
     if (status < 0) return status;
     DK::DeviceMemoryPtr staging = pinned->Allocate(g.Bytes());
     if (!staging) return kPipelineDeviceOutOfMemory;
-    DK::Event copied;
-    if (compute->CopyBuffer(converted->handle, staging->handle, g.Bytes(), &copied) != CL_SUCCESS)
-        return kPipelineFailure;
-    void* mapped = pinned->Map(compute->GetQueueHandle(), *staging);
-    if (!mapped) return kPipelineFailure;
-    copied.Wait();
-    const std::int32_t upload =
-        UploadTexture(state, targets.device, targets.context, targets.packed,
-                      UploadSource{nullptr, mapped, g.rowBytes}, g.Rect(), g.format, g.type);
-    DK::Event unmapped;
-    pinned->Unmap(compute->GetQueueHandle(), *staging, mapped, &unmapped);
-    pinned->FreeAfterEvent(staging, unmapped);
-    return upload;
+    if (compute->GetFramework() == DK::kDeviceFramework_CUDA)
+        return UploadThroughCudaStaging(*compute, *converted, *staging, state, targets, g);
+    return UploadThroughOpenCLStaging(*compute, *pinned, *converted, staging, state, targets, g);
 }
 
 std::int32_t UploadThroughSharedImage(const ZL::InterfaceRef<FK::IVideoFrame>& frame,

@@ -38,6 +38,9 @@ void* KernelCache::Get(DK::Device& device) {
     if (index < 0 || index >= kDevicesPerFramework || framework < 0 || framework >= kFrameworks)
         return nullptr;
     Entry& entry = mEntries[index + kDevicesPerFramework * framework];
+    // Registering the programs changes the generation: it goes first, so
+    // the entry stores the generation its kernel belongs to.
+    RegisterDisplayPrograms();
     const std::uint64_t generation = device.GetModuleGeneration();
     if (entry.generation != generation) {
         entry.generation = generation;
@@ -49,7 +52,6 @@ void* KernelCache::Get(DK::Device& device) {
 }
 
 void* KernelCache::Fetch(DK::Device& device, Entry& entry) {
-    RegisterDisplayPrograms();
     void* module = device.FindModule(mModule);
     if (!module) return nullptr;
     if (device.GetFramework() == DK::kDeviceFramework_OpenCL) {

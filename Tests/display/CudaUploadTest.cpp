@@ -5,7 +5,10 @@
 // buffer can be had; failing driver calls give their results and no
 // texture, and every registered buffer is unregistered; and a frame drawn
 // by the frame display, whose scripted kernel writes the mapped buffer,
-// reaches the screen as the host path draws it. The frames live on this
+// reaches the screen as the host path draws it; without sharing, the
+// staging through host memory (convert, copy on the stream, wait, upload)
+// draws the same, gives back its buffers, and a failing copy or staging
+// allocation gives its result and draws nothing. The frames live on this
 // machine's OpenCL device, seen through a device that calls itself CUDA.
 #include <gtest/gtest.h>
 
@@ -43,24 +46,14 @@ using lptest::RGBA;
 constexpr std::int32_t kFailure = static_cast<std::int32_t>(0xA00F0001u);
 constexpr std::int32_t kOutOfMemory = static_cast<std::int32_t>(0xA00F0006u);
 
-// An NVIDIA CUDA device sharing with OpenGL, whose memory is this
-// machine's OpenCL device's.
-class CudaSharingDevice : public dktest::FakeCudaDevice {
-public:
-    CudaSharingDevice(const boost::shared_ptr<DK::Device>& real, const DK::CudaDriverTable& cuda)
-        : dktest::FakeCudaDevice(SharingProperties(), cuda), mReal(real) {}
-
-    DK::MemoryManager* GetMemoryManager() override { return mReal->GetMemoryManager(); }
-
-private:
-    static DK::DeviceProperties SharingProperties() {
-        DK::DeviceProperties p = dktest::CUDAGPU();
-        p.supportsOpenGLSharing = true;
-        return p;
-    }
-
-    boost::shared_ptr<DK::Device> mReal;
-};
+// An NVIDIA CUDA device, sharing with OpenGL or not, whose device memory
+// is this machine's OpenCL device's.
+boost::shared_ptr<DK::Device> CudaDeviceOver(const boost::shared_ptr<DK::Device>& real,
+                                             const DK::CudaDriverTable& cuda, bool sharing) {
+    DK::DeviceProperties p = dktest::CUDAGPU();
+    p.supportsOpenGLSharing = sharing;
+    return boost::make_shared<dktest::FakeCudaDevice>(p, cuda, real->GetMemoryManager());
+}
 
 // A memory-pressure handler of a memory manager for the life of the scope.
 class ScopedPressureHandler {
@@ -84,7 +77,7 @@ protected:
         if (!real) GTEST_SKIP() << "no OpenCL device";
         Script::Reset();
         LP::SetDisplayCudaDriver(&cuda);
-        device = boost::make_shared<CudaSharingDevice>(real, cuda);
+        device = CudaDeviceOver(real, cuda, sharing);
         ASSERT_TRUE(device->GetComputeContext());
         Script::log.clear();
     }
@@ -130,6 +123,9 @@ protected:
     }
 
     const DK::CudaDriverTable cuda = cudatest::ScriptedDriver();
+    // Whether the device shares with OpenGL; derived fixtures set it before
+    // SetUp.
+    bool sharing = true;
     boost::shared_ptr<DK::Device> real;
     boost::shared_ptr<DK::Device> device;
 };
@@ -343,33 +339,40 @@ protected:
         };
         Script::onLaunch = [this](const std::string& kernel) {
             ASSERT_EQ(kernel, "DKConvertToBGRX8");
-            ConvertOnOpenCL();
+            ConvertIntoMappedBuffer();
         };
     }
 
-    // The launched conversion's parameters, run by the OpenCL device from
-    // the source frame into the mapped buffer.
-    void ConvertOnOpenCL() {
+    // The launched 8-bit conversion's parameters, run by the OpenCL device
+    // from the source frame into destination (an OpenCL buffer).
+    void ConvertOnOpenCL(cl_mem destination) {
         void* source = reinterpret_cast<void*>(
             static_cast<std::uintptr_t>(Script::Parameter<DK::CUdeviceptr>(0)));
         const std::int32_t sourcePitch = Script::Parameter<std::int32_t>(8);
         const PixelFormat format = Script::Parameter<std::int32_t>(12) == 0
                                        ? kPixelFormat_GPU_BGRA_4444_16f
                                        : kPixelFormat_GPU_BGRA_4444_32f;
-        void* mapped = reinterpret_cast<void*>(
-            static_cast<std::uintptr_t>(Script::Parameter<DK::CUdeviceptr>(16)));
         const std::int32_t destinationPitch = Script::Parameter<std::int32_t>(24);
         const std::int32_t width = Script::Parameter<std::int32_t>(28);
         const std::int32_t height = Script::Parameter<std::int32_t>(32);
-        ASSERT_TRUE(mapped);
-        const std::size_t bytes = static_cast<std::size_t>(destinationPitch) * 4 * height;
-        DK::DeviceMemoryPtr converted = real->GetMemoryManager()->Allocate(bytes);
-        ASSERT_TRUE(converted);
         ASSERT_EQ(DK::PixelFormatConvert(
                       real, source, sourcePitch * DK::GetDevicePixelBytes(format), format,
-                      converted->handle, destinationPitch * 4, kPixelFormat_BGRX_4444_8u, width,
-                      height, kRenderQuality_Low, true, nullptr),
+                      destination, destinationPitch * 4, kPixelFormat_BGRX_4444_8u, width, height,
+                      kRenderQuality_Low, true, nullptr),
                   0);
+    }
+
+    // The launched conversion into the mapped buffer, through an OpenCL
+    // buffer of its size.
+    void ConvertIntoMappedBuffer() {
+        void* mapped = reinterpret_cast<void*>(
+            static_cast<std::uintptr_t>(Script::Parameter<DK::CUdeviceptr>(16)));
+        ASSERT_TRUE(mapped);
+        const std::size_t bytes = static_cast<std::size_t>(Script::Parameter<std::int32_t>(24)) *
+                                  4 * Script::Parameter<std::int32_t>(32);
+        DK::DeviceMemoryPtr converted = real->GetMemoryManager()->Allocate(bytes);
+        ASSERT_TRUE(converted);
+        ConvertOnOpenCL(converted->handle);
         ASSERT_EQ(real->GetComputeContext()->ReadBuffer(converted->handle, mapped, bytes),
                   CL_SUCCESS);
     }
@@ -395,6 +398,16 @@ protected:
             compute.Finish() != CL_SUCCESS)
             return {};
         return frame;
+    }
+
+    static void ExpectWithinOneStep(const std::vector<RGBA>& drawn,
+                                    const std::vector<RGBA>& reference) {
+        ASSERT_EQ(drawn.size(), reference.size());
+        for (std::size_t i = 0; i < drawn.size(); ++i)
+            for (int c = 0; c < 3; ++c)
+                ASSERT_NEAR(drawn[i][c], reference[i][c], 1)
+                    << "pixel " << i % kW << "," << i / kW << " channel "
+                    << "RGB"[c];
     }
 
     // The target's pixels after display drew frame 1:1.
@@ -433,12 +446,116 @@ TEST_F(CudaFrameDisplayTest,
         const std::vector<std::string> calls = {"register", "map 1 stream 1", "pointer",
                                                 "grid 3x2 stream 1", "unmap 1 stream 1"};
         EXPECT_EQ(Sequence(), calls);
-        ASSERT_EQ(drawn.size(), reference.size());
-        for (std::size_t i = 0; i < drawn.size(); ++i)
-            for (int c = 0; c < 3; ++c)
-                ASSERT_NEAR(drawn[i][c], reference[i][c], 1)
-                    << "pixel " << i % kW << "," << i / kW << " channel "
-                    << "RGB"[c];
+        ExpectWithinOneStep(drawn, reference);
+    }
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+// The same frames on a CUDA device without OpenGL sharing: the scripted
+// conversion writes the device buffer (memory of the OpenCL device), and
+// the scripted copy reads it into the host memory of the staging buffer.
+class CudaStagingTest : public CudaFrameDisplayTest {
+protected:
+    static constexpr std::size_t kBufferBytes = 192 * kH;  // 160 bytes a row, padded to 192
+
+    CudaStagingTest() { sharing = false; }
+
+    void SetUp() override {
+        CudaFrameDisplayTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        Script::onLaunch = [this](const std::string& kernel) {
+            ASSERT_EQ(kernel, "DKConvertToBGRX8");
+            ConvertOnOpenCL(reinterpret_cast<cl_mem>(
+                static_cast<std::uintptr_t>(Script::Parameter<DK::CUdeviceptr>(16))));
+        };
+        Script::readDevice = [this](void* host, DK::CUdeviceptr source, std::size_t bytes) {
+            ASSERT_EQ(
+                real->GetComputeContext()->ReadBuffer(
+                    reinterpret_cast<cl_mem>(static_cast<std::uintptr_t>(source)), host, bytes),
+                CL_SUCCESS);
+        };
+    }
+
+    // Frees every cached device and staging buffer; device buffers still
+    // handed out stay counted.
+    std::size_t DeviceBuffersAfterPurge() {
+        device->GetPinnedMemoryManager()->Purge(~0ull);
+        real->GetMemoryManager()->Purge(~0ull);
+        return real->GetMemoryManager()->GetLiveBufferCount();
+    }
+};
+
+TEST_F(CudaStagingTest, AFrameStagedThroughHostMemoryReachesTheScreenAsTheHostPathDrawsIt) {
+    ASSERT_EQ(mContext->GetUploadType(), static_cast<unsigned>(GL_UNSIGNED_BYTE));
+    const auto host = lptest::GradientPicture(kPixelFormat_BGRA_4444_8u, kW, kH);
+    LP::FrameDisplay hostDisplay(nullptr, mContext);
+    const std::vector<RGBA> reference = Drawn(hostDisplay, host);
+
+    for (PixelFormat format : {kPixelFormat_GPU_BGRA_4444_16f, kPixelFormat_GPU_BGRA_4444_32f}) {
+        SCOPED_TRACE(format.layout);
+        const auto frame = OnCudaDevice(host, format);
+        ASSERT_TRUE(frame);
+        const std::size_t liveBefore = DeviceBuffersAfterPurge();
+        Script::log.clear();
+        Script::hostAllocated = Script::hostFreed = 0;
+        LP::FrameDisplay display(device, mContext);
+        const std::vector<RGBA> drawn = Drawn(display, frame);
+        const std::vector<std::string> calls = {
+            "grid 3x2 stream 1", "host alloc " + std::to_string(kBufferBytes) + " flags 0",
+            "copy " + std::to_string(kBufferBytes) + " to host stream 1", "synchronize stream 1"};
+        EXPECT_EQ(Sequence(), calls) << "converted, staged, copied on the stream and waited for";
+        ExpectWithinOneStep(drawn, reference);
+        EXPECT_EQ(DeviceBuffersAfterPurge(), liveBefore) << "the device buffer was given back";
+        EXPECT_EQ(Script::hostAllocated, 1);
+        EXPECT_EQ(Script::hostFreed, 1) << "the staging buffer was given back";
+    }
+    EXPECT_EQ(Script::registered, 0) << "nothing is shared with OpenGL";
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+TEST_F(CudaStagingTest, AFailingCopyOrNoStagingMemoryGivesItsCodeAndDrawsNothingOfTheBatch) {
+    const auto host = lptest::GradientPicture(kPixelFormat_BGRA_4444_8u, kW, kH);
+    const auto frame = OnCudaDevice(host, kPixelFormat_GPU_BGRA_4444_32f);
+    ASSERT_TRUE(frame);
+    LP::FrameDisplay display(device, mContext);
+    const std::vector<RGBA> good = Drawn(display, frame);
+    const std::vector<RGBA> untouched(kW * kH, kClear);
+    ASSERT_NE(good, untouched);
+    const struct {
+        const char* what;
+        const char* failing;
+        DK::CUresult failure;
+        std::int32_t result;
+        std::vector<std::string> calls;
+    } cases[] = {
+        {"the copy runs out of memory",
+         "copy",
+         2,
+         kOutOfMemory,
+         {"grid 3x2 stream 1", "host alloc 4608 flags 0", "copy 4608 to host stream 1"}},
+        {"the copy fails",
+         "copy",
+         700,
+         kFailure,
+         {"grid 3x2 stream 1", "host alloc 4608 flags 0", "copy 4608 to host stream 1"}},
+        {"no staging memory", "hostalloc", 2, kOutOfMemory, {"grid 3x2 stream 1"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::size_t liveBefore = DeviceBuffersAfterPurge();
+        Script::log.clear();
+        Script::hostAllocated = Script::hostFreed = 0;
+        Script::failing = c.failing;
+        Script::failure = c.failure;
+        std::size_t textures = 0;
+        EXPECT_EQ(Upload(frame, *mContext, textures), c.result);
+        EXPECT_EQ(Sequence(), c.calls) << "no wait and no upload after the failure";
+        EXPECT_EQ(textures, 0u);
+        EXPECT_EQ(Drawn(display, frame), untouched);
+        Script::failing.clear();
+        EXPECT_EQ(Drawn(display, frame), good) << "the next frame draws";
+        EXPECT_EQ(DeviceBuffersAfterPurge(), liveBefore);
+        EXPECT_EQ(Script::hostFreed, Script::hostAllocated);
     }
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }

@@ -209,7 +209,8 @@ namespace {
 TEST_F(DisplayKernels, TheCheckerboardKernelPaintsLightAndDarkCellsFromTheTopLeft) {
     for (RenderQuality quality : {kRenderQuality_Low, kRenderQuality_Max}) {
         SCOPED_TRACE(quality);
-        const auto grid = LP::MakeCheckerboardFrame(device, {4, 2, 24, 12}, 8, quality);
+        ZL::InterfaceRef<FK::IVideoFrame> grid;
+        ASSERT_EQ(LP::MakeCheckerboardFrame(device, {4, 2, 24, 12}, 8, quality, grid), 0);
         ASSERT_TRUE(grid);
         EXPECT_EQ(grid->GetBounds(), ZL::ParamRect<CRect>(4, 2, 24, 12));
         EXPECT_EQ(grid->GetPixelFormat(), LP::ChooseDeviceFrameFormat(*device, quality));
@@ -230,8 +231,12 @@ TEST_F(DisplayKernels, TheCheckerboardKernelPaintsLightAndDarkCellsFromTheTopLef
         EXPECT_EQ(at(8, 8), light);
         EXPECT_EQ(at(19, 9), dark);
     }
-    EXPECT_FALSE(LP::MakeCheckerboardFrame(device, {0, 0, 8, 8}, 0, kRenderQuality_Low));
-    EXPECT_FALSE(LP::MakeCheckerboardFrame(device, {0, 0, 0, 8}, 8, kRenderQuality_Low));
+    ZL::InterfaceRef<FK::IVideoFrame> none;
+    EXPECT_EQ(LP::MakeCheckerboardFrame(device, {0, 0, 8, 8}, 0, kRenderQuality_Low, none),
+              static_cast<std::int32_t>(0xA00F0001u));
+    EXPECT_EQ(LP::MakeCheckerboardFrame(device, {0, 0, 0, 8}, 8, kRenderQuality_Low, none),
+              static_cast<std::int32_t>(0xA00F0001u));
+    EXPECT_FALSE(none);
 }
 
 }  // namespace

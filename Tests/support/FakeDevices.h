@@ -16,6 +16,7 @@
 #include "DK/Device.h"
 #include "DK/DeviceKit.h"
 #include "DK/DeviceProvider.h"
+#include "DK/MemoryManager.h"
 
 namespace dktest {
 
@@ -74,18 +75,28 @@ inline boost::shared_ptr<DK::Device> MakeDevice(DK::DeviceProperties properties)
 }
 
 // A device of the CUDA framework whose compute context streams through
-// cuda (which must outlive the device) and whose FindModule answers one
-// module for every name.
+// cuda (which must outlive the device), whose staging memory is host
+// memory allocated through cuda, whose device memory is memory's (may be
+// null; must outlive the device) and whose FindModule answers one module
+// for every name.
 class FakeCudaDevice : public DK::Device {
 public:
-    FakeCudaDevice(DK::DeviceProperties properties, const DK::CudaDriverTable& cuda)
-        : DK::Device(std::move(properties)), mCompute(DK::ComputeContext::CreateCuda(cuda)) {}
+    FakeCudaDevice(DK::DeviceProperties properties, const DK::CudaDriverTable& cuda,
+                   DK::MemoryManager* memory = nullptr)
+        : DK::Device(std::move(properties)),
+          mMemory(memory),
+          mPinned(cuda, GetTotalMemoryBytes()),
+          mCompute(DK::ComputeContext::CreateCuda(cuda)) {}
 
     void* FindModule(const std::string&) override { return &mModule; }
+    DK::MemoryManager* GetMemoryManager() override { return mMemory; }
+    DK::PinnedMemoryManager* GetPinnedMemoryManager() override { return &mPinned; }
     DK::ComputeContext* GetComputeContext() override { return mCompute.get(); }
 
 private:
     int mModule = 0;
+    DK::MemoryManager* mMemory;
+    DK::PinnedMemoryManager mPinned;
     std::unique_ptr<DK::ComputeContext> mCompute;
 };
 

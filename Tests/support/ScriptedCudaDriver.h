@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <functional>
@@ -19,20 +20,24 @@ namespace cudatest {
 constexpr DK::CUdeviceptr kMappedPointer = 0xC0DA0000;
 
 struct Script {
-    // Stream, parameter, launch, registration and map calls, in order.
+    // Stream, parameter, launch, copy, registration and map calls, in
+    // order.
     // Streams are named by creation order from 1; 0 is the default stream.
     static inline std::vector<std::string> log;
     // The kernel names cuModuleGetFunction was asked for, in order.
     static inline std::vector<std::string> functions;
     // The call ("function", "param", "size", "block", "grid", "stream",
-    // "register", "map", "pointer") that answers failure instead of
-    // success.
+    // "copy", "hostalloc", "register", "map", "pointer") that answers
+    // failure instead of success.
     static inline std::string failing;
     static inline DK::CUresult failure = 0;
     static inline int registered = 0;
     static inline int unregistered = 0;
     static inline int streamsCreated = 0;
     static inline int streamsDestroyed = 0;
+    // Host memory allocated and freed through the table.
+    static inline int hostAllocated = 0;
+    static inline int hostFreed = 0;
     // The parameter bytes of the function being set up, by offset.
     static inline std::map<int, std::vector<unsigned char>> parameters;
     // Runs at each launch with the kernel's name (real work of a scripted
@@ -43,6 +48,11 @@ struct Script {
     // unmap of that buffer does.
     static inline std::function<DK::CUdeviceptr(unsigned glBuffer)> mapBuffer;
     static inline std::function<void(unsigned glBuffer)> unmapBuffer;
+    // Copies bytes of device memory at source into host memory (what a
+    // device pointer stands for is the test's); when empty, source is
+    // taken as a host address.
+    static inline std::function<void(void* host, DK::CUdeviceptr source, std::size_t bytes)>
+        readDevice;
 
     static void Reset() {
         log.clear();
@@ -50,10 +60,12 @@ struct Script {
         failing.clear();
         failure = 0;
         registered = unregistered = streamsCreated = streamsDestroyed = 0;
+        hostAllocated = hostFreed = 0;
         parameters.clear();
         onLaunch = nullptr;
         mapBuffer = nullptr;
         unmapBuffer = nullptr;
+        readDevice = nullptr;
     }
     static DK::CUresult Answer(const std::string& call) {
         return call == failing ? failure : DK::kCudaSuccess;
@@ -149,6 +161,35 @@ inline DK::CUresult DestroyStream(DK::CUstream stream) {
     return DK::kCudaSuccess;
 }
 
+inline DK::CUresult AllocateHost(void** host, std::size_t bytes, unsigned int flags) {
+    if (Script::failing == "hostalloc") return Script::failure;
+    Script::log.push_back("host alloc " + std::to_string(bytes) + " flags " +
+                          std::to_string(flags));
+    *host = std::malloc(bytes);
+    ++Script::hostAllocated;
+    return DK::kCudaSuccess;
+}
+
+inline DK::CUresult FreeHost(void* host) {
+    std::free(host);
+    ++Script::hostFreed;
+    return DK::kCudaSuccess;
+}
+
+// Copies at once, so a later stream synchronisation finds it done.
+inline DK::CUresult CopyToHost(void* host, DK::CUdeviceptr source, std::size_t bytes,
+                               DK::CUstream stream) {
+    Script::log.push_back("copy " + std::to_string(bytes) + " to host " + StreamName(stream));
+    const DK::CUresult answer = Script::Answer("copy");
+    if (answer != DK::kCudaSuccess) return answer;
+    if (Script::readDevice)
+        Script::readDevice(host, source, bytes);
+    else
+        std::memcpy(host, reinterpret_cast<const void*>(static_cast<std::uintptr_t>(source)),
+                    bytes);
+    return DK::kCudaSuccess;
+}
+
 inline DK::CUresult RegisterBuffer(DK::CUgraphicsResource* resource, unsigned int buffer,
                                    unsigned int) {
     Script::log.push_back("register");
@@ -194,6 +235,9 @@ inline DK::CudaDriverTable ScriptedDriver() {
     cuda.cuStreamCreate = CreateStream;
     cuda.cuStreamSynchronize = SynchronizeStream;
     cuda.cuStreamDestroy = DestroyStream;
+    cuda.cuMemHostAlloc = AllocateHost;
+    cuda.cuMemFreeHost = FreeHost;
+    cuda.cuMemcpyDtoHAsync = CopyToHost;
     cuda.cuGraphicsGLRegisterBuffer = RegisterBuffer;
     cuda.cuGraphicsUnregisterResource = Unregister;
     cuda.cuGraphicsMapResources = Map;

@@ -62,6 +62,12 @@ CUresult ComputeContext::LaunchCuda2D(CUfunction function, dim3 grid, dim3 block
     return result;
 }
 
+CUresult ComputeContext::CopyCudaDeviceToHost(CUdeviceptr source, void* destination,
+                                              std::size_t bytes) {
+    if (!mCuda || !mCuda->cuMemcpyDtoHAsync) return kCudaErrorUnknown;
+    return mCuda->cuMemcpyDtoHAsync(destination, source, bytes, mStream.Get());
+}
+
 cl_int ComputeContext::Launch2D(cl_kernel kernel, dim3 grid, dim3 block, Event* outEvent) {
     if (!mQueue) return CL_INVALID_COMMAND_QUEUE;
     const std::size_t local[2] = {block.x, block.y};

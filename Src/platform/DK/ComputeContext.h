@@ -57,6 +57,10 @@ public:
     // are set, on the stream. kCudaErrorUnknown on OpenCL or when the table
     // lacks cuFuncSetBlockShape or cuLaunchGridAsync.
     CUresult LaunchCuda2D(CUfunction function, dim3 grid, dim3 block);
+    // Queues a copy of bytes from source to host memory destination on the
+    // stream (cuMemcpyDtoHAsync); Synchronize waits for it.
+    // kCudaErrorUnknown on OpenCL or when the table lacks the entry point.
+    CUresult CopyCudaDeviceToHost(CUdeviceptr source, void* destination, std::size_t bytes);
 
     // OpenCL: the queue and its context, null on CUDA. On a CUDA context
     // every OpenCL call below answers CL_INVALID_COMMAND_QUEUE.

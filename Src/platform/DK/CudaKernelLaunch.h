@@ -8,6 +8,12 @@
 
 namespace DK {
 
+// A device pointer as frames and memory hand it out (a pointer-typed
+// value) as the driver takes it.
+inline CUdeviceptr CudaDevicePointer(const void* pointer) {
+    return static_cast<CUdeviceptr>(reinterpret_cast<std::uintptr_t>(pointer));
+}
+
 // One kernel parameter: size bytes (4, 8 or 16) at value.
 struct CudaParameter {
     const void* value;

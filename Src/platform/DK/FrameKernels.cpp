@@ -51,7 +51,7 @@ constexpr dim3 kCudaFrameKernelBlock{16, 16, 1};
 template <typename Argument>
 auto AsCudaArgument(const Argument& argument) {
     if constexpr (std::is_pointer_v<Argument>)
-        return static_cast<CUdeviceptr>(reinterpret_cast<std::uintptr_t>(argument));
+        return CudaDevicePointer(argument);
     else
         return argument;
 }

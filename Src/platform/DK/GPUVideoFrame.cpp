@@ -115,7 +115,8 @@ std::int32_t CreateGPUVideoFrame(ZL::InterfaceRef<FK::IVideoFrame>& outFrame,
                                  const FK::IVideoFrame* attributesFrom) {
     outFrame.reset();
     if (!device || !device->IsInitialized() || !device->GetComputeContext() ||
-        !IsDevicePixelFormat(format) || !IsValidFrameSize(width, height))
+        !device->GetMemoryManager() || !IsDevicePixelFormat(format) ||
+        !IsValidFrameSize(width, height))
         return FK::kResultFailure;
     const std::int32_t rowBytes = GetDeviceRowBytes(format, width);
     DeviceMemoryPtr memory =

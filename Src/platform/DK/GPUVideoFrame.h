@@ -26,7 +26,8 @@ constexpr std::int32_t kResultOutOfMemory = static_cast<std::int32_t>(0xA00F0006
 // attributesFrom is set its carried attributes are copied. reservedA,
 // reservedB and recycled are accepted for the suite's signature (memory
 // always comes from the device's MemoryManager). Fails with
-// FK::kResultFailure for a null or uninitialised device, a host format or
+// FK::kResultFailure for a null or uninitialised device, one without a
+// compute context or memory manager, a host format or
 // a size outside 1..FK::kMaxFrameDimension, with kResultOutOfMemory when
 // the memory cannot be had; outFrame is then null.
 std::int32_t CreateGPUVideoFrame(ZL::InterfaceRef<FK::IVideoFrame>& outFrame,

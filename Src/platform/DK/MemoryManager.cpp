@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <deque>
+#include <functional>
 
 namespace DK {
 
@@ -13,15 +14,59 @@ constexpr std::size_t kMaxCachedBuffers = 8;
 // A cached buffer serves requests of at least this fraction of its size.
 constexpr std::size_t kReuseSlack = 2;
 
+// CU_MEMHOSTALLOC flags: plain page-locked memory of the current context.
+constexpr unsigned int kCudaHostAllocDefault = 0;
+
+}  // namespace
+
+// How a cache makes and releases the buffers it hands out.
+struct BufferAllocator {
+    // Fills the handle or host address of memory, whose bytes are set;
+    // false when the driver refuses.
+    std::function<bool(DeviceMemory& memory)> create;
+    std::function<void(const DeviceMemory& memory)> release;
+};
+
+namespace {
+
+BufferAllocator OpenCLBuffers(const OpenCLFunctions& cl, cl_context context, cl_mem_flags flags) {
+    BufferAllocator allocator;
+    allocator.create = [&cl, context, flags](DeviceMemory& memory) {
+        cl_int error = CL_SUCCESS;
+        memory.handle = cl.CreateBuffer(context, flags, memory.bytes, nullptr, &error);
+        if (memory.handle && error == CL_SUCCESS) return true;
+        if (memory.handle) cl.ReleaseMemObject(memory.handle);
+        return false;
+    };
+    allocator.release = [&cl](const DeviceMemory& memory) {
+        cl.ReleaseMemObject(memory.handle);
+    };
+    return allocator;
+}
+
+BufferAllocator CudaHostMemory(const CudaDriverTable& cuda) {
+    BufferAllocator allocator;
+    allocator.create = [&cuda](DeviceMemory& memory) {
+        if (!cuda.cuMemHostAlloc || !cuda.cuMemFreeHost) return false;
+        if (cuda.cuMemHostAlloc(&memory.host, memory.bytes, kCudaHostAllocDefault) == kCudaSuccess)
+            return true;
+        memory.host = nullptr;
+        return false;
+    };
+    allocator.release = [&cuda](const DeviceMemory& memory) {
+        cuda.cuMemFreeHost(memory.host);
+    };
+    return allocator;
+}
+
 }  // namespace
 
 // The shared state of a manager and of every buffer it handed out, so a
 // buffer released after its manager is gone is still freed.
 class BufferCache : public std::enable_shared_from_this<BufferCache> {
 public:
-    BufferCache(const OpenCLFunctions& cl, cl_context context, cl_mem_flags flags,
-                std::uint64_t budget)
-        : mCL(cl), mContext(context), mFlags(flags), mBudget(budget) {}
+    BufferCache(BufferAllocator allocator, std::uint64_t budget)
+        : mAllocator(std::move(allocator)), mBudget(budget) {}
 
     ~BufferCache() {
         for (DeviceMemory& cached : mCached) Destroy(cached);
@@ -51,12 +96,9 @@ public:
             mLiveBytes += bytes;
             ++mLiveCount;
         }
-        cl_int error = CL_SUCCESS;
         DeviceMemory memory;
-        memory.handle = mCL.CreateBuffer(mContext, mFlags, bytes, nullptr, &error);
         memory.bytes = bytes;
-        if (!memory.handle || error != CL_SUCCESS) {
-            if (memory.handle) mCL.ReleaseMemObject(memory.handle);
+        if (!mAllocator.create(memory)) {
             std::lock_guard<std::mutex> lock(mMutex);
             mLiveBytes -= bytes;
             --mLiveCount;
@@ -116,15 +158,13 @@ private:
 
     void Destroy(DeviceMemory& memory) {
         memory.pendingEvent.Wait();
-        mCL.ReleaseMemObject(memory.handle);
+        mAllocator.release(memory);
         std::lock_guard<std::mutex> lock(mMutex);
         mLiveBytes -= memory.bytes;
         --mLiveCount;
     }
 
-    const OpenCLFunctions& mCL;
-    const cl_context mContext;
-    const cl_mem_flags mFlags;
+    const BufferAllocator mAllocator;
     mutable std::mutex mMutex;
     std::uint64_t mBudget;
     std::uint64_t mLiveBytes = 0;
@@ -150,7 +190,7 @@ void ReleaseAfter(DeviceMemoryPtr& memory, const Event& event) {
 
 MemoryManager::MemoryManager(const OpenCLFunctions& cl, cl_context context, cl_mem_flags flags,
                              std::uint64_t budgetBytes)
-    : mCache(std::make_shared<BufferCache>(cl, context, flags, budgetBytes)) {}
+    : mCache(std::make_shared<BufferCache>(OpenCLBuffers(cl, context, flags), budgetBytes)) {}
 
 MemoryManager::~MemoryManager() = default;
 
@@ -211,9 +251,12 @@ void MemoryManager::SetBudget(std::uint64_t budgetBytes) {
 
 PinnedMemoryManager::PinnedMemoryManager(const OpenCLFunctions& cl, cl_context context,
                                          std::uint64_t budgetBytes)
-    : mCL(cl),
-      mCache(std::make_shared<BufferCache>(cl, context, CL_MEM_READ_WRITE | CL_MEM_ALLOC_HOST_PTR,
-                                           budgetBytes)) {}
+    : mCL(&cl),
+      mCache(std::make_shared<BufferCache>(
+          OpenCLBuffers(cl, context, CL_MEM_READ_WRITE | CL_MEM_ALLOC_HOST_PTR), budgetBytes)) {}
+
+PinnedMemoryManager::PinnedMemoryManager(const CudaDriverTable& cuda, std::uint64_t budgetBytes)
+    : mCache(std::make_shared<BufferCache>(CudaHostMemory(cuda), budgetBytes)) {}
 
 DeviceMemoryPtr PinnedMemoryManager::Allocate(std::size_t bytes) {
     if (DeviceMemoryPtr memory = AllocateFrom(*mCache, bytes)) return memory;
@@ -234,17 +277,19 @@ std::size_t PinnedMemoryManager::GetLiveBufferCount() const {
 }
 
 void* PinnedMemoryManager::Map(cl_command_queue queue, const DeviceMemory& memory) {
+    if (!mCL) return nullptr;
     cl_int error = CL_SUCCESS;
-    void* mapped = mCL.EnqueueMapBuffer(queue, memory.handle, CL_TRUE, CL_MAP_READ | CL_MAP_WRITE,
-                                        0, memory.bytes, 0, nullptr, nullptr, &error);
+    void* mapped = mCL->EnqueueMapBuffer(queue, memory.handle, CL_TRUE, CL_MAP_READ | CL_MAP_WRITE,
+                                         0, memory.bytes, 0, nullptr, nullptr, &error);
     return error == CL_SUCCESS ? mapped : nullptr;
 }
 
 cl_int PinnedMemoryManager::Unmap(cl_command_queue queue, const DeviceMemory& memory, void* mapped,
                                   Event* outEvent) {
+    if (!mCL) return CL_INVALID_MEM_OBJECT;
     cl_event event = nullptr;
-    const cl_int error = mCL.EnqueueUnmapMemObject(queue, memory.handle, mapped, 0, nullptr,
-                                                   outEvent ? &event : nullptr);
+    const cl_int error = mCL->EnqueueUnmapMemObject(queue, memory.handle, mapped, 0, nullptr,
+                                                    outEvent ? &event : nullptr);
     if (outEvent) *outEvent = Event(event);
     return error;
 }

@@ -1,7 +1,8 @@
-// Device memory of an OpenCL device: buffers handed out as shared
-// pointers whose release keeps the buffer cached for reuse, purges of the
-// cache, and the memory-pressure handlers that free memory elsewhere (the
-// display's pools) when the device runs short.
+// Device memory of an OpenCL device and staging memory of OpenCL and CUDA
+// devices: buffers handed out as shared pointers whose release keeps the
+// buffer cached for reuse, purges of the cache, and the memory-pressure
+// handlers that free memory elsewhere (the display's pools) when the
+// device runs short.
 #pragma once
 
 #include <cstddef>
@@ -13,6 +14,7 @@
 #include <boost/function.hpp>
 #include <boost/shared_ptr.hpp>
 
+#include "DK/CudaDriverTable.h"
 #include "DK/Event.h"
 #include "DK/OpenCLLibrary.h"
 
@@ -22,7 +24,11 @@ namespace DK {
 // manager's cache (after pendingEvent completes); the manager releases it
 // when it is purged or displaced.
 struct DeviceMemory {
+    // The OpenCL buffer; null for host memory.
     cl_mem handle = nullptr;
+    // The host address of page-locked CUDA host memory; null for OpenCL
+    // buffers.
+    void* host = nullptr;
     std::size_t bytes = 0;
     // Work that still uses the buffer; FreeAfterEvent sets it.
     Event pendingEvent;
@@ -77,11 +83,17 @@ private:
     std::vector<std::pair<int, MemoryPressureHandler>> mHandlers;
 };
 
-// Host-visible staging buffers of an OpenCL device (allocated in host
-// memory), mapped for reading the results of device-to-host copies.
+// Host-visible staging buffers for the results of device-to-host copies:
+// on OpenCL buffers allocated in host memory, which are mapped for
+// reading; on CUDA page-locked host memory, read at its host address.
 class PinnedMemoryManager {
 public:
+    // OpenCL buffers of context.
     PinnedMemoryManager(const OpenCLFunctions& cl, cl_context context, std::uint64_t budgetBytes);
+    // Host memory of cuMemHostAlloc, freed by cuMemFreeHost; cuda must
+    // outlive the manager and every buffer it handed out. Without those
+    // entry points nothing can be allocated.
+    PinnedMemoryManager(const CudaDriverTable& cuda, std::uint64_t budgetBytes);
 
     // As MemoryManager::Allocate, without pressure handlers.
     DeviceMemoryPtr Allocate(std::size_t bytes);
@@ -89,14 +101,15 @@ public:
     bool Purge(std::uint64_t bytes);
     std::size_t GetLiveBufferCount() const;
 
-    // Blocking map of the whole buffer for reading and writing; null on
-    // failure.
+    // OpenCL buffers: blocking map of the whole buffer for reading and
+    // writing; null on failure and for a CUDA manager.
     void* Map(cl_command_queue queue, const DeviceMemory& memory);
     // Unmaps; outEvent (may be null) gets the unmap's event.
+    // CL_INVALID_MEM_OBJECT for a CUDA manager.
     cl_int Unmap(cl_command_queue queue, const DeviceMemory& memory, void* mapped, Event* outEvent);
 
 private:
-    const OpenCLFunctions& mCL;
+    const OpenCLFunctions* mCL = nullptr;
     std::shared_ptr<BufferCache> mCache;
 };
 

@@ -2,9 +2,11 @@
 // one stream from creation to destruction, and the device library's work
 // on it finds its kernels in the device's module, sets their parameters at
 // their aligned offsets, launches on that stream and maps driver errors to
-// the library's statuses.
+// the library's statuses; its staging memory is host memory of the table,
+// and its device-to-host copies queue on the stream.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -15,6 +17,7 @@
 #include "DK/CudaKernelLaunch.h"
 #include "DK/FrameKernels.h"
 #include "DK/GPUVideoFrame.h"
+#include "DK/MemoryManager.h"
 #include "qrvmediatypes/PixelFormats.h"
 #include "support/FakeDevices.h"
 #include "support/ScriptedCudaDriver.h"
@@ -197,6 +200,55 @@ TEST_F(CudaDeviceTest, OpenCLOnlyWorkRefusesCudaDevicesWithoutCallingTheDriver) 
     EXPECT_FALSE(DK::CreateFrameKernel(*device, "DKConvertToBGRX8"));
     EXPECT_TRUE(Script::log.empty());
     EXPECT_TRUE(Script::functions.empty());
+}
+
+TEST_F(CudaDeviceTest, StagingBuffersAreHostMemoryOfTheTableReusedUntilPurged) {
+    DK::PinnedMemoryManager& pinned = *device->GetPinnedMemoryManager();
+    void* host = nullptr;
+    {
+        DK::DeviceMemoryPtr first = pinned.Allocate(4096);
+        ASSERT_TRUE(first);
+        ASSERT_TRUE(first->host);
+        EXPECT_EQ(first->handle, nullptr);
+        std::memset(first->host, 0x5A, 4096);
+        host = first->host;
+        EXPECT_EQ(pinned.Map(nullptr, *first), nullptr) << "host memory has no map step";
+    }
+    EXPECT_EQ(pinned.Allocate(3000)->host, host) << "cached, not freed";
+    EXPECT_EQ(Script::hostAllocated, 1);
+    EXPECT_EQ(Script::hostFreed, 0);
+    EXPECT_TRUE(pinned.Purge(~0ull));
+    EXPECT_EQ(Script::hostFreed, 1);
+    EXPECT_EQ(pinned.GetLiveBufferCount(), 0u);
+
+    Script::failing = "hostalloc";
+    Script::failure = 2;
+    EXPECT_FALSE(pinned.Allocate(4096));
+    DK::CudaDriverTable withoutHostMemory = cudatest::ScriptedDriver();
+    withoutHostMemory.cuMemHostAlloc = nullptr;
+    Script::failing.clear();
+    DK::PinnedMemoryManager unusable(withoutHostMemory, 1 << 20);
+    EXPECT_FALSE(unusable.Allocate(4096));
+    EXPECT_EQ(Script::hostAllocated, 1);
+}
+
+TEST_F(CudaDeviceTest, DeviceToHostCopiesQueueOnTheContextsStream) {
+    const std::vector<unsigned char> device(64, 0xA7);
+    std::vector<unsigned char> host(64, 0);
+    DK::ComputeContext& compute = *this->device->GetComputeContext();
+    EXPECT_EQ(compute.CopyCudaDeviceToHost(DK::CudaDevicePointer(device.data()), host.data(), 48),
+              DK::kCudaSuccess);
+    EXPECT_EQ(compute.Synchronize(), 0);
+    EXPECT_EQ(Script::log,
+              (std::vector<std::string>{"copy 48 to host stream 1", "synchronize stream 1"}));
+    EXPECT_EQ(std::vector<unsigned char>(host.begin(), host.begin() + 48),
+              std::vector<unsigned char>(48, 0xA7));
+    EXPECT_EQ(host[48], 0) << "no more than asked";
+
+    Script::failing = "copy";
+    Script::failure = 2;
+    EXPECT_EQ(compute.CopyCudaDeviceToHost(DK::CudaDevicePointer(device.data()), host.data(), 48),
+              2u);
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 #include <sys/stat.h>
 #include <array>
 #include <cmath>
+#include <cstdlib>
+#include <optional>
 #include <thread>
 
 #include <X11/keysym.h>
@@ -17,6 +19,7 @@
 #include "TestClip.h"
 #include "support/PrivateXServer.h"
 #include "support/Sanitizers.h"
+#include "support/WaitUntil.h"
 
 namespace play {
 namespace {
@@ -26,6 +29,8 @@ using playtest::PlayerProcess;
 using playtest::RunFfmpeg;
 
 constexpr auto kRunLimit = 60s;
+// How long a key may take to show on the screen of a slow (sanitized) run.
+constexpr std::chrono::milliseconds kRedrawTimeout = 5s;
 
 // Reads a "key=value" number from the summary line.
 long long SummaryValue(const std::string& output, const std::string& key) {
@@ -254,8 +259,13 @@ TEST_F(PlayerTest, KeysPauseChooseFieldsAndDrawTheOverlays) {
     std::this_thread::sleep_for(300ms);
     // Both fields as stored: the lower field's box lies kFieldOffset further on.
     const int upperRow = TestClip::kRampBottom + 10, lowerRow = upperRow + 1;
-    const int upper = window.FirstBrightColumn(upperRow, TestClip::kWidth, 200);
-    const int lower = window.FirstBrightColumn(lowerRow, TestClip::kWidth, 200);
+    const auto brightColumn = [&](int row) {
+        return window.FirstBrightColumn(row, TestClip::kWidth, 200);
+    };
+    // A slow machine may show the first picture later than the pause.
+    int upper = -1;
+    lptest::WaitUntil([&] { return (upper = brightColumn(upperRow)) >= 0; }, kRedrawTimeout);
+    const int lower = brightColumn(lowerRow);
     ASSERT_GE(upper, 0);
     EXPECT_EQ(lower - upper, TestClip::kFieldOffset);
 
@@ -270,23 +280,30 @@ TEST_F(PlayerTest, KeysPauseChooseFieldsAndDrawTheOverlays) {
     for (const auto& field : kFields) {
         SCOPED_TRACE(field.name);
         window.Press(field.key);
-        std::this_thread::sleep_for(300ms);
-        EXPECT_NEAR(window.FirstBrightColumn(upperRow, TestClip::kWidth, 200),
-                    upper + field.upperShift, 1);
-        EXPECT_NEAR(window.FirstBrightColumn(lowerRow, TestClip::kWidth, 200),
-                    upper + field.lowerShift, 1);
+        const auto near = [](int column, int expected) {
+            return std::abs(column - expected) <= 1;
+        };
+        lptest::WaitUntil(
+            [&] {
+                return near(brightColumn(upperRow), upper + field.upperShift) &&
+                       near(brightColumn(lowerRow), upper + field.lowerShift);
+            },
+            kRedrawTimeout);
+        EXPECT_NEAR(brightColumn(upperRow), upper + field.upperShift, 1);
+        EXPECT_NEAR(brightColumn(lowerRow), upper + field.lowerShift, 1);
     }
 
     window.Press(XK_s);
-    std::this_thread::sleep_for(300ms);
     // The title-safe outline 10 % in, drawn after its dark shadow one row up
     // (away from the tick at the middle of the edge).
     const int titleTop = TestClip::kHeight / 10;
     const int column = TestClip::kWidth / 3;
+    const std::array<int, 3> kOutline{230, 230, 230};
+    lptest::WaitUntil([&] { return window.Pixel(column, titleTop) == kOutline; }, kRedrawTimeout);
     const auto line = window.Pixel(column, titleTop);
     const auto shadow = window.Pixel(column, titleTop - 1);
     ASSERT_TRUE(line && shadow);
-    EXPECT_EQ(*line, (std::array<int, 3>{230, 230, 230}));
+    EXPECT_EQ(*line, kOutline);
     EXPECT_EQ(*shadow, (std::array<int, 3>{77, 77, 77}));
 
     // Where the alpha ramp starts transparent: black beneath, then a cell
@@ -294,7 +311,10 @@ TEST_F(PlayerTest, KeysPauseChooseFieldsAndDrawTheOverlays) {
     const int clearX = 4, clearY = TestClip::kHeight - 20;
     const auto beneath = window.Pixel(clearX, clearY);
     window.Press(XK_g);
-    std::this_thread::sleep_for(300ms);
+    const auto isCell = [](const std::optional<std::array<int, 3>>& pixel) {
+        return pixel && ((*pixel)[1] == 255 || (*pixel)[1] == 204);
+    };
+    lptest::WaitUntil([&] { return isCell(window.Pixel(clearX, clearY)); }, kRedrawTimeout);
     const auto cell = window.Pixel(clearX, clearY);
     ASSERT_TRUE(beneath && cell);
     EXPECT_LE((*beneath)[1], 4);
@@ -304,7 +324,8 @@ TEST_F(PlayerTest, KeysPauseChooseFieldsAndDrawTheOverlays) {
     // The debug text: white glyphs over the grey of the first bar.
     const int before = window.CountWhite(0, 0, TestClip::kBarWidth, 40);
     window.Press(XK_d);
-    std::this_thread::sleep_for(300ms);
+    lptest::WaitUntil([&] { return window.CountWhite(0, 0, TestClip::kBarWidth, 40) > 20; },
+                      kRedrawTimeout);
     EXPECT_EQ(before, 0);
     EXPECT_GT(window.CountWhite(0, 0, TestClip::kBarWidth, 40), 20);
 

@@ -46,6 +46,15 @@ using lptest::RGBA;
 constexpr std::int32_t kFailure = static_cast<std::int32_t>(0xA00F0001u);
 constexpr std::int32_t kOutOfMemory = static_cast<std::int32_t>(0xA00F0006u);
 
+// A driver call made to fail with failure: the result and the calls made.
+struct FailingCallCase {
+    const char* what;
+    const char* failing;
+    DK::CUresult failure;
+    std::int32_t result;
+    std::vector<std::string> calls;
+};
+
 // An NVIDIA CUDA device, sharing with OpenGL or not, whose device memory
 // is this machine's OpenCL device's.
 boost::shared_ptr<DK::Device> CudaDeviceOver(const boost::shared_ptr<DK::Device>& real,
@@ -120,6 +129,19 @@ protected:
             LP::UploadDeviceFrameTexture(frame, state, kRenderQuality_Low, targets);
         textures = state.textures.size();
         return result;
+    }
+
+    // Uploads frame with c's call failing: c's result, c's calls and
+    // nothing after them, and no texture.
+    void ExpectFailingUpload(const FailingCallCase& c,
+                             const ZL::InterfaceRef<FK::IVideoFrame>& frame) {
+        Script::log.clear();
+        Script::failing = c.failing;
+        Script::failure = c.failure;
+        std::size_t textures = 0;
+        EXPECT_EQ(Upload(frame, *mContext, textures), c.result);
+        EXPECT_EQ(Sequence(), c.calls) << "nothing after the failing call";
+        EXPECT_EQ(textures, 0u) << "a failed layer draws nothing";
     }
 
     const DK::CudaDriverTable cuda = cudatest::ScriptedDriver();
@@ -208,13 +230,7 @@ TEST_F(CudaUploadTest, SharedBuffersAreMappedOnTheDevicesStreamAroundTheConversi
     ASSERT_EQ(mContext->GetUploadType(), static_cast<unsigned>(GL_UNSIGNED_BYTE));
     const std::vector<std::string> converted = {"register", "map 1 stream 1", "pointer",
                                                 "grid 1x1 stream 1", "unmap 1 stream 1"};
-    const struct {
-        const char* what;
-        const char* failing;
-        DK::CUresult failure;
-        std::int32_t result;
-        std::vector<std::string> calls;
-    } cases[] = {
+    const FailingCallCase cases[] = {
         {"the launch fails", "grid", 1, kFailure, converted},
         {"the launch runs out of memory", "grid", 2, kOutOfMemory, converted},
         {"the map fails: nothing to unmap", "map", 1, kFailure, {"register", "map 1 stream 1"}},
@@ -226,14 +242,8 @@ TEST_F(CudaUploadTest, SharedBuffersAreMappedOnTheDevicesStreamAroundTheConversi
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        Script::log.clear();
         Script::registered = Script::unregistered = 0;
-        Script::failing = c.failing;
-        Script::failure = c.failure;
-        std::size_t textures = 0;
-        EXPECT_EQ(Upload(frame, *mContext, textures), c.result);
-        EXPECT_EQ(Sequence(), c.calls);
-        EXPECT_EQ(textures, 0u) << "a failed layer draws nothing";
+        ExpectFailingUpload(c, frame);
         EXPECT_EQ(Script::registered, 1);
         EXPECT_EQ(Script::unregistered, 1);
     }
@@ -400,16 +410,6 @@ protected:
         return frame;
     }
 
-    static void ExpectWithinOneStep(const std::vector<RGBA>& drawn,
-                                    const std::vector<RGBA>& reference) {
-        ASSERT_EQ(drawn.size(), reference.size());
-        for (std::size_t i = 0; i < drawn.size(); ++i)
-            for (int c = 0; c < 3; ++c)
-                ASSERT_NEAR(drawn[i][c], reference[i][c], 1)
-                    << "pixel " << i % kW << "," << i / kW << " channel "
-                    << "RGB"[c];
-    }
-
     // The target's pixels after display drew frame 1:1.
     std::vector<RGBA> Drawn(LP::FrameDisplay& display,
                             const ZL::InterfaceRef<FK::IVideoFrame>& frame) {
@@ -446,7 +446,7 @@ TEST_F(CudaFrameDisplayTest,
         const std::vector<std::string> calls = {"register", "map 1 stream 1", "pointer",
                                                 "grid 3x2 stream 1", "unmap 1 stream 1"};
         EXPECT_EQ(Sequence(), calls);
-        ExpectWithinOneStep(drawn, reference);
+        lptest::ExpectWithinOneStep(drawn, reference, kW);
     }
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
@@ -504,7 +504,7 @@ TEST_F(CudaStagingTest, AFrameStagedThroughHostMemoryReachesTheScreenAsTheHostPa
             "grid 3x2 stream 1", "host alloc " + std::to_string(kBufferBytes) + " flags 0",
             "copy " + std::to_string(kBufferBytes) + " to host stream 1", "synchronize stream 1"};
         EXPECT_EQ(Sequence(), calls) << "converted, staged, copied on the stream and waited for";
-        ExpectWithinOneStep(drawn, reference);
+        lptest::ExpectWithinOneStep(drawn, reference, kW);
         EXPECT_EQ(DeviceBuffersAfterPurge(), liveBefore) << "the device buffer was given back";
         EXPECT_EQ(Script::hostAllocated, 1);
         EXPECT_EQ(Script::hostFreed, 1) << "the staging buffer was given back";
@@ -521,13 +521,7 @@ TEST_F(CudaStagingTest, AFailingCopyOrNoStagingMemoryGivesItsCodeAndDrawsNothing
     const std::vector<RGBA> good = Drawn(display, frame);
     const std::vector<RGBA> untouched(kW * kH, kClear);
     ASSERT_NE(good, untouched);
-    const struct {
-        const char* what;
-        const char* failing;
-        DK::CUresult failure;
-        std::int32_t result;
-        std::vector<std::string> calls;
-    } cases[] = {
+    const FailingCallCase cases[] = {
         {"the copy runs out of memory",
          "copy",
          2,
@@ -543,14 +537,8 @@ TEST_F(CudaStagingTest, AFailingCopyOrNoStagingMemoryGivesItsCodeAndDrawsNothing
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         const std::size_t liveBefore = DeviceBuffersAfterPurge();
-        Script::log.clear();
         Script::hostAllocated = Script::hostFreed = 0;
-        Script::failing = c.failing;
-        Script::failure = c.failure;
-        std::size_t textures = 0;
-        EXPECT_EQ(Upload(frame, *mContext, textures), c.result);
-        EXPECT_EQ(Sequence(), c.calls) << "no wait and no upload after the failure";
-        EXPECT_EQ(textures, 0u);
+        ExpectFailingUpload(c, frame);
         EXPECT_EQ(Drawn(display, frame), untouched);
         Script::failing.clear();
         EXPECT_EQ(Drawn(display, frame), good) << "the next frame draws";

@@ -82,12 +82,7 @@ ZL::InterfaceRef<FK::IVideoFrame> Picture(PixelFormat format = kPixelFormat_BGRX
 }
 
 void ExpectWithinOneStep(const std::vector<RGBA>& actual, const std::vector<RGBA>& expected) {
-    ASSERT_EQ(actual.size(), expected.size());
-    for (std::size_t i = 0; i < actual.size(); ++i)
-        for (int c = 0; c < 3; ++c)
-            ASSERT_NEAR(actual[i][c], expected[i][c], 1)
-                << "pixel " << i % kW << "," << i / kW << " channel "
-                << "RGB"[c];
+    lptest::ExpectWithinOneStep(actual, expected, kW);
 }
 
 TEST_F(DeviceFrameDisplayTest, DeviceFramesDrawnOneToOneMatchTheHostPathWithinOneStep) {

@@ -21,6 +21,18 @@ namespace lptest {
 
 using RGBA = std::array<int, 4>;
 
+// Fails the test unless the red, green and blue of every pixel of actual
+// lie within one 8-bit step of expected's; pictures are width pixels wide.
+inline void ExpectWithinOneStep(const std::vector<RGBA>& actual, const std::vector<RGBA>& expected,
+                                int width) {
+    ASSERT_EQ(actual.size(), expected.size());
+    for (std::size_t i = 0; i < actual.size(); ++i)
+        for (int c = 0; c < 3; ++c)
+            ASSERT_NEAR(actual[i][c], expected[i][c], 1)
+                << "pixel " << i % width << "," << i / width << " channel "
+                << "RGB"[c];
+}
+
 // A fixture whose tests run with a current context created with
 // Capabilities.
 template <unsigned Capabilities>

@@ -1,11 +1,6 @@
 // The colour matrices of the YUV conversion programs.
 #include "display/ColourMatrix.h"
 
-#include <iomanip>
-#include <locale>
-#include <sstream>
-#include <string>
-
 #include "qrvmediatypes/PixelFormatFlags.h"
 
 namespace LP {
@@ -33,30 +28,6 @@ constexpr ColourMatrix kBT709Full = {{1.0f, 0.0f, 1.5686485f},
                                      {1.0f, 1.8483516f, 0.0f},
                                      kFullRangeBias};
 
-// Enough significant digits for a float to read back as the same float.
-constexpr int kFloatDigits = 9;
-
-// Written in the classic locale whatever the host's, so the decimal point
-// is GLSL's.
-std::string FloatLiteral(float value) {
-    std::ostringstream text;
-    text.imbue(std::locale::classic());
-    text << std::setprecision(kFloatDigits) << value;
-    std::string literal = text.str();
-    if (literal.find_first_of(".e") == std::string::npos) literal += ".0";
-    return literal;
-}
-
-std::string Vec3Constant(const char* name, const std::array<float, 3>& value) {
-    return std::string("const vec3 ") + name + " = vec3(" + FloatLiteral(value[0]) + ", " +
-           FloatLiteral(value[1]) + ", " + FloatLiteral(value[2]) + ");\n";
-}
-
-std::string MatrixText(const ColourMatrix& matrix) {
-    return "\n" + Vec3Constant("stdR", matrix.red) + Vec3Constant("stdG", matrix.green) +
-           Vec3Constant("stdB", matrix.blue) + Vec3Constant("stdBias", matrix.bias);
-}
-
 }  // namespace
 
 const ColourMatrix& GetColourMatrix(bool bt709, bool videoRange) {
@@ -66,14 +37,6 @@ const ColourMatrix& GetColourMatrix(bool bt709, bool videoRange) {
 
 const ColourMatrix& GetColourMatrix(qrvmediatypes::PixelFormat format) {
     return GetColourMatrix(qrvmediatypes::IsBT709(format), qrvmediatypes::IsVideoRange(format));
-}
-
-const char* GetColourMatrixText(qrvmediatypes::PixelFormat format) {
-    // Indexed by (BT.709, video range).
-    static const std::string texts[2][2] = {
-        {MatrixText(GetColourMatrix(false, false)), MatrixText(GetColourMatrix(false, true))},
-        {MatrixText(GetColourMatrix(true, false)), MatrixText(GetColourMatrix(true, true))}};
-    return texts[qrvmediatypes::IsBT709(format)][qrvmediatypes::IsVideoRange(format)].c_str();
 }
 
 }  // namespace LP

@@ -23,10 +23,4 @@ const ColourMatrix& GetColourMatrix(bool bt709, bool videoRange);
 // The matrix that a YUV format's flag word selects.
 const ColourMatrix& GetColourMatrix(qrvmediatypes::PixelFormat format);
 
-// GLSL constants stdR, stdG, stdB and stdBias (vec3) holding the format's
-// matrix, exactly as the single-precision values above. Programs read the
-// matrix from constants because llvmpipe reads uniforms per fragment. The
-// text lives as long as the process.
-const char* GetColourMatrixText(qrvmediatypes::PixelFormat format);
-
 }  // namespace LP

@@ -9,7 +9,6 @@
 #include <string_view>
 #include <vector>
 
-#include "display/ColourMatrix.h"
 #include "display/ConstantList.h"
 #include "display/ShaderTexts.h"
 #include "qrvmediatypes/PixelFormats.h"
@@ -37,18 +36,12 @@ struct FrameProgram {
     ConstantList<qrvmediatypes::PixelFormat, 8> formats;
     ProgramRole role = ProgramRole::kConversion;
 
-    // The texts' sources in order, as OpenGLShader takes them, for frames of
-    // format: the colour matrix text of format goes before the matrix code.
-    std::vector<const char*> Sources(qrvmediatypes::PixelFormat format) const {
+    // The texts' sources in order, as OpenGLShader takes them.
+    std::vector<const char*> Sources() const {
         std::vector<const char*> sources;
-        for (const ShaderText* text : texts) {
-            if (text == &kColourMatrixText) sources.push_back(GetColourMatrixText(format));
-            sources.push_back(text->source);
-        }
+        for (const ShaderText* text : texts) sources.push_back(text->source);
         return sources;
     }
-    // The sources for the first of the program's formats.
-    std::vector<const char*> Sources() const { return Sources(formats.front()); }
     // Every uniform the texts declare, in text order.
     std::vector<const char*> Uniforms() const {
         std::vector<const char*> uniforms;

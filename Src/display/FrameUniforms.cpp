@@ -1,6 +1,9 @@
-// Sampler and geometry uniforms of the frame programs.
+// Sampler, geometry and colour uniforms of the conversion programs.
 #include "display/FrameUniforms.h"
 
+#include <array>
+
+#include "display/ColourMatrix.h"
 #include "display/TextureFormats.h"
 #include "qrvmediatypes/PixelFormatFlags.h"
 #include "surface/OpenGLContext.h"
@@ -25,6 +28,11 @@ void SetInt(GLuint program, const char* name, GLint value) {
 void SetVec2(GLuint program, const char* name, float x, float y) {
     const GLint location = glGetUniformLocation(program, name);
     if (location != -1) glUniform2f(location, x, y);
+}
+
+void SetVec3(GLuint program, const char* name, const std::array<float, 3>& value) {
+    const GLint location = glGetUniformLocation(program, name);
+    if (location != -1) glUniform3fv(location, 1, value.data());
 }
 
 void SetSamplers(GLuint program, PixelFormat format) {
@@ -60,12 +68,21 @@ void SetGeometry(GLuint program, PixelFormat format, ZL::ParamRect<CRect> bounds
     SetVec2(program, "textureStep", 1.0f / width, 1.0f / height);
 }
 
+void SetColourMatrix(GLuint program, PixelFormat format) {
+    const ColourMatrix& matrix = GetColourMatrix(format);
+    SetVec3(program, "stdR", matrix.red);
+    SetVec3(program, "stdG", matrix.green);
+    SetVec3(program, "stdB", matrix.blue);
+    SetVec3(program, "stdBias", matrix.bias);
+}
+
 }  // namespace
 
 void SetFrameUniforms(GLuint program, PixelFormat format, ZL::ParamRect<CRect> bounds,
                       const OpenGLContext& context) {
     SetSamplers(program, format);
     if (NeedsGeometry(format)) SetGeometry(program, format, bounds, context);
+    if (qrvmediatypes::IsYUV(format)) SetColourMatrix(program, format);
 }
 
 }  // namespace LP

@@ -10,9 +10,9 @@ namespace LP {
 
 class OpenGLContext;
 
-// Sets, on the program in use, the sampler units and the frame geometry of
-// format for a frame with bounds bounds (the colour matrix is part of the
-// program). Uniforms the program does not declare are skipped.
+// Sets, on the program in use, the sampler units, the frame geometry and
+// (for YUV formats) the colour matrix of format for a frame with bounds
+// bounds. Uniforms the program does not declare are skipped.
 void SetFrameUniforms(GLuint program, qrvmediatypes::PixelFormat format,
                       ZL::ParamRect<CRect> bounds, const OpenGLContext& context);
 

@@ -13,12 +13,10 @@ ShaderTable BuildShaderTable(std::uint32_t capabilities, ProgramRole role) {
         if ((capabilities & family.capabilityBit) == 0) continue;
         for (const FrameProgram& program : family.programs) {
             if (program.role != role) continue;
-            for (qrvmediatypes::PixelFormat format : program.formats) {
-                const std::vector<const char*> sources = program.Sources(format);
-                boost::shared_ptr<OpenGLShader>& shader = built[sources];
-                if (!shader) shader.reset(new OpenGLShader(sources));
-                table[format] = shader;
-            }
+            const std::vector<const char*> sources = program.Sources();
+            boost::shared_ptr<OpenGLShader>& shader = built[sources];
+            if (!shader) shader.reset(new OpenGLShader(sources));
+            for (qrvmediatypes::PixelFormat format : program.formats) table[format] = shader;
         }
     }
     return table;

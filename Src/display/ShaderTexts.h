@@ -15,16 +15,18 @@ struct ShaderText {
 };
 
 // The colour matrix of the YUV programs: one (Y, U, V) weight vector per
-// output channel, and the bias added to (Y, U, V) first. The constants
-// stdR, stdG, stdB and stdBias come from the format's matrix text
-// (display/ColourMatrix.h), which the program's sources place before this.
+// output channel, and the bias added to (Y, U, V) first.
 inline constexpr ShaderText kColourMatrixText{R"glsl(
+uniform vec3 stdR;
+uniform vec3 stdG;
+uniform vec3 stdB;
+uniform vec3 stdBias;
 vec3 ApplyMatrix(vec3 yuv) {
     yuv += stdBias;
     return vec3(dot(stdR, yuv), dot(stdG, yuv), dot(stdB, yuv));
 }
 )glsl",
-                                              {}};
+                                              {"stdR", "stdG", "stdB", "stdBias"}};
 
 // Where the 4:2:2 and planar programs read the picture. Those frames are
 // stored top row first, and their first row lands at texture coordinate

@@ -15,7 +15,6 @@
 #include "display/FrameFamilies.h"
 #include "display/GLTestContext.h"
 #include "display/OpenGLShader.h"
-#include "qrvmediatypes/PixelFormatFlags.h"
 
 namespace {
 
@@ -29,16 +28,8 @@ const LP::FrameProgram& Program(const char* name) {
     return *program;
 }
 
-// The program's sources for a BT.601 video-range format when it lists one
-// (the matrix the tests below expect), else for its first format.
 std::vector<const char*> Sources(const char* name) {
-    const LP::FrameProgram& program = Program(name);
-    for (qrvmediatypes::PixelFormat format : program.formats) {
-        if (qrvmediatypes::IsYUV(format) && !qrvmediatypes::IsBT709(format) &&
-            qrvmediatypes::IsVideoRange(format))
-            return program.Sources(format);
-    }
-    return program.Sources();
+    return Program(name).Sources();
 }
 
 // The names of the uniforms the linked program uses.
@@ -58,6 +49,14 @@ std::vector<std::string> ActiveUniforms(GLuint program) {
 }
 
 using RGBA = std::array<int, 4>;
+
+// BT.601 video range, the matrix the frame display uses for SD frames.
+void SetBT601VideoRange(GLuint program) {
+    glUniform3f(glGetUniformLocation(program, "stdR"), 1.1643835f, 0.0f, 1.5960274f);
+    glUniform3f(glGetUniformLocation(program, "stdG"), 1.1643835f, -0.39176172f, -0.81296873f);
+    glUniform3f(glGetUniformLocation(program, "stdB"), 1.1643835f, 2.0172305f, 0.0f);
+    glUniform3f(glGetUniformLocation(program, "stdBias"), -0.0625f, -0.5f, -0.5f);
+}
 
 // The same matrix on 8-bit Y, U, V, clamped to 8-bit RGB.
 RGBA ExpectedBT601(int y, int u, int v, int alpha = 255) {
@@ -145,27 +144,24 @@ protected:
     std::vector<GLuint> mTextures;
 };
 
-TEST_F(ShaderProgramGLTest, EveryProgramBuildsForEachFormatAndDeclaresItsUniforms) {
+TEST_F(ShaderProgramGLTest, EveryProgramBuildsAndDeclaresItsUniforms) {
     for (const LP::FrameFamily& family : LP::kFrameFamilies) {
         for (const LP::FrameProgram& program : family.programs) {
-            for (qrvmediatypes::PixelFormat format : program.formats) {
-                SCOPED_TRACE(std::string(program.name) + ", format flags " +
-                             std::to_string(format.flags));
-                OpenGLShader shader(program.Sources(format));
-                std::string log;
-                EXPECT_TRUE(shader.CheckStatus(&log));
-                EXPECT_EQ(log, "");
-                const std::vector<const char*> uniforms = program.Uniforms();
-                for (const char* uniform : uniforms) {
-                    EXPECT_NE(glGetUniformLocation(shader.GetProgram(), uniform), -1) << uniform;
-                }
-                // And the table lists every uniform the program uses.
-                for (const std::string& active : ActiveUniforms(shader.GetProgram())) {
-                    EXPECT_NE(std::find_if(uniforms.begin(), uniforms.end(),
-                                           [&](const char* name) { return active == name; }),
-                              uniforms.end())
-                        << active << " is not in the table";
-                }
+            SCOPED_TRACE(program.name);
+            OpenGLShader shader(program.Sources());
+            std::string log;
+            EXPECT_TRUE(shader.CheckStatus(&log));
+            EXPECT_EQ(log, "");
+            const std::vector<const char*> uniforms = program.Uniforms();
+            for (const char* uniform : uniforms) {
+                EXPECT_NE(glGetUniformLocation(shader.GetProgram(), uniform), -1) << uniform;
+            }
+            // And the table lists every uniform the program uses.
+            for (const std::string& active : ActiveUniforms(shader.GetProgram())) {
+                EXPECT_NE(std::find_if(uniforms.begin(), uniforms.end(),
+                                       [&](const char* name) { return active == name; }),
+                          uniforms.end())
+                    << active << " is not in the table";
             }
         }
     }
@@ -200,6 +196,7 @@ TEST_F(ShaderProgramGLTest, VUYAProgramConvertsBlackWhiteAndRedAndKeepsAlpha) {
     AddTexture(0, GL_BGRA, 3, 1, {128, 128, 16, 255, 128, 128, 235, 200, 240, 90, 81, 17});
     glUseProgram(shader.GetProgram());
     glUniform1i(glGetUniformLocation(shader.GetProgram(), "videoTexture"), 0);
+    SetBT601VideoRange(shader.GetProgram());
     const auto pixels = Render(shader, 3, 1);
     ExpectNear(pixels[0], {0, 0, 0, 255}, "black");
     ExpectNear(pixels[1], {255, 255, 255, 200}, "white");
@@ -243,6 +240,7 @@ TEST_F(ShaderProgramGLTest, PackedProgramsResampleChromaAndClampTheLastPair) {
         glUniform2f(glGetUniformLocation(program, "textureStep"), 0.25f, 1);
         glUniform2f(glGetUniformLocation(program, "normalizedSize"), 1, 1);
         glUniform2f(glGetUniformLocation(program, "inverseNormalizedSize"), 1, 1);
+        SetBT601VideoRange(program);
         const auto pixels = Render(shader, 4, 1);
         const int midU = (row.u[0] + row.u[1]) / 2, midV = (row.v[0] + row.v[1]) / 2;
         ExpectNear(pixels[0], ExpectedBT601(row.luma[0], row.u[0], row.v[0]), "pixel 0");
@@ -265,6 +263,7 @@ TEST_F(ShaderProgramGLTest, PlanarProgramReadsThePictureTopDown) {
     glUniform1i(glGetUniformLocation(program, "videoTexture"), 0);
     glUniform1i(glGetUniformLocation(program, "uTexture"), 1);
     glUniform1i(glGetUniformLocation(program, "vTexture"), 2);
+    SetBT601VideoRange(program);
     const auto pixels = Render(shader, 1, 2);
     ExpectNear(pixels[0], ExpectedBT601(81, 90, 240), "bottom of the target shows picture row 1");
     ExpectNear(pixels[1], {0, 0, 0, 255}, "top of the target shows picture row 0");
@@ -286,6 +285,7 @@ TEST_F(ShaderProgramGLTest, AlternateFieldProgramTakesOddRowChromaFromTheSecondF
     for (int unit = 0; unit < 5; ++unit)
         glUniform1i(glGetUniformLocation(program, samplers[unit]), unit);
     glUniform2f(glGetUniformLocation(program, "inverseTextureStep"), 1, 4);
+    SetBT601VideoRange(program);
     const auto pixels = Render(shader, 1, 4);
     const RGBA grey = ExpectedBT601(81, 128, 128), red = ExpectedBT601(81, 90, 240);
     // Target rows bottom first: picture rows 3, 2, 1, 0.

@@ -8,7 +8,8 @@
 // reaches the screen as the host path draws it; without sharing, the
 // staging through host memory (convert, copy on the stream, wait, upload)
 // draws the same, gives back its buffers, and a failing copy or staging
-// allocation gives its result and draws nothing. The frames live on this
+// allocation gives its result and draws nothing; the checkerboard kernel's
+// frame stages onto the screen as its cells. The frames live on this
 // machine's OpenCL device, seen through a device that calls itself CUDA.
 #include <gtest/gtest.h>
 
@@ -22,12 +23,15 @@
 #include "DK/GPUVideoFrame.h"
 #include "DK/MemoryManager.h"
 #include "display/CudaDisplayDriver.h"
+#include "display/DeviceCheckerboard.h"
 #include "display/DeviceConversion.h"
 #include "display/DeviceFrameUpload.h"
+#include "display/DeviceKernels.h"
 #include "display/FrameDisplay.h"
 #include "display/FrameFamilies.h"
 #include "display/FramePools.h"
 #include "display/GLTestContext.h"
+#include "kernels/TransparencyGrid.h"
 #include "qrvmediatypes/PixelFormats.h"
 #include "support/DeviceFrames.h"
 #include "support/FakeDevices.h"
@@ -546,6 +550,49 @@ TEST_F(CudaStagingTest, AFailingCopyOrNoStagingMemoryGivesItsCodeAndDrawsNothing
         EXPECT_EQ(Script::hostFreed, Script::hostAllocated);
     }
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+// The checkerboard kernel's CUDA launch drives the OpenCL kernel of the
+// display's program with the launch's parameters; its frame then stages
+// onto the screen.
+TEST_F(CudaStagingTest, TheCheckerboardKernelsFrameStagesOntoTheScreenLightCellFirst) {
+    LP::KernelCache openCLGrid(LP::kernels::kTransparencyGridName,
+                               LP::kernels::kKernel_TransparencyGrid);
+    Script::onLaunch = [&](const std::string& kernel) {
+        if (kernel == "DKConvertToBGRX8") {
+            ConvertOnOpenCL(reinterpret_cast<cl_mem>(
+                static_cast<std::uintptr_t>(Script::Parameter<DK::CUdeviceptr>(16))));
+            return;
+        }
+        ASSERT_EQ(kernel, "TransparencyGridKernel");
+        auto grid = static_cast<cl_kernel>(openCLGrid.Get(*real));
+        ASSERT_TRUE(grid);
+        const auto pixels = reinterpret_cast<cl_mem>(
+            static_cast<std::uintptr_t>(Script::Parameter<DK::CUdeviceptr>(0)));
+        DK::ComputeContext& compute = *real->GetComputeContext();
+        const std::int32_t width = Script::Parameter<std::int32_t>(16);
+        const std::int32_t height = Script::Parameter<std::int32_t>(20);
+        ASSERT_EQ(compute.SetKernelArguments(grid, pixels, Script::Parameter<std::int32_t>(8),
+                                             Script::Parameter<std::int32_t>(12), width, height,
+                                             Script::Parameter<std::int32_t>(24)),
+                  CL_SUCCESS);
+        ASSERT_EQ(compute.LaunchOver(grid, width, height), CL_SUCCESS);
+        ASSERT_EQ(compute.Finish(), CL_SUCCESS);
+    };
+    constexpr int kCell = 8;
+    std::vector<RGBA> expected;
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x) {
+            const int v = (x / kCell + y / kCell) % 2 == 0 ? 255 : 204;
+            expected.push_back({v, v, v, 255});
+        }
+    for (RenderQuality quality : {kRenderQuality_Low, kRenderQuality_High}) {
+        SCOPED_TRACE(quality);
+        ZL::InterfaceRef<FK::IVideoFrame> grid;
+        ASSERT_EQ(LP::MakeCheckerboardFrame(device, {0, 0, kW, kH}, kCell, quality, grid), 0);
+        LP::FrameDisplay display(device, mContext);
+        lptest::ExpectWithinOneStep(Drawn(display, grid), expected, kW);
+    }
 }
 
 }  // namespace

@@ -52,6 +52,8 @@ protected:
 TEST_F(ProxySurfaceTest, AnswersTheFullScreenInterfaceOnlyForAMonitor) {
     const auto windowProxy = MakeProxy(-1);
     const auto monitorProxy = MakeProxy(0);
+    // The posted creation holds a reference until it has run.
+    Drain();
     struct Case {
         const char* name;
         ZL::ZLGUID id;

@@ -37,6 +37,7 @@
 #include "support/FakeDevices.h"
 #include "support/GradientPicture.h"
 #include "support/HostDisplay.h"
+#include "support/Sanitizers.h"
 #include "support/ScriptedCudaDriver.h"
 #include "surface/OpenGLContext.h"
 
@@ -556,6 +557,8 @@ TEST_F(CudaStagingTest, AFailingCopyOrNoStagingMemoryGivesItsCodeAndDrawsNothing
 // display's program with the launch's parameters; its frame then stages
 // onto the screen.
 TEST_F(CudaStagingTest, TheCheckerboardKernelsFrameStagesOntoTheScreenLightCellFirst) {
+    if (lptest::kSanitizerDiesInTheKernelCompilersThreadLocals)
+        GTEST_SKIP() << lptest::kSanitizerDiesInTheKernelCompilersThreadLocals;
     LP::KernelCache openCLGrid(LP::kernels::kTransparencyGridName,
                                LP::kernels::kKernel_TransparencyGrid);
     Script::onLaunch = [&](const std::string& kernel) {

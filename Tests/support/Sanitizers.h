@@ -33,6 +33,19 @@ constexpr const char* kSanitizerHoldsFreedMemory =
     nullptr;
 #endif
 
+// Why a test that makes the OpenCL compiler build a program from inside a
+// scripted driver call cannot run in this build, or null when it can:
+// ThreadSanitizer's __tls_get_addr interceptor dies there, asking for a
+// shadow mapping of 0x1ed0000011000 bytes for the compiler front end's
+// thread-local block.
+constexpr const char* kSanitizerDiesInTheKernelCompilersThreadLocals =
+#if defined(LUMENPANE_SANITIZER_THREAD)
+    "ThreadSanitizer's __tls_get_addr interceptor dies mapping shadow for the OpenCL "
+    "compiler's thread-local block";
+#else
+    nullptr;
+#endif
+
 // Why the C library's heap counts (mallinfo2) say nothing about the
 // process in this build, or null when they do: the sanitizer's own
 // allocator serves every allocation.
@@ -42,7 +55,7 @@ constexpr const char* kSanitizerReplacesTheHeap =
 #elif defined(LUMENPANE_SANITIZER_THREAD)
     "ThreadSanitizer's allocator serves the heap, not the C library's";
 #else
-    nullptr;
+        nullptr;
 #endif
 
 // Why a child of this build cannot be given a preloaded shim, or null when

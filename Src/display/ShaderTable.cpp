@@ -1,21 +1,16 @@
-// The shader tables: the programs of the frame-family table's rows, built
-// for each format they list.
+// The shader tables: one program per row of the frame-family table, mapped
+// to every format the row lists.
 #include "display/ShaderTable.h"
-
-#include <vector>
 
 namespace LP {
 
 ShaderTable BuildShaderTable(std::uint32_t capabilities, ProgramRole role) {
     ShaderTable table;
-    std::map<std::vector<const char*>, boost::shared_ptr<OpenGLShader>> built;
     for (const FrameFamily& family : kFrameFamilies) {
         if ((capabilities & family.capabilityBit) == 0) continue;
         for (const FrameProgram& program : family.programs) {
             if (program.role != role) continue;
-            const std::vector<const char*> sources = program.Sources();
-            boost::shared_ptr<OpenGLShader>& shader = built[sources];
-            if (!shader) shader.reset(new OpenGLShader(sources));
+            const boost::shared_ptr<OpenGLShader> shader(new OpenGLShader(program.Sources()));
             for (qrvmediatypes::PixelFormat format : program.formats) table[format] = shader;
         }
     }

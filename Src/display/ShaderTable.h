@@ -17,8 +17,8 @@ using ShaderTable = std::map<qrvmediatypes::PixelFormat, boost::shared_ptr<OpenG
 
 // Compiles, in the current context, the programs of role of every format
 // family whose capability bit is in capabilities, and maps each format the
-// programs list to its program. Formats whose sources are the same share one
-// program. Programs that fail to build are mapped all the same.
+// programs list to its program (one program serves all the formats of its
+// row). Programs that fail to build are mapped all the same.
 ShaderTable BuildShaderTable(std::uint32_t capabilities,
                              ProgramRole role = ProgramRole::kConversion);
 

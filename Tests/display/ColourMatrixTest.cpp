@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "display/ReferenceColour.h"
 #include "qrvmediatypes/PixelFormats.h"
+#include "support/ReferenceColour.h"
 
 namespace {
 

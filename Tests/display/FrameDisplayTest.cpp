@@ -21,11 +21,11 @@
 #include "display/FramePreparation.h"
 #include "display/GLTestContext.h"
 #include "display/HostFramePainter.h"
-#include "display/ReferenceColour.h"
 #include "qrvmediatypes/PixelFormatFlags.h"
 #include "qrvmediatypes/PixelFormats.h"
 #include "support/FakeDevices.h"
 #include "support/HostDisplay.h"
+#include "support/ReferenceColour.h"
 #include "surface/OpenGLContext.h"
 
 namespace {

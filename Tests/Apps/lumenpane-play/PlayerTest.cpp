@@ -18,6 +18,7 @@
 #include "References.h"
 #include "TestClip.h"
 #include "support/PrivateXServer.h"
+#include "support/ReferenceColour.h"
 #include "support/Sanitizers.h"
 #include "support/WaitUntil.h"
 
@@ -129,8 +130,11 @@ TEST_F(PlayerTest, BuiltInClipSnapshotShowsTheBarsWithinOneStep) {
     for (std::size_t bar = 0; bar < TestClip::kBars.size(); ++bar) {
         const BarColour& colour = TestClip::kBars[bar];
         SCOPED_TRACE(colour.name);
-        // One 8-bit step from the correctly rounded value of the display's conversion.
-        const auto exact = playtest::DisplayedBt709VideoRange(colour.y, colour.cb, colour.cr);
+        // One 8-bit step from the correctly rounded value of the display's
+        // conversion, whose luma offset of 16/256 puts saturated colours up to
+        // two steps from the textbook 16/255.
+        const auto exact =
+            lptest::ReferenceRGBUnrounded(colour.y, colour.cb, colour.cr, true, true);
         const int centre = static_cast<int>(bar) * TestClip::kBarWidth + TestClip::kBarWidth / 2;
         for (int x : {centre - 40, centre, centre + 40})
             for (int y : {20, TestClip::kBarsBottom / 2, TestClip::kBarsBottom - 20})

@@ -1,5 +1,5 @@
 // Independent references of the player's tests: the published BT.709
-// equations, the display's offsets, and PNG files read back with libpng.
+// equations and PNG files read back with libpng.
 #pragma once
 
 #include <png.h>
@@ -16,25 +16,6 @@ namespace playtest {
 inline std::array<double, 3> Bt709VideoRangeToRgb(int y, int cb, int cr) {
     const double kr = 0.2126, kb = 0.0722, kg = 1.0 - kr - kb;
     const double luma = (y - 16) / 219.0, pb = (cb - 128) / 224.0, pr = (cr - 128) / 224.0;
-    const double r = luma + 2 * (1 - kr) * pr;
-    const double b = luma + 2 * (1 - kb) * pb;
-    const double g = (luma - kr * r - kb * b) / kg;
-    auto scale = [](double v) {
-        return std::fmin(255.0, std::fmax(0.0, v * 255.0));
-    };
-    return {scale(r), scale(g), scale(b)};
-}
-
-// R'G'B' (0..255, not rounded) that the display's programs give an 8-bit
-// BT.709 video-range sample: samples read as n/255, offset by 16/256 and
-// 1/2, then the luma gain 255/219 and chroma gain 255/224 of the published
-// equations. The offsets differ from 16/255 and 128/255 by up to two steps
-// in saturated colours.
-inline std::array<double, 3> DisplayedBt709VideoRange(int y, int cb, int cr) {
-    const double kr = 0.2126, kb = 0.0722, kg = 1.0 - kr - kb;
-    const double luma = (y / 255.0 - 16.0 / 256.0) * 255.0 / 219.0;
-    const double pb = (cb / 255.0 - 0.5) * 255.0 / 224.0;
-    const double pr = (cr / 255.0 - 0.5) * 255.0 / 224.0;
     const double r = luma + 2 * (1 - kr) * pr;
     const double b = luma + 2 * (1 - kb) * pb;
     const double g = (luma - kr * r - kb * b) / kg;

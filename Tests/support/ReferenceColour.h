@@ -32,16 +32,25 @@ inline DerivedMatrix DeriveMatrix(bool bt709, bool videoRange) {
     return m;
 }
 
-// 8-bit R, G, B of 8-bit Y, U, V, clamped and rounded.
-inline std::array<int, 3> ReferenceRGB(int y, int u, int v, bool bt709, bool videoRange) {
+// R, G, B on 0..255 of 8-bit Y, U, V, clamped but not rounded.
+inline std::array<double, 3> ReferenceRGBUnrounded(int y, int u, int v, bool bt709,
+                                                   bool videoRange) {
     const DerivedMatrix m = DeriveMatrix(bt709, videoRange);
     const double yuv[3] = {y / 255.0 + m.bias[0], u / 255.0 + m.bias[1], v / 255.0 + m.bias[2]};
-    std::array<int, 3> rgb{};
+    std::array<double, 3> rgb{};
     for (int c = 0; c < 3; ++c) {
         double value = 0.0;
         for (int k = 0; k < 3; ++k) value += m.weights[c][k] * yuv[k];
-        rgb[c] = static_cast<int>(std::lround(std::clamp(value, 0.0, 1.0) * 255.0));
+        rgb[c] = std::clamp(value, 0.0, 1.0) * 255.0;
     }
+    return rgb;
+}
+
+// 8-bit R, G, B of 8-bit Y, U, V, clamped and rounded.
+inline std::array<int, 3> ReferenceRGB(int y, int u, int v, bool bt709, bool videoRange) {
+    const std::array<double, 3> exact = ReferenceRGBUnrounded(y, u, v, bt709, videoRange);
+    std::array<int, 3> rgb{};
+    for (int c = 0; c < 3; ++c) rgb[c] = static_cast<int>(std::lround(exact[c]));
     return rgb;
 }
 

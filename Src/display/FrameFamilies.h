@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "display/ConstantList.h"
+#include "display/ShaderSources.h"
 #include "display/ShaderTexts.h"
 #include "qrvmediatypes/PixelFormats.h"
 #include "surface/CapabilityBits.h"
@@ -28,18 +29,21 @@ enum class ProgramRole {
     kCopy,
 };
 
-// One program: its texts, concatenated in order into one fragment shader.
+// One program: its texts, concatenated in order into one shader per stage.
 struct FrameProgram {
     const char* name;
-    ConstantList<const ShaderText*, 4> texts;
+    ConstantList<const ShaderText*, 5> texts;
     // The pixel formats the program draws.
     ConstantList<qrvmediatypes::PixelFormat, 8> formats;
     ProgramRole role = ProgramRole::kConversion;
 
-    // The texts' sources in order, as OpenGLShader takes them.
-    std::vector<const char*> Sources() const {
-        std::vector<const char*> sources;
-        for (const ShaderText* text : texts) sources.push_back(text->source);
+    // The texts' sources by stage in order, as OpenGLShader takes them.
+    ShaderSources Sources() const {
+        ShaderSources sources;
+        for (const ShaderText* text : texts) {
+            auto& stage = text->stage == ShaderStage::kVertex ? sources.vertex : sources.fragment;
+            stage.push_back(text->source);
+        }
         return sources;
     }
     // Every uniform the texts declare, in text order.
@@ -70,7 +74,7 @@ inline constexpr FrameFamily kFrameFamilies[] = {
      "Shaders 444",
      true,
      {{"VUYA",
-       {&kVUYAText, &kColourMatrixText},
+       {&kColourMatrixVertexText, &kVUYAText, &kColourMatrixText},
        {qrvmediatypes::kPixelFormat_VUYA_4444_8u, qrvmediatypes::kPixelFormat_VUYX_4444_8u,
         qrvmediatypes::kPixelFormat_VUYA_4444_8u_709,
         qrvmediatypes::kPixelFormat_VUYX_4444_8u_709}},
@@ -86,17 +90,21 @@ inline constexpr FrameFamily kFrameFamilies[] = {
      "Shaders 422",
      false,
      {{"YUYV",
-       {&kYUYVByteOrderText, &kColourMatrixText, &kPictureCoordinatesText, &k422ConversionText},
+       {&kColourMatrixVertexText, &kYUYVByteOrderText, &kColourMatrixText, &kPictureCoordinatesText,
+        &k422ConversionText},
        {qrvmediatypes::kPixelFormat_YUYV_422_8u, qrvmediatypes::kPixelFormat_YUYV_422_8u_709}},
       {"UYVY",
-       {&kUYVYByteOrderText, &kColourMatrixText, &kPictureCoordinatesText, &k422ConversionText},
+       {&kColourMatrixVertexText, &kUYVYByteOrderText, &kColourMatrixText, &kPictureCoordinatesText,
+        &k422ConversionText},
        {qrvmediatypes::kPixelFormat_UYVY_422_8u, qrvmediatypes::kPixelFormat_UYVY_422_8u_709}},
       {"YUYV 1:1",
-       {&kYUYVByteOrderText, &kColourMatrixText, &kPictureCoordinatesText, &k422UnscaledText},
+       {&kColourMatrixVertexText, &kYUYVByteOrderText, &kColourMatrixText, &kPictureCoordinatesText,
+        &k422UnscaledText},
        {qrvmediatypes::kPixelFormat_YUYV_422_8u, qrvmediatypes::kPixelFormat_YUYV_422_8u_709},
        ProgramRole::kUnscaledConversion},
       {"UYVY 1:1",
-       {&kUYVYByteOrderText, &kColourMatrixText, &kPictureCoordinatesText, &k422UnscaledText},
+       {&kColourMatrixVertexText, &kUYVYByteOrderText, &kColourMatrixText, &kPictureCoordinatesText,
+        &k422UnscaledText},
        {qrvmediatypes::kPixelFormat_UYVY_422_8u, qrvmediatypes::kPixelFormat_UYVY_422_8u_709},
        ProgramRole::kUnscaledConversion}}},
     {kCapabilityShaders420,
@@ -104,7 +112,8 @@ inline constexpr FrameFamily kFrameFamilies[] = {
      "Shaders 420",
      false,
      {{"planar",
-       {&kColourMatrixText, &kPlanesText, &kPictureCoordinatesText, &kPlanarText},
+       {&kColourMatrixVertexText, &kColourMatrixText, &kPlanesText, &kPictureCoordinatesText,
+        &kPlanarText},
        {qrvmediatypes::kPixelFormat_YUV_420_MPEG2_FRAME_PICTURE_PLANAR_8u_601,
         qrvmediatypes::kPixelFormat_YUV_420_MPEG2_FRAME_PICTURE_PLANAR_8u_601_FullRange,
         qrvmediatypes::kPixelFormat_YUV_420_MPEG2_FRAME_PICTURE_PLANAR_8u_709,
@@ -114,7 +123,8 @@ inline constexpr FrameFamily kFrameFamilies[] = {
         qrvmediatypes::kPixelFormat_YUV_420_MPEG4_FRAME_PICTURE_PLANAR_8u_709,
         qrvmediatypes::kPixelFormat_YUV_420_MPEG4_FRAME_PICTURE_PLANAR_8u_709_FullRange}},
       {"alternate-field planar",
-       {&kColourMatrixText, &kPlanesText, &kPictureCoordinatesText, &kAltFieldPlanarText},
+       {&kColourMatrixVertexText, &kColourMatrixText, &kPlanesText, &kPictureCoordinatesText,
+        &kAltFieldPlanarText},
        {qrvmediatypes::kPixelFormat_YUV_420_MPEG2_FIELD_PICTURE_PLANAR_8u_601,
         qrvmediatypes::kPixelFormat_YUV_420_MPEG2_FIELD_PICTURE_PLANAR_8u_601_FullRange,
         qrvmediatypes::kPixelFormat_YUV_420_MPEG2_FIELD_PICTURE_PLANAR_8u_709,

@@ -1,6 +1,8 @@
 // Implements display/OpenGLShader.h.
 #include "display/OpenGLShader.h"
 
+#include <vector>
+
 namespace LP {
 namespace {
 
@@ -27,22 +29,32 @@ bool HasProgramEntryPoints() {
            glGetShaderInfoLog && glGetProgramInfoLog && glDeleteShader && glDeleteProgram;
 }
 
+// A shader of the stage made from the texts and attached to program; its
+// name, for the compile status and the deletion.
+GLuint CompileAndAttach(GLuint program, GLenum stage, const std::vector<const char*>& texts) {
+    const GLuint shader = glCreateShader(stage);
+    glShaderSource(shader, static_cast<GLsizei>(texts.size()), texts.data(), nullptr);
+    glCompileShader(shader);
+    glAttachShader(program, shader);
+    return shader;
+}
+
 }  // namespace
 
-OpenGLShader::OpenGLShader(const char* source) : OpenGLShader(std::vector<const char*>{source}) {}
+OpenGLShader::OpenGLShader(const char* source) : OpenGLShader(ShaderSources{{source}, {}}) {}
 
-OpenGLShader::OpenGLShader(const std::vector<const char*>& sources) {
+OpenGLShader::OpenGLShader(const ShaderSources& sources) {
     if (!HasProgramEntryPoints()) return;
     mProgram = glCreateProgram();
-    mShader = glCreateShader(GL_FRAGMENT_SHADER);
-    glShaderSource(mShader, static_cast<GLsizei>(sources.size()), sources.data(), nullptr);
-    glCompileShader(mShader);
-    glAttachShader(mProgram, mShader);
+    mShader = CompileAndAttach(mProgram, GL_FRAGMENT_SHADER, sources.fragment);
+    if (!sources.vertex.empty())
+        mVertexShader = CompileAndAttach(mProgram, GL_VERTEX_SHADER, sources.vertex);
     glLinkProgram(mProgram);
 }
 
 OpenGLShader::~OpenGLShader() {
     if (mShader != 0) glDeleteShader(mShader);
+    if (mVertexShader != 0) glDeleteShader(mVertexShader);
     if (mProgram != 0) glDeleteProgram(mProgram);
 }
 
@@ -52,14 +64,19 @@ bool OpenGLShader::CheckStatus(std::string* log) const {
         return false;
     }
     ShaderBuildState state;
-    GLint status = GL_FALSE;
-    glGetShaderiv(mShader, GL_COMPILE_STATUS, &status);
-    state.compiled = status == GL_TRUE;
+    state.compiled = true;
+    for (const GLuint shader : {mShader, mVertexShader}) {
+        if (shader == 0) continue;
+        GLint status = GL_FALSE;
+        glGetShaderiv(shader, GL_COMPILE_STATUS, &status);
+        if (status == GL_TRUE) continue;
+        state.compiled = false;
+        state.shaderLog += ReadInfoLog(shader, glGetShaderiv, glGetShaderInfoLog);
+    }
     if (state.compiled) {
+        GLint status = GL_FALSE;
         glGetProgramiv(mProgram, GL_LINK_STATUS, &status);
         state.linked = status == GL_TRUE;
-    } else {
-        state.shaderLog = ReadInfoLog(mShader, glGetShaderiv, glGetShaderInfoLog);
     }
     state.programLog = ReadInfoLog(mProgram, glGetProgramiv, glGetProgramInfoLog);
     return EvaluateShaderBuild(state, log);

@@ -1,15 +1,16 @@
-// A GLSL fragment program: one fragment shader linked into one program.
-// Vertices and texture coordinates come from the fixed-function stage. The
-// GL names are deleted with the object, which must happen while a context
-// sharing them is current.
+// A GLSL program: one fragment shader, and one vertex shader when the
+// program has vertex texts (otherwise vertices and texture coordinates come
+// from the fixed-function stage), linked into one program. The GL names are
+// deleted with the object, which must happen while a context sharing them
+// is current.
 #pragma once
 
 #include <GL/glew.h>
 
 #include <string>
-#include <vector>
 
 #include "ZL/Allocator.h"
+#include "display/ShaderSources.h"
 
 namespace LP {
 
@@ -19,13 +20,12 @@ public:
     // result is only examined by CheckStatus. Without loaded program entry
     // points nothing is built (and CheckStatus is false).
     explicit OpenGLShader(const char* source);
-    // The texts are concatenated by the compiler, in order.
-    explicit OpenGLShader(const std::vector<const char*>& sources);
+    explicit OpenGLShader(const ShaderSources& sources);
     ~OpenGLShader();
     OpenGLShader(const OpenGLShader&) = delete;
     OpenGLShader& operator=(const OpenGLShader&) = delete;
 
-    // True when the shader compiled and the program linked to run in
+    // True when the shaders compiled and the program linked to run in
     // hardware. The compile and link logs are appended to log when given.
     bool CheckStatus(std::string* log = nullptr) const;
 
@@ -34,6 +34,7 @@ public:
 private:
     GLuint mProgram = 0;
     GLuint mShader = 0;
+    GLuint mVertexShader = 0;
 };
 
 // What the GL reported about one program, logs without their terminator.

@@ -17,7 +17,7 @@ namespace {
 
 constexpr double kNewestUnsupportedGLSL = 1.5;
 
-bool CompileShader(std::ostream& out, const std::vector<const char*>& sources) {
+bool CompileShader(std::ostream& out, const ShaderSources& sources) {
     bool result = false;
     RunProbeGuarded(out, __FILE__, __LINE__, "LP::`anonymous-namespace'::CompileShader", [&] {
         OpenGLShader shader(sources);
@@ -53,7 +53,7 @@ void CheckPixelFormatShaders(std::uint32_t& mask, const char* glslVersion, const
 void CheckPixelFormatShaders(std::ostream& out, std::uint32_t& mask) {
     CheckPixelFormatShaders(
         mask, CurrentGLString(GL_SHADING_LANGUAGE_VERSION), CurrentGLString(GL_EXTENSIONS),
-        [&out](const std::vector<const char*>& sources) { return CompileShader(out, sources); });
+        [&out](const ShaderSources& sources) { return CompileShader(out, sources); });
 }
 
 }  // namespace LP

@@ -4,12 +4,13 @@
 #include <cstdint>
 #include <functional>
 #include <ostream>
-#include <vector>
+
+#include "display/ShaderSources.h"
 
 namespace LP {
 
 // Builds one program from its texts and answers whether it runs in hardware.
-using ShaderCompiler = std::function<bool(const std::vector<const char*>& sources)>;
+using ShaderCompiler = std::function<bool(const ShaderSources& sources)>;
 
 // Clears the shader bits of mask whose programs fail. Without GLSL above 1.5
 // and the shader-object extensions, or when the 4:4:4 program was asked for

@@ -28,7 +28,7 @@ const LP::FrameProgram& Program(const char* name) {
     return *program;
 }
 
-std::vector<const char*> Sources(const char* name) {
+LP::ShaderSources Sources(const char* name) {
     return Program(name).Sources();
 }
 
@@ -156,8 +156,10 @@ TEST_F(ShaderProgramGLTest, EveryProgramBuildsAndDeclaresItsUniforms) {
             for (const char* uniform : uniforms) {
                 EXPECT_NE(glGetUniformLocation(shader.GetProgram(), uniform), -1) << uniform;
             }
-            // And the table lists every uniform the program uses.
+            // And the table lists every uniform the program uses, but for
+            // the GL's own state (the reserved gl_ names).
             for (const std::string& active : ActiveUniforms(shader.GetProgram())) {
+                if (active.rfind("gl_", 0) == 0) continue;
                 EXPECT_NE(std::find_if(uniforms.begin(), uniforms.end(),
                                        [&](const char* name) { return active == name; }),
                           uniforms.end())
@@ -167,18 +169,31 @@ TEST_F(ShaderProgramGLTest, EveryProgramBuildsAndDeclaresItsUniforms) {
     }
 }
 
-TEST_F(ShaderProgramGLTest, BrokenProgramFailsWithItsCompilerLog) {
-    OpenGLShader shader("void main() { gl_FragColor = undeclaredColour; }\n");
-    std::string log;
-    EXPECT_FALSE(shader.CheckStatus(&log));
-    EXPECT_NE(log.find("undeclaredColour"), std::string::npos) << log;
-    EXPECT_FALSE(shader.CheckStatus());
+TEST_F(ShaderProgramGLTest, ABrokenStageFailsTheProgramWithItsCompilerLog) {
+    const char* const fine = "void main() { gl_FragColor = vec4(1.0); }\n";
+    const char* const brokenFragment = "void main() { gl_FragColor = undeclaredColour; }\n";
+    const char* const brokenVertex = "void main() { gl_Position = undeclaredCorner; }\n";
+    const struct {
+        const char* name;
+        LP::ShaderSources sources;
+        const char* undeclared;
+    } cases[] = {{"fragment stage alone", {{brokenFragment}, {}}, "undeclaredColour"},
+                 {"fragment stage beside a vertex stage",
+                  {{brokenFragment}, {"void main() { gl_Position = ftransform(); }\n"}},
+                  "undeclaredColour"},
+                 {"vertex stage", {{fine}, {brokenVertex}}, "undeclaredCorner"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        OpenGLShader shader(c.sources);
+        std::string log;
+        EXPECT_FALSE(shader.CheckStatus(&log));
+        EXPECT_NE(log.find(c.undeclared), std::string::npos) << log;
+        EXPECT_FALSE(shader.CheckStatus());
+    }
 }
 
-TEST_F(ShaderProgramGLTest, SingleTextConstructorBuildsTheSameProgram) {
-    std::string text;
-    for (const char* source : Sources("VUYA")) text += source;
-    OpenGLShader shader(text.c_str());
+TEST_F(ShaderProgramGLTest, SingleTextConstructorBuildsAFragmentProgram) {
+    OpenGLShader shader(LP::kCheckerText.source);
     EXPECT_TRUE(shader.CheckStatus());
 }
 

@@ -21,7 +21,7 @@ struct ScriptedCompiler {
     bool vuya = true;
     bool packed = true;
     bool planar = true;
-    std::vector<std::vector<const char*>> built;
+    std::vector<ShaderSources> built;
 
     bool Builds(std::uint32_t familyBit) const {
         switch (familyBit) {
@@ -36,7 +36,7 @@ struct ScriptedCompiler {
     }
 
     ShaderCompiler Get() {
-        return [this](const std::vector<const char*>& sources) {
+        return [this](const ShaderSources& sources) {
             built.push_back(sources);
             for (const FrameFamily& family : kFrameFamilies) {
                 if (sources == family.programs.front().Sources())

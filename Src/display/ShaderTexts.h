@@ -19,44 +19,54 @@ struct ShaderText {
 };
 
 // The vertex stage of the YUV programs: the fixed-function transform and
-// texture coordinate, and the colour matrix, which arrives as the uniforms
-// stdR, stdG, stdB and stdBias (one (Y, U, V) weight vector per output
-// channel, and the bias added to (Y, U, V) first). The uniforms are read
-// once per vertex and handed on unchanged: all four corners of a quad carry
-// the same values, so the fragment stage receives exactly the uniforms at
-// every pixel. A uniform read in the fragment stage costs llvmpipe a
-// gathered load per block of pixels, a third of a 4:2:0 frame's CPU time.
-inline constexpr ShaderText kColourMatrixVertexText{R"glsl(
+// texture coordinate, and every uniform the fragment stage reads per pixel,
+// handed on unchanged as a varying of the same name prefixed with quad. All
+// four corners of a quad carry the same values, so the fragment stage
+// receives exactly the uniforms at every pixel, while llvmpipe reads a
+// fragment-stage uniform with a gathered load per block of pixels (a third
+// of a 4:2:0 frame's CPU time). This text hands on the colour matrix, the
+// uniforms stdR, stdG, stdB and stdBias (one (Y, U, V) weight vector per
+// output channel, and the bias added to (Y, U, V) first); each program adds
+// one text defining HandOnFormatUniforms for the rest of its uniforms.
+inline constexpr ShaderText kYUVVertexText{R"glsl(
 uniform vec3 stdR;
 uniform vec3 stdG;
 uniform vec3 stdB;
 uniform vec3 stdBias;
-varying vec3 matrixR;
-varying vec3 matrixG;
-varying vec3 matrixB;
-varying vec3 matrixBias;
+varying vec3 quadStdR;
+varying vec3 quadStdG;
+varying vec3 quadStdB;
+varying vec3 quadStdBias;
+void HandOnFormatUniforms();
 void main() {
     gl_Position = ftransform();
     gl_TexCoord[0] = gl_MultiTexCoord0;
-    matrixR = stdR;
-    matrixG = stdG;
-    matrixB = stdB;
-    matrixBias = stdBias;
+    quadStdR = stdR;
+    quadStdG = stdG;
+    quadStdB = stdB;
+    quadStdBias = stdBias;
+    HandOnFormatUniforms();
 }
 )glsl",
-                                                    {"stdR", "stdG", "stdB", "stdBias"},
-                                                    ShaderStage::kVertex};
+                                           {"stdR", "stdG", "stdB", "stdBias"},
+                                           ShaderStage::kVertex};
 
-// The colour matrix applied in the fragment stage of the YUV programs, with
-// the values kColourMatrixVertexText hands on.
+// The formats whose fragment stage reads no uniform but the colour matrix.
+inline constexpr ShaderText kNoFormatUniformsText{R"glsl(
+void HandOnFormatUniforms() {}
+)glsl",
+                                                  {},
+                                                  ShaderStage::kVertex};
+
+// The colour matrix applied in the fragment stage of the YUV programs.
 inline constexpr ShaderText kColourMatrixText{R"glsl(
-varying vec3 matrixR;
-varying vec3 matrixG;
-varying vec3 matrixB;
-varying vec3 matrixBias;
+varying vec3 quadStdR;
+varying vec3 quadStdG;
+varying vec3 quadStdB;
+varying vec3 quadStdBias;
 vec3 ApplyMatrix(vec3 yuv) {
-    yuv += matrixBias;
-    return vec3(dot(matrixR, yuv), dot(matrixG, yuv), dot(matrixB, yuv));
+    yuv += quadStdBias;
+    return vec3(dot(quadStdR, yuv), dot(quadStdG, yuv), dot(quadStdB, yuv));
 }
 )glsl",
                                               {}};
@@ -126,18 +136,19 @@ vec4 PairSamples(vec4 texel) { return texel.gbar; }
 // them.
 inline constexpr ShaderText k422ConversionText{
     R"glsl(
-uniform vec2 textureStep;
-uniform vec2 normalizedSize;
-uniform vec2 inverseTextureStep;
-uniform vec2 inverseNormalizedSize;
+varying vec2 quadTextureStep;
+varying vec2 quadNormalizedSize;
+varying vec2 quadInverseTextureStep;
+varying vec2 quadInverseNormalizedSize;
 uniform sampler2D videoTexture;
 vec4 PairAt(float pair, float y) {
     vec2 centre = vec2(pair * 2.0 + 1.0, y);
-    return PairSamples(texture2D(videoTexture, centre * textureStep * normalizedSize));
+    return PairSamples(texture2D(videoTexture, centre * quadTextureStep * quadNormalizedSize));
 }
 void main() {
-    vec2 p = PictureCoordinates() * normalizedSize * inverseTextureStep * inverseNormalizedSize;
-    float lastPair = floor((inverseTextureStep.x - 1.0) * 0.5);
+    vec2 p = PictureCoordinates() * quadNormalizedSize * quadInverseTextureStep *
+             quadInverseNormalizedSize;
+    float lastPair = floor((quadInverseTextureStep.x - 1.0) * 0.5);
     float c = (p.x - 0.5) * 0.5;
     float pair = floor(c);
     float uvBlend = c - pair;
@@ -150,8 +161,28 @@ void main() {
     gl_FragColor = vec4(ApplyMatrix(vec3(y, uv)), 1.0);
 }
 )glsl",
-    {"textureStep", "normalizedSize", "inverseTextureStep", "inverseNormalizedSize",
-     "videoTexture"}};
+    {"videoTexture"}};
+
+// The uniforms of k422ConversionText, handed on.
+inline constexpr ShaderText k422ConversionVertexText{
+    R"glsl(
+uniform vec2 textureStep;
+uniform vec2 normalizedSize;
+uniform vec2 inverseTextureStep;
+uniform vec2 inverseNormalizedSize;
+varying vec2 quadTextureStep;
+varying vec2 quadNormalizedSize;
+varying vec2 quadInverseTextureStep;
+varying vec2 quadInverseNormalizedSize;
+void HandOnFormatUniforms() {
+    quadTextureStep = textureStep;
+    quadNormalizedSize = normalizedSize;
+    quadInverseTextureStep = inverseTextureStep;
+    quadInverseNormalizedSize = inverseNormalizedSize;
+}
+)glsl",
+    {"textureStep", "normalizedSize", "inverseTextureStep", "inverseNormalizedSize"},
+    ShaderStage::kVertex};
 
 // The 4:2:2 conversion of a frame shown at its own size: each pixel centre
 // is a luma sample, so luma needs no blend, and chroma is the pair's own
@@ -160,18 +191,18 @@ void main() {
 // k422ConversionText at those positions, with less work per pixel.
 inline constexpr ShaderText k422UnscaledText{
     R"glsl(
-uniform vec2 normalizedSize;
-uniform vec2 inverseTextureStep;
+varying vec2 quadNormalizedSize;
+varying vec2 quadInverseTextureStep;
 uniform sampler2D videoTexture;
 void main() {
     vec2 p = PictureCoordinates();
-    float halves = p.x * inverseTextureStep.x * 0.5;
+    float halves = p.x * quadInverseTextureStep.x * 0.5;
     float pair = floor(halves);
     bool odd = halves - pair >= 0.5;
-    float next = min(pair + 1.0, floor((inverseTextureStep.x - 1.0) * 0.5));
+    float next = min(pair + 1.0, floor((quadInverseTextureStep.x - 1.0) * 0.5));
     // One pair in texture coordinates, and the row.
-    float pairWidth = normalizedSize.x * 2.0 / inverseTextureStep.x;
-    float row = p.y * normalizedSize.y;
+    float pairWidth = quadNormalizedSize.x * 2.0 / quadInverseTextureStep.x;
+    float row = p.y * quadNormalizedSize.y;
     vec4 a = PairSamples(texture2D(videoTexture, vec2((pair + 0.5) * pairWidth, row)));
     vec4 b = PairSamples(texture2D(videoTexture, vec2((next + 0.5) * pairWidth, row)));
     float y = odd ? a.w : a.y;
@@ -179,7 +210,21 @@ void main() {
     gl_FragColor = vec4(ApplyMatrix(vec3(y, uv)), 1.0);
 }
 )glsl",
-    {"normalizedSize", "inverseTextureStep", "videoTexture"}};
+    {"videoTexture"}};
+
+// The uniforms of k422UnscaledText, handed on.
+inline constexpr ShaderText k422UnscaledVertexText{R"glsl(
+uniform vec2 normalizedSize;
+uniform vec2 inverseTextureStep;
+varying vec2 quadNormalizedSize;
+varying vec2 quadInverseTextureStep;
+void HandOnFormatUniforms() {
+    quadNormalizedSize = normalizedSize;
+    quadInverseTextureStep = inverseTextureStep;
+}
+)glsl",
+                                                   {"normalizedSize", "inverseTextureStep"},
+                                                   ShaderStage::kVertex};
 
 // The three planes of a planar 4:2:0 picture.
 inline constexpr ShaderText kPlanesText{R"glsl(
@@ -205,19 +250,30 @@ void main() {
 // second field's planes.
 inline constexpr ShaderText kAltFieldPlanarText{
     R"glsl(
-uniform vec2 inverseTextureStep;
+varying vec2 quadInverseTextureStep;
 uniform sampler2D uAltFieldTexture;
 uniform sampler2D vAltFieldTexture;
 void main() {
     vec2 p = PictureCoordinates();
-    bool odd = floor(fract(p.y * inverseTextureStep.y * 0.5) * 2.0) != 0.0;
+    bool odd = floor(fract(p.y * quadInverseTextureStep.y * 0.5) * 2.0) != 0.0;
     float y = texture2D(videoTexture, p).r;
     float u = odd ? texture2D(uAltFieldTexture, p).r : texture2D(uTexture, p).r;
     float v = odd ? texture2D(vAltFieldTexture, p).r : texture2D(vTexture, p).r;
     gl_FragColor = vec4(ApplyMatrix(vec3(y, u, v)), 1.0);
 }
 )glsl",
-    {"inverseTextureStep", "uAltFieldTexture", "vAltFieldTexture"}};
+    {"uAltFieldTexture", "vAltFieldTexture"}};
+
+// The uniform of kAltFieldPlanarText, handed on.
+inline constexpr ShaderText kAltFieldPlanarVertexText{R"glsl(
+uniform vec2 inverseTextureStep;
+varying vec2 quadInverseTextureStep;
+void HandOnFormatUniforms() {
+    quadInverseTextureStep = inverseTextureStep;
+}
+)glsl",
+                                                      {"inverseTextureStep"},
+                                                      ShaderStage::kVertex};
 
 // The transparency checkerboard: cells of 1 / inScale pixels, shifted by
 // inOffset so that a cell boundary falls on the painted rectangle's edges;

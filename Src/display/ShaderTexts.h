@@ -20,11 +20,11 @@ struct ShaderText {
 
 // The vertex stage of the YUV programs: the fixed-function transform and
 // texture coordinate, and every uniform the fragment stage reads per pixel,
-// handed on unchanged as a varying of the same name prefixed with quad. All
+// handed on unchanged as a varying named after it (quadStdR for stdR). All
 // four corners of a quad carry the same values, so the fragment stage
 // receives exactly the uniforms at every pixel, while llvmpipe reads a
-// fragment-stage uniform with a gathered load per block of pixels (a third
-// of a 4:2:0 frame's CPU time). This text hands on the colour matrix, the
+// fragment-stage uniform with a gathered load per block of pixels (over a
+// quarter of a 4:2:0 frame's CPU time). This text hands on the colour matrix, the
 // uniforms stdR, stdG, stdB and stdBias (one (Y, U, V) weight vector per
 // output channel, and the bias added to (Y, U, V) first); each program adds
 // one text defining HandOnFormatUniforms for the rest of its uniforms.

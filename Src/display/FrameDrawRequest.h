@@ -10,7 +10,7 @@
 #include "surface/FieldDisplay.h"
 
 namespace SV {
-class VRDrawContext;
+struct VRDrawContext;
 }
 
 namespace LP {

@@ -14,7 +14,7 @@
 #include "qrvmediatypes/RenderQuality.h"
 
 namespace SV {
-class VRDrawContext;
+struct VRDrawContext;
 }
 
 // BeginDrawing, the three drawing operations and EndDrawing are called on

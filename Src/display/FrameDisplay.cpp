@@ -163,8 +163,8 @@ bool FrameDisplay::DrawLayer(const FrameDrawRequest& layer, ZL::ParamRect<CRect>
     // A device frame on a display without a device has no texture to show.
     if (state.textures.empty()) return true;
     WaitForDeviceConversions(state, mDevice);
-    DrawTexturedQuad(layer.frame, viewport, layer.sourceRect, state, layer.destRect, mShaders,
-                     *mContext);
+    DrawTexturedQuad(layer.frame, viewport, layer.sourceRect, layer.quality, state, layer.destRect,
+                     mShaders, *mContext);
     return true;
 }
 

@@ -2,7 +2,9 @@
 #include "display/FrameUniforms.h"
 
 #include <array>
+#include <cstddef>
 
+#include "display/ChromaSampling.h"
 #include "display/ColourMatrix.h"
 #include "display/TextureFormats.h"
 #include "qrvmediatypes/PixelFormatFlags.h"
@@ -68,6 +70,29 @@ void SetGeometry(GLuint program, PixelFormat format, ZL::ParamRect<CRect> bounds
     SetVec2(program, "textureStep", 1.0f / width, 1.0f / height);
 }
 
+void SetVec2v(GLuint program, const char* name, const std::array<float, 2>& value) {
+    const GLint location = glGetUniformLocation(program, name);
+    if (location != -1) glUniform2fv(location, 1, value.data());
+}
+
+TexelSize SizeOf(const Texture& texture) {
+    return {texture.width, texture.height};
+}
+
+// Planar frames' luma and chroma textures are units 0 and 1.
+void SetChromaCoordinates(GLuint program, PixelFormat format, const DrawState& state) {
+    const auto luma = static_cast<std::size_t>(kLumaUnit);
+    const auto chroma = static_cast<std::size_t>(kChromaUUnit);
+    if (state.textures.size() <= chroma) return;
+    const ZL::ParamRect<CRect>& plane = state.pictures[chroma];
+    const ChromaCoordinates coordinates =
+        PlanChromaCoordinates(format, SizeOf(*state.textures[luma]),
+                              {plane.Width(), plane.Height()}, SizeOf(*state.textures[chroma]));
+    SetVec2v(program, "chromaScale", coordinates.scale);
+    SetVec3(program, "chromaOffset", coordinates.offset);
+    SetVec2v(program, "chromaLimit", coordinates.limit);
+}
+
 void SetColourMatrix(GLuint program, PixelFormat format) {
     const ColourMatrix& matrix = GetColourMatrix(format);
     SetVec3(program, "stdR", matrix.red);
@@ -79,9 +104,10 @@ void SetColourMatrix(GLuint program, PixelFormat format) {
 }  // namespace
 
 void SetFrameUniforms(GLuint program, PixelFormat format, ZL::ParamRect<CRect> bounds,
-                      const OpenGLContext& context) {
+                      const DrawState& state, const OpenGLContext& context) {
     SetSamplers(program, format);
     if (NeedsGeometry(format)) SetGeometry(program, format, bounds, context);
+    if (qrvmediatypes::IsPlanar420(format)) SetChromaCoordinates(program, format, state);
     if (qrvmediatypes::IsYUV(format)) SetColourMatrix(program, format);
 }
 

@@ -20,7 +20,8 @@ ShaderTable BuildShaderTable(std::uint32_t capabilities, ProgramRole role) {
 ShaderTables BuildShaderTables(std::uint32_t capabilities) {
     return {BuildShaderTable(capabilities, ProgramRole::kConversion),
             BuildShaderTable(capabilities, ProgramRole::kUnscaledConversion),
-            BuildShaderTable(capabilities, ProgramRole::kCopy)};
+            BuildShaderTable(capabilities, ProgramRole::kCopy),
+            BuildShaderTable(capabilities, ProgramRole::kBilinearChroma)};
 }
 
 }  // namespace LP

@@ -31,6 +31,8 @@ struct ShaderTables {
     ShaderTable unscaled;
     // The program of each format drawn as its texels are.
     ShaderTable copies;
+    // In place of the conversion program from kRenderQuality_High up.
+    ShaderTable bilinearChroma;
 };
 
 // Every table of BuildShaderTable for capabilities.

@@ -2,6 +2,24 @@
 // pieces that the compiler concatenates into one shader per stage; each
 // piece names the uniforms it declares. The programs themselves are rows of
 // display/FrameFamilies.h.
+//
+// Chroma of subsampled frames, and where its samples sit (in luma samples,
+// display/ChromaSampling.h holds the positions):
+// - packed 4:2:2: a pair's chroma is co-sited with its first luma sample;
+//   both 4:2:2 programs interpolate it linearly between pairs at every
+//   quality, and clamp reads to the picture at both edges;
+// - planar 4:2:0 of the MPEG-2 arrangements: co-sited with the even luma
+//   samples horizontally, midway between two luma rows vertically;
+// - planar 4:2:0 of the MPEG-4 arrangements: centred between two luma
+//   samples in both directions;
+// - field pictures: each field is a picture of its own, its chroma rows
+//   sited between the field's luma rows, and no field reads the other's.
+// Below kRenderQuality_High the planar programs read chroma with the
+// quad's filter at the luma coordinates: nearest at the frame's own size
+// and enlarged, so chroma sample i covers luma samples 2i and 2i + 1, and
+// linear when reduced. From kRenderQuality_High up the bilinear-chroma
+// programs read it linearly at its siting whatever the size. Interpolation
+// only mixes samples, so a flat area keeps its colour.
 #pragma once
 
 #include "display/ConstantList.h"
@@ -128,12 +146,13 @@ vec4 PairSamples(vec4 texel) { return texel.gbar; }
                                                {}};
 
 // The 4:2:2 resampling and conversion shared by both byte orders. p is the
-// position in picture pixels, whose centres lie at n + 0.5; a position
-// between two luma samples reads the pair it lies in and the next, so two
-// texels give both lumas and both chroma samples. Reads past the right edge
-// are clamped to the last pair (an odd width's last pair holds one pixel).
-// Texture coordinates are in units of half a pair, as the uniforms give
-// them.
+// position in picture pixels, whose centres lie at n + 0.5, clamped to the
+// first and last pixel centres so that an enlarged picture's edges repeat
+// its edge pixels; a position between two luma samples reads the pair it
+// lies in and the next, so two texels give both lumas and both chroma
+// samples. The next pair of the last one is the last pair itself (an odd
+// width's last pair holds one pixel). Texture coordinates are in units of
+// half a pair, as the uniforms give them.
 inline constexpr ShaderText k422ConversionText{
     R"glsl(
 varying vec2 quadTextureStep;
@@ -146,14 +165,15 @@ vec4 PairAt(float pair, float y) {
     return PairSamples(texture2D(videoTexture, centre * quadTextureStep * quadNormalizedSize));
 }
 void main() {
-    vec2 p = PictureCoordinates() * quadNormalizedSize * quadInverseTextureStep *
-             quadInverseNormalizedSize;
+    vec2 p = clamp(PictureCoordinates() * quadNormalizedSize * quadInverseTextureStep *
+                       quadInverseNormalizedSize,
+                   vec2(0.5), quadInverseTextureStep - 0.5);
     float lastPair = floor((quadInverseTextureStep.x - 1.0) * 0.5);
     float c = (p.x - 0.5) * 0.5;
     float pair = floor(c);
     float uvBlend = c - pair;
     float yBlend = fract(uvBlend * 2.0);
-    vec4 a = PairAt(min(pair, lastPair), p.y);
+    vec4 a = PairAt(pair, p.y);
     vec4 b = PairAt(min(pair + 1.0, lastPair), p.y);
     bool firstHalf = uvBlend < 0.5;
     float y = mix(firstHalf ? a.y : a.w, firstHalf ? a.w : b.y, yBlend);
@@ -274,6 +294,88 @@ void HandOnFormatUniforms() {
 )glsl",
                                                       {"inverseTextureStep"},
                                                       ShaderStage::kVertex};
+
+// The uniforms of the bilinear-chroma programs, handed on: the picture
+// coordinates of kPictureCoordinatesText mapped to chroma texture
+// coordinates (display/ChromaSampling.h), per vertex, since the map is
+// affine, and the clamp. Frame pictures use the first two components.
+inline constexpr ShaderText kBilinearChromaVertexText{
+    R"glsl(
+uniform vec2 chromaScale;
+uniform vec3 chromaOffset;
+uniform vec2 chromaLimit;
+varying vec3 quadChroma;
+varying vec2 quadChromaLimit;
+void HandOnChroma() {
+    vec2 picture = vec2(gl_MultiTexCoord0.x, 1.0 - gl_MultiTexCoord0.y);
+    quadChroma = vec3(picture * chromaScale + chromaOffset.xy,
+                      picture.y * chromaScale.y + chromaOffset.z);
+    quadChromaLimit = chromaLimit;
+}
+)glsl",
+    {"chromaScale", "chromaOffset", "chromaLimit"},
+    ShaderStage::kVertex};
+
+// The format uniforms of the bilinear-chroma frame pictures.
+inline constexpr ShaderText kBilinearChromaFrameVertexText{R"glsl(
+void HandOnChroma();
+void HandOnFormatUniforms() {
+    HandOnChroma();
+}
+)glsl",
+                                                           {},
+                                                           ShaderStage::kVertex};
+
+// The format uniforms of the bilinear-chroma field pictures.
+inline constexpr ShaderText kBilinearChromaFieldVertexText{R"glsl(
+uniform vec2 inverseTextureStep;
+varying vec2 quadInverseTextureStep;
+void HandOnChroma();
+void HandOnFormatUniforms() {
+    quadInverseTextureStep = inverseTextureStep;
+    HandOnChroma();
+}
+)glsl",
+                                                           {"inverseTextureStep"},
+                                                           ShaderStage::kVertex};
+
+// Planar 4:2:0 frame pictures with chroma read linearly at its siting; the
+// chroma textures are filtered linearly. Reads stop at the last sample's
+// centre, where clamping to the edge does not reach a padded texture's.
+inline constexpr ShaderText kBilinearChromaPlanarText{R"glsl(
+varying vec3 quadChroma;
+varying vec2 quadChromaLimit;
+void main() {
+    vec2 p = PictureCoordinates();
+    vec2 c = min(quadChroma.xy, quadChromaLimit);
+    float y = texture2D(videoTexture, p).r;
+    float u = texture2D(uTexture, c).r;
+    float v = texture2D(vTexture, c).r;
+    gl_FragColor = vec4(ApplyMatrix(vec3(y, u, v)), 1.0);
+}
+)glsl",
+                                                      {}};
+
+// Planar 4:2:0 field pictures with chroma read linearly at its siting
+// within each field: odd picture rows belong to the second field.
+inline constexpr ShaderText kBilinearChromaAltFieldPlanarText{
+    R"glsl(
+varying vec2 quadInverseTextureStep;
+varying vec3 quadChroma;
+varying vec2 quadChromaLimit;
+uniform sampler2D uAltFieldTexture;
+uniform sampler2D vAltFieldTexture;
+void main() {
+    vec2 p = PictureCoordinates();
+    bool odd = floor(fract(p.y * quadInverseTextureStep.y * 0.5) * 2.0) != 0.0;
+    vec2 c = min(vec2(quadChroma.x, odd ? quadChroma.z : quadChroma.y), quadChromaLimit);
+    float y = texture2D(videoTexture, p).r;
+    float u = odd ? texture2D(uAltFieldTexture, c).r : texture2D(uTexture, c).r;
+    float v = odd ? texture2D(vAltFieldTexture, c).r : texture2D(vTexture, c).r;
+    gl_FragColor = vec4(ApplyMatrix(vec3(y, u, v)), 1.0);
+}
+)glsl",
+    {"uAltFieldTexture", "vAltFieldTexture"}};
 
 // The transparency checkerboard: cells of 1 / inScale pixels, shifted by
 // inOffset so that a cell boundary falls on the painted rectangle's edges;

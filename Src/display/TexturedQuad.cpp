@@ -28,13 +28,16 @@ void FlipVertically(ZL::ParamRect<float>& rect) {
 // The plan's filter on every texture of state, except that a texture whose
 // texels land one on each pixel is read nearest: linear filtering would
 // give the same pixels at a higher cost (the chroma planes of a picture
-// reduced by two, for one).
+// reduced by two, for one); and that bilinear chroma reads every texture
+// after the luma linearly.
 void SetFilters(const DrawState& state, const QuadPlan& plan) {
     for (size_t unit = 0; unit < state.textures.size(); ++unit) {
         const Texture& texture = *state.textures[unit];
         const bool nearest =
-            plan.nearest || MapsTexelToPixel(texture.width, texture.height, plan.texture,
-                                             plan.viewport.Width(), plan.viewport.Height());
+            (unit > 0 && plan.bilinearChroma)
+                ? false
+                : plan.nearest || MapsTexelToPixel(texture.width, texture.height, plan.texture,
+                                                   plan.viewport.Width(), plan.viewport.Height());
         const GLint filter = nearest ? GL_NEAREST : GL_LINEAR;
         glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(unit));
         glBindTexture(GL_TEXTURE_2D, texture.name);
@@ -76,7 +79,8 @@ const OpenGLShader* Find(const ShaderTable& table, qrvmediatypes::PixelFormat fo
 QuadPlan PlanTexturedQuad(ZL::ParamRect<CRect> bounds, qrvmediatypes::PixelAspectRatio aspect,
                           qrvmediatypes::PixelFormat format, ZL::ParamRect<CRect> viewport,
                           ZL::ParamRect<float> sourceRect, ZL::ParamRect<float> destRect,
-                          bool converted, const OpenGLContext& context) {
+                          qrvmediatypes::RenderQuality quality, bool converted,
+                          const OpenGLContext& context) {
     const int width = viewport.Width(), height = viewport.Height();
     const ZL::ParamRect<CRect> destination = DestinationPixels(destRect, width, height);
     QuadPlan plan;
@@ -91,6 +95,8 @@ QuadPlan PlanTexturedQuad(ZL::ParamRect<CRect> bounds, qrvmediatypes::PixelAspec
     plan.unscaled = IsFullRectangle(sourceRect) && plan.viewport.Width() == bounds.Width() &&
                     plan.viewport.Height() == bounds.Height();
     plan.blend = qrvmediatypes::IsBlended(format) && !IsDevicePixelFormat(format);
+    plan.bilinearChroma =
+        qrvmediatypes::IsPlanar420(format) && quality >= qrvmediatypes::kRenderQuality_High;
     if (converted || qrvmediatypes::IsPacked444BottomUp(format)) FlipVertically(plan.texture);
     if (!qrvmediatypes::IsPacked422(format)) {
         const ZL::ParamRect<CRect> texture = context.GetTextureRect(bounds);
@@ -103,17 +109,21 @@ QuadPlan PlanTexturedQuad(ZL::ParamRect<CRect> bounds, qrvmediatypes::PixelAspec
 }
 
 void DrawTexturedQuad(const ZL::InterfaceRef<FK::IVideoFrame>& frame, ZL::ParamRect<CRect> viewport,
-                      ZL::ParamRect<float> sourceRect, const DrawState& state,
-                      ZL::ParamRect<float> destRect, const ShaderTables& shaders,
-                      const OpenGLContext& context) {
+                      ZL::ParamRect<float> sourceRect, qrvmediatypes::RenderQuality quality,
+                      const DrawState& state, ZL::ParamRect<float> destRect,
+                      const ShaderTables& shaders, const OpenGLContext& context) {
     const ZL::ParamRect<CRect> bounds = frame->GetBounds();
     const qrvmediatypes::PixelFormat format = frame->GetPixelFormat();
     const OpenGLShader* conversion = Find(shaders.conversions, format);
     const bool converted = conversion != nullptr;
-    const QuadPlan plan = PlanTexturedQuad(bounds, frame->GetPixelAspectRatio(), format, viewport,
-                                           sourceRect, destRect, converted, context);
+    QuadPlan plan = PlanTexturedQuad(bounds, frame->GetPixelAspectRatio(), format, viewport,
+                                     sourceRect, destRect, quality, converted, context);
+    const OpenGLShader* bilinear =
+        plan.bilinearChroma ? Find(shaders.bilinearChroma, format) : nullptr;
+    plan.bilinearChroma = bilinear != nullptr;
     const OpenGLShader* unscaled = plan.unscaled ? Find(shaders.unscaled, format) : nullptr;
-    const OpenGLShader* shader = unscaled    ? unscaled
+    const OpenGLShader* shader = bilinear    ? bilinear
+                                 : unscaled  ? unscaled
                                  : converted ? conversion
                                              : Find(shaders.copies, format);
     const int width = viewport.Width(), height = viewport.Height();
@@ -126,7 +136,7 @@ void DrawTexturedQuad(const ZL::InterfaceRef<FK::IVideoFrame>& frame, ZL::ParamR
     if (shader) {
         const GLuint program = shader->GetProgram();
         glUseProgram(program);
-        SetFrameUniforms(program, format, bounds, context);
+        SetFrameUniforms(program, format, bounds, state, context);
     }
     DrawQuad(plan.texture, width, height);
     if (shader) glUseProgram(0);

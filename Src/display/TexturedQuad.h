@@ -5,6 +5,7 @@
 #include "ZL/Param.h"
 #include "display/DrawState.h"
 #include "display/ShaderTable.h"
+#include "qrvmediatypes/RenderQuality.h"
 
 namespace LP {
 
@@ -21,6 +22,9 @@ struct QuadPlan {
     // The whole frame lands on as many pixels as it has: each pixel centre
     // is a sample position.
     bool unscaled = false;
+    // Planar chroma is read linearly at its siting, by the format's
+    // bilinear-chroma program, with every chroma texture filtered linearly.
+    bool bilinearChroma = false;
 };
 
 // For frame bounds and aspect of a frame of format shown from sourceRect
@@ -28,19 +32,23 @@ struct QuadPlan {
 // by the pixel aspect for full sources), nearest filtering when shown 1:1
 // or magnified and linear when reduced, blending for formats with alpha,
 // the texture rectangle flipped for the texture's row order and scaled for
-// padded textures. converted tells whether a conversion program draws it.
+// padded textures, and bilinear chroma for planar 4:2:0 formats from
+// kRenderQuality_High up. converted tells whether a conversion program
+// draws it.
 QuadPlan PlanTexturedQuad(ZL::ParamRect<CRect> bounds, qrvmediatypes::PixelAspectRatio aspect,
                           qrvmediatypes::PixelFormat format, ZL::ParamRect<CRect> viewport,
                           ZL::ParamRect<float> sourceRect, ZL::ParamRect<float> destRect,
-                          bool converted, const OpenGLContext& context);
+                          qrvmediatypes::RenderQuality quality, bool converted,
+                          const OpenGLContext& context);
 
 // Draws the host frame's textures of state as planned above, with the
 // format's conversion program (and its uniforms) when there is one (its
-// unscaled variant for an unscaled quad when there is one), else its copy
-// program when there is one, else fixed-function texturing.
+// bilinear-chroma variant when planned, or its unscaled variant for an
+// unscaled quad, when there is one), else its copy program when there is
+// one, else fixed-function texturing.
 void DrawTexturedQuad(const ZL::InterfaceRef<FK::IVideoFrame>& frame, ZL::ParamRect<CRect> viewport,
-                      ZL::ParamRect<float> sourceRect, const DrawState& state,
-                      ZL::ParamRect<float> destRect, const ShaderTables& shaders,
-                      const OpenGLContext& context);
+                      ZL::ParamRect<float> sourceRect, qrvmediatypes::RenderQuality quality,
+                      const DrawState& state, ZL::ParamRect<float> destRect,
+                      const ShaderTables& shaders, const OpenGLContext& context);
 
 }  // namespace LP

@@ -1,7 +1,7 @@
 // The GLSL pieces the frame programs are made of. A program is a list of
 // pieces that the compiler concatenates into one shader per stage; each
 // piece names the uniforms it declares. The programs themselves are rows of
-// display/FrameFamilies.h.
+// programs/FrameFamilies.h.
 //
 // Chroma of subsampled frames, and where its samples sit (in luma samples,
 // display/ChromaSampling.h holds the positions):
@@ -22,7 +22,7 @@
 // only mixes samples, so a flat area keeps its colour.
 #pragma once
 
-#include "display/ConstantList.h"
+#include "programs/ConstantList.h"
 
 namespace LP {
 

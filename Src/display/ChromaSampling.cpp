@@ -19,29 +19,28 @@ ChromaSiting ChromaSitingOf(qrvmediatypes::PixelFormat format) {
 
 ChromaCoordinates PlanChromaCoordinates(qrvmediatypes::PixelFormat format, TexelSize lumaTexture,
                                         TexelSize chromaPlane, TexelSize chromaTexture) {
-    // A luma sample's centre at texel edge coordinate X reads chroma at
+    // A luma sample's centre at texel coordinate X reads chroma at
     // (X + 0.5 - siting) / 2 in chroma texels; a field picture's row of
     // field f at frame coordinate Y is at (Y + 0.5 - f) / 2 of its field.
     const ChromaSiting siting = ChromaSitingOf(format);
-    const float chromaWidth = static_cast<float>(chromaTexture.width);
-    const float chromaHeight = static_cast<float>(chromaTexture.height);
     ChromaCoordinates coordinates;
-    coordinates.scale[0] = lumaTexture.width / (kSubsampling * chromaWidth);
-    coordinates.offset[0] = (0.5f - siting.x) / (kSubsampling * chromaWidth);
+    coordinates.scale[0] = lumaTexture.width / kSubsampling;
+    coordinates.offset[0] = (0.5f - siting.x) / kSubsampling;
     if (qrvmediatypes::IsFieldPicture(format)) {
         const float rowsPerChromaRow = 2.0f * kSubsampling;
-        coordinates.scale[1] = lumaTexture.height / (rowsPerChromaRow * chromaHeight);
+        coordinates.scale[1] = lumaTexture.height / rowsPerChromaRow;
         for (int field = 0; field < 2; ++field) {
-            coordinates.offset[1 + field] = (1.5f - static_cast<float>(field) - 2.0f * siting.y) /
-                                            (rowsPerChromaRow * chromaHeight);
+            coordinates.offset[1 + field] =
+                (1.5f - static_cast<float>(field) - 2.0f * siting.y) / rowsPerChromaRow;
         }
     } else {
-        coordinates.scale[1] = lumaTexture.height / (kSubsampling * chromaHeight);
-        coordinates.offset[1] = (0.5f - siting.y) / (kSubsampling * chromaHeight);
+        coordinates.scale[1] = lumaTexture.height / kSubsampling;
+        coordinates.offset[1] = (0.5f - siting.y) / kSubsampling;
         coordinates.offset[2] = coordinates.offset[1];
     }
-    coordinates.limit = {(chromaPlane.width - 0.5f) / chromaWidth,
-                         (chromaPlane.height - 0.5f) / chromaHeight};
+    coordinates.limit = {chromaPlane.width - 0.5f, chromaPlane.height - 0.5f};
+    coordinates.texel = {1.0f / static_cast<float>(chromaTexture.width),
+                         1.0f / static_cast<float>(chromaTexture.height)};
     return coordinates;
 }
 

@@ -30,15 +30,17 @@ struct TexelSize {
 };
 
 // Affine maps from the picture coordinates of a quad (x right, y down, 0..1
-// over the luma texture) to chroma texture coordinates, and the clamp that
-// keeps bilinear reads off a padded texture's unused texels.
+// over the luma texture) to chroma texel coordinates (texel i spans i to
+// i + 1), the clamp that keeps reads on the plane's samples, and the size
+// of one chroma texel in texture coordinates.
 struct ChromaCoordinates {
     std::array<float, 2> scale{};
     // x; y of a frame picture's rows or a field picture's first-field
     // (even) rows; y of a field picture's second-field (odd) rows.
     std::array<float, 3> offset{};
-    // The texture coordinates of the last chroma sample's centre.
+    // The texel coordinates of the last chroma sample's centre.
     std::array<float, 2> limit{};
+    std::array<float, 2> texel{};
 };
 
 // For a planar 4:2:0 format with luma textures of lumaTexture texels and

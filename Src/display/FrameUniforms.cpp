@@ -91,6 +91,7 @@ void SetChromaCoordinates(GLuint program, PixelFormat format, const DrawState& s
     SetVec2v(program, "chromaScale", coordinates.scale);
     SetVec3(program, "chromaOffset", coordinates.offset);
     SetVec2v(program, "chromaLimit", coordinates.limit);
+    SetVec2v(program, "chromaTexel", coordinates.texel);
 }
 
 void SetColourMatrix(GLuint program, PixelFormat format) {

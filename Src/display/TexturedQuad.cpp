@@ -28,16 +28,14 @@ void FlipVertically(ZL::ParamRect<float>& rect) {
 // The plan's filter on every texture of state, except that a texture whose
 // texels land one on each pixel is read nearest: linear filtering would
 // give the same pixels at a higher cost (the chroma planes of a picture
-// reduced by two, for one); and that bilinear chroma reads every texture
-// after the luma linearly.
+// reduced by two, for one); and that the bilinear-chroma programs read
+// every texture after the luma at texel centres, nearest.
 void SetFilters(const DrawState& state, const QuadPlan& plan) {
     for (size_t unit = 0; unit < state.textures.size(); ++unit) {
         const Texture& texture = *state.textures[unit];
-        const bool nearest =
-            (unit > 0 && plan.bilinearChroma)
-                ? false
-                : plan.nearest || MapsTexelToPixel(texture.width, texture.height, plan.texture,
-                                                   plan.viewport.Width(), plan.viewport.Height());
+        const bool nearest = plan.nearest || (unit > 0 && plan.bilinearChroma) ||
+                             MapsTexelToPixel(texture.width, texture.height, plan.texture,
+                                              plan.viewport.Width(), plan.viewport.Height());
         const GLint filter = nearest ? GL_NEAREST : GL_LINEAR;
         glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(unit));
         glBindTexture(GL_TEXTURE_2D, texture.name);

@@ -22,8 +22,8 @@ struct QuadPlan {
     // The whole frame lands on as many pixels as it has: each pixel centre
     // is a sample position.
     bool unscaled = false;
-    // Planar chroma is read linearly at its siting, by the format's
-    // bilinear-chroma program, with every chroma texture filtered linearly.
+    // Planar chroma is interpolated at its siting by the format's
+    // bilinear-chroma program, which reads the chroma textures nearest.
     bool bilinearChroma = false;
 };
 

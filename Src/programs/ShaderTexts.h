@@ -296,24 +296,28 @@ void HandOnFormatUniforms() {
                                                       ShaderStage::kVertex};
 
 // The uniforms of the bilinear-chroma programs, handed on: the picture
-// coordinates of kPictureCoordinatesText mapped to chroma texture
-// coordinates (display/ChromaSampling.h), per vertex, since the map is
-// affine, and the clamp. Frame pictures use the first two components.
+// coordinates of kPictureCoordinatesText mapped to chroma texel
+// coordinates, per vertex, since the map is affine; the last sample's
+// centre; one texel in texture coordinates. Frame pictures use the first
+// two components of quadChroma.
 inline constexpr ShaderText kBilinearChromaVertexText{
     R"glsl(
 uniform vec2 chromaScale;
 uniform vec3 chromaOffset;
 uniform vec2 chromaLimit;
+uniform vec2 chromaTexel;
 varying vec3 quadChroma;
 varying vec2 quadChromaLimit;
+varying vec2 quadChromaTexel;
 void HandOnChroma() {
     vec2 picture = vec2(gl_MultiTexCoord0.x, 1.0 - gl_MultiTexCoord0.y);
     quadChroma = vec3(picture * chromaScale + chromaOffset.xy,
                       picture.y * chromaScale.y + chromaOffset.z);
     quadChromaLimit = chromaLimit;
+    quadChromaTexel = chromaTexel;
 }
 )glsl",
-    {"chromaScale", "chromaOffset", "chromaLimit"},
+    {"chromaScale", "chromaOffset", "chromaLimit", "chromaTexel"},
     ShaderStage::kVertex};
 
 // The format uniforms of the bilinear-chroma frame pictures.
@@ -339,40 +343,57 @@ void HandOnFormatUniforms() {
                                                            {"inverseTextureStep"},
                                                            ShaderStage::kVertex};
 
-// Planar 4:2:0 frame pictures with chroma read linearly at its siting; the
-// chroma textures are filtered linearly. Reads stop at the last sample's
-// centre, where clamping to the edge does not reach a padded texture's.
+// Bilinear interpolation of chroma at texel coordinate c, clamped to the
+// plane's first and last sample centres, from the four nearest texels
+// read at their centres and mixed in floating point: a filtered read of
+// an 8-bit texture comes back rounded to 8 bits, which the colour matrix
+// would magnify to two steps.
+inline constexpr ShaderText kBilinearChromaText{R"glsl(
+varying vec2 quadChromaLimit;
+varying vec2 quadChromaTexel;
+vec2 ChromaAt(sampler2D u, sampler2D v, vec2 c) {
+    vec2 position = clamp(c, vec2(0.5), quadChromaLimit) - 0.5;
+    vec2 base = floor(position);
+    vec2 blend = position - base;
+    vec2 t0 = (base + 0.5) * quadChromaTexel;
+    vec2 t1 = t0 + quadChromaTexel;
+    vec2 c00 = vec2(texture2D(u, t0).r, texture2D(v, t0).r);
+    vec2 c10 = vec2(texture2D(u, vec2(t1.x, t0.y)).r, texture2D(v, vec2(t1.x, t0.y)).r);
+    vec2 c01 = vec2(texture2D(u, vec2(t0.x, t1.y)).r, texture2D(v, vec2(t0.x, t1.y)).r);
+    vec2 c11 = vec2(texture2D(u, t1).r, texture2D(v, t1).r);
+    return mix(mix(c00, c10, blend.x), mix(c01, c11, blend.x), blend.y);
+}
+)glsl",
+                                                {}};
+
+// Planar 4:2:0 frame pictures with chroma interpolated at its siting.
 inline constexpr ShaderText kBilinearChromaPlanarText{R"glsl(
 varying vec3 quadChroma;
-varying vec2 quadChromaLimit;
+vec2 ChromaAt(sampler2D u, sampler2D v, vec2 c);
 void main() {
     vec2 p = PictureCoordinates();
-    vec2 c = min(quadChroma.xy, quadChromaLimit);
     float y = texture2D(videoTexture, p).r;
-    float u = texture2D(uTexture, c).r;
-    float v = texture2D(vTexture, c).r;
-    gl_FragColor = vec4(ApplyMatrix(vec3(y, u, v)), 1.0);
+    gl_FragColor = vec4(ApplyMatrix(vec3(y, ChromaAt(uTexture, vTexture, quadChroma.xy))), 1.0);
 }
 )glsl",
                                                       {}};
 
-// Planar 4:2:0 field pictures with chroma read linearly at its siting
-// within each field: odd picture rows belong to the second field.
+// Planar 4:2:0 field pictures with chroma interpolated at its siting within
+// each field: odd picture rows belong to the second field.
 inline constexpr ShaderText kBilinearChromaAltFieldPlanarText{
     R"glsl(
 varying vec2 quadInverseTextureStep;
 varying vec3 quadChroma;
-varying vec2 quadChromaLimit;
 uniform sampler2D uAltFieldTexture;
 uniform sampler2D vAltFieldTexture;
+vec2 ChromaAt(sampler2D u, sampler2D v, vec2 c);
 void main() {
     vec2 p = PictureCoordinates();
     bool odd = floor(fract(p.y * quadInverseTextureStep.y * 0.5) * 2.0) != 0.0;
-    vec2 c = min(vec2(quadChroma.x, odd ? quadChroma.z : quadChroma.y), quadChromaLimit);
     float y = texture2D(videoTexture, p).r;
-    float u = odd ? texture2D(uAltFieldTexture, c).r : texture2D(uTexture, c).r;
-    float v = odd ? texture2D(vAltFieldTexture, c).r : texture2D(vTexture, c).r;
-    gl_FragColor = vec4(ApplyMatrix(vec3(y, u, v)), 1.0);
+    vec2 uv = odd ? ChromaAt(uAltFieldTexture, vAltFieldTexture, quadChroma.xz)
+                  : ChromaAt(uTexture, vTexture, quadChroma.xy);
+    gl_FragColor = vec4(ApplyMatrix(vec3(y, uv)), 1.0);
 }
 )glsl",
     {"uAltFieldTexture", "vAltFieldTexture"}};

@@ -150,37 +150,78 @@ TEST_F(PlayerTest, BuiltInClipSnapshotShowsTheBarsWithinOneStep) {
     EXPECT_EQ(number, 12);
 }
 
+// A clip made for the real-file test and what FFmpeg knows of its pictures.
+struct RealClip {
+    const char* name;
+    const char* file;
+    int width, height;
+    // ffmpeg arguments that make the clip.
+    std::string arguments;
+    // The file's matrix and range, and its chroma siting in the scaler's
+    // terms: sample 0's position in 1/256 of a luma sample.
+    const char* matrix;
+    int chromaX, chromaY;
+};
+
+// Lossless test-pattern clips of any size, 4:2:0 at the siting given,
+// tagged BT.601 video range.
+std::string LosslessArguments(int width, int height, const char* siting) {
+    return "-f lavfi -i 'testsrc2=size=" + std::to_string(width) + "x" + std::to_string(height) +
+           ":rate=25,format=rgb24' -frames:v 10 -vf "
+           "'scale=out_color_matrix=bt601:out_range=tv,format=yuv420p' -c:v ffv1 "
+           "-colorspace bt470bg -color_range tv -chroma_sample_location " +
+           siting;
+}
+
+// FFmpeg's own conversion of the clip's picture 5 to RGB: bicubic, accurate
+// rounding, chroma interpolated over every pixel, with the file's matrix,
+// range and siting.
+std::string ReferenceArguments(const RealClip& clip, const std::string& path) {
+    return "-i '" + path + "' -vf 'select=eq(n\\,5),scale=flags=bicubic+accurate_rnd+" +
+           "full_chroma_int+full_chroma_inp:in_range=tv:in_color_matrix=" + clip.matrix +
+           ":in_h_chr_pos=" + std::to_string(clip.chromaX) +
+           ":in_v_chr_pos=" + std::to_string(clip.chromaY) +
+           "' -frames:v 1 -pix_fmt rgb24 -f rawvideo";
+}
+
 TEST_F(PlayerTest, RealFilesSnapshotMatchesFfmpegsOwnPicture) {
-    const struct {
-        const char* name;
-        const char* pixelFormat;
-        bool interlaced;
-    } kCases[] = {{"progressive 4:2:0", "yuv420p", false}, {"interlaced 4:2:2", "yuv422p", true}};
-    for (const auto& testCase : kCases) {
-        SCOPED_TRACE(testCase.name);
-        const std::string clip = mFolder.File(std::string(testCase.pixelFormat) + ".mpg");
-        ASSERT_TRUE(RunFfmpeg(
-            playtest::Mpeg2Arguments("352x288", testCase.pixelFormat, 10, testCase.interlaced),
-            clip));
-        const std::string reference = mFolder.File(std::string(testCase.pixelFormat) + ".rgb");
-        ASSERT_TRUE(RunFfmpeg("-i '" + clip +
-                                  "' -vf 'select=eq(n\\,5)' -frames:v 1 -pix_fmt rgb24 "
-                                  "-f rawvideo",
-                              reference));
+    constexpr int kLeft = 0, kCentre = 128, kMidway = 128, kCoSited = 0;
+    const std::string kMpeg2Tags = " -colorspace bt470bg -color_range tv";
+    const RealClip kClips[] = {
+        {"MPEG-2 video, 4:2:0", "yuv420p.mpg", 352, 288,
+         playtest::Mpeg2Arguments("352x288", "yuv420p", 10, false) + kMpeg2Tags, "bt601", kLeft,
+         kMidway},
+        {"MPEG-2 video, interlaced 4:2:2", "yuv422p.mpg", 352, 288,
+         playtest::Mpeg2Arguments("352x288", "yuv422p", 10, true) + kMpeg2Tags, "bt601", kLeft,
+         kCoSited},
+        {"centre-sited 854x480", "centre.mkv", 854, 480, LosslessArguments(854, 480, "center"),
+         "bt601", kCentre, kMidway},
+        {"left-sited 854x480", "left.mkv", 854, 480, LosslessArguments(854, 480, "left"), "bt601",
+         kLeft, kMidway},
+    };
+    for (const RealClip& clip : kClips) {
+        SCOPED_TRACE(clip.name);
+        const std::string path = mFolder.File(clip.file);
+        ASSERT_TRUE(RunFfmpeg(clip.arguments, path));
+        const std::string reference = path + ".rgb";
+        ASSERT_TRUE(RunFfmpeg(ReferenceArguments(clip, path), reference));
         const std::string expected = playtest::ReadBytes(reference);
-        const std::string snapshot = mFolder.File(std::string(testCase.pixelFormat) + ".png");
-        PlayerProcess player({"--snapshot", snapshot, "--frame", "5", clip}, {Environment()});
+        const std::string snapshot = path + ".png";
+        PlayerProcess player({"--snapshot", snapshot, "--frame", "5", path}, {Environment()});
         const auto status = player.Wait(kRunLimit);
         ASSERT_TRUE(status);
         ASSERT_EQ(*status, 0) << player.Stderr();
         const playtest::RgbPicture image = playtest::ReadPng(snapshot);
-        ASSERT_EQ(image.width, 352);
-        ASSERT_EQ(image.height, 288);
+        ASSERT_EQ(image.width, clip.width);
+        ASSERT_EQ(image.height, clip.height);
         ASSERT_EQ(expected.size(), image.rgb.size());
-        double difference = 0;
+        std::array<double, 3> difference{};
         for (std::size_t i = 0; i < image.rgb.size(); ++i)
-            difference += std::abs(image.rgb[i] - static_cast<std::uint8_t>(expected[i]));
-        EXPECT_LT(difference / image.rgb.size(), 3.0) << "mean difference per sample";
+            difference[i % 3] += std::abs(image.rgb[i] - static_cast<std::uint8_t>(expected[i]));
+        const double samples = static_cast<double>(image.rgb.size() / 3);
+        for (int channel = 0; channel < 3; ++channel)
+            EXPECT_LE(difference[channel] / samples, 2.0) << "mean difference of channel "
+                                                          << "RGB"[channel];
     }
 }
 

@@ -153,8 +153,12 @@ void FrameDisplay::DrawFrames(std::vector<FrameDrawRequest>& requests,
 
 bool FrameDisplay::DrawLayer(const FrameDrawRequest& layer, ZL::ParamRect<CRect> viewport) {
     DrawState state;
-    const TextureTargets targets{*mContext, mDevice, SourceOf(mTexturePool),
-                                 SourceOf(mPlaneTexturePool), SourceOf(mBufferPool)};
+    const TextureTargets targets{*mContext,
+                                 mDevice,
+                                 SourceOf(mTexturePool),
+                                 SourceOf(mPlaneTexturePool),
+                                 SourceOf(mBufferPool),
+                                 &mPairRows};
     const std::int32_t result =
         IsDevicePixelFormat(layer.frame->GetPixelFormat())
             ? UploadDeviceFrameTexture(layer.frame, state, layer.quality, targets)

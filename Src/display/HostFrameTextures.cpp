@@ -1,6 +1,7 @@
 // Texture uploads of host frames: packed, planar and single-field.
 #include "display/HostFrameTextures.h"
 
+#include <algorithm>
 #include <array>
 #include <optional>
 
@@ -13,6 +14,7 @@
 #include "display/TextureFormats.h"
 #include "display/TextureUpload.h"
 #include "qrvmediatypes/PixelFormatFlags.h"
+#include "qrvmediatypes/PixelFormats.h"
 
 namespace LP {
 namespace {
@@ -93,6 +95,54 @@ std::int32_t UploadPlanar(Uploader& upload, std::array<Rows, 3> planes, PixelFor
     return result;
 }
 
+constexpr int kPairBytes = 4;
+constexpr int kPixelBytes = 2;
+constexpr unsigned char kZeroChroma = 128;
+
+// Where a pair's samples lie among its four bytes.
+struct PairOrder {
+    int firstLuma, u, secondLuma, v;
+};
+constexpr PairOrder kUYVYOrder{1, 0, 3, 2};
+constexpr PairOrder kYUYVOrder{0, 1, 2, 3};
+
+// Packed 4:2:2 rows whose step texel uploads cannot express, copied into
+// rows of whole pairs in memory: an odd width stored in exactly two bytes
+// a pixel ends each row with half a pair (its first luma and U), which is
+// completed with the V of the pair before (zero chroma when there is
+// none) and its own luma as the second.
+Rows WholePairRows(Rows rows, int width, int height, PairOrder order,
+                   std::vector<unsigned char>& memory) {
+    const int pairs = Packed422RowPairs(width);
+    const std::size_t rowBytes = static_cast<std::size_t>(pairs) * kPairBytes;
+    memory.resize(rowBytes * static_cast<std::size_t>(height));
+    const std::size_t stored = static_cast<std::size_t>(width) * kPixelBytes;
+    for (int y = 0; y < height; ++y) {
+        const unsigned char* from = rows.Skip(y).start;
+        unsigned char* to = memory.data() + rowBytes * static_cast<std::size_t>(y);
+        std::copy(from, from + stored, to);
+        if (width % 2 == 0) continue;
+        unsigned char* last = to + (pairs - 1) * kPairBytes;
+        last[order.v] = pairs > 1 ? last[order.v - kPairBytes] : kZeroChroma;
+        last[order.secondLuma] = last[order.firstLuma];
+    }
+    return {memory.data(), static_cast<std::int64_t>(rowBytes)};
+}
+
+// The rows texel uploads take from a packed 4:2:2 frame whose stored rows
+// are storedRowBytes long: its own when they hold whole pairs and the step
+// is a whole number of pairs, else copied into whole pairs when pairRows
+// is given and every pixel is stored.
+std::optional<Rows> PairRows(Rows rows, std::int64_t storedRowBytes, int width, int height,
+                             PixelFormat format, std::vector<unsigned char>* pairRows) {
+    const std::int64_t whole = static_cast<std::int64_t>(Packed422RowPairs(width)) * kPairBytes;
+    if (rows.rowBytes % kPairBytes == 0 && storedRowBytes >= whole) return rows;
+    if (!pairRows || storedRowBytes < static_cast<std::int64_t>(width) * kPixelBytes)
+        return std::nullopt;
+    const bool uyvy = format.layout == qrvmediatypes::kPixelFormat_UYVY_422_8u.layout;
+    return WholePairRows(rows, width, height, uyvy ? kUYVYOrder : kYUYVOrder, *pairRows);
+}
+
 }  // namespace
 
 void RequireHostFrameInterfaces(const ZL::InterfaceRef<FK::IVideoFrame>& frame) {
@@ -114,6 +164,7 @@ std::int32_t UploadHostFrameTextures(const ZL::InterfaceRef<FK::IVideoFrame>& fr
     const bool planar = qrvmediatypes::IsPlanar420(format);
 
     std::array<Rows, 3> planes{};
+    std::int64_t storedRowBytes = 0;
     if (planar) {
         if (!pixels || width <= 0 || height <= 0) return kPipelineFailure;
         const auto found = PlanesOf(pixels, format, width, height);
@@ -123,6 +174,7 @@ std::int32_t UploadHostFrameTextures(const ZL::InterfaceRef<FK::IVideoFrame>& fr
         const std::int32_t rowBytes = Require<FK::IPixelBufferLayout>(frame)->GetRowBytes();
         if (!pixels || width <= 0 || height <= 0) return kPipelineFailure;
         planes[0] = {static_cast<const unsigned char*>(pixels), rowBytes};
+        storedRowBytes = rowBytes;
     }
 
     if (const auto field = SelectedField(frame->GetFieldType(), fieldDisplay)) {
@@ -136,8 +188,12 @@ std::int32_t UploadHostFrameTextures(const ZL::InterfaceRef<FK::IVideoFrame>& fr
         return UploadPlanar(upload, planes, format, width, height);
     }
     Uploader upload(state, targets, targets.packed);
-    if (qrvmediatypes::IsPacked422(format))
-        return upload(planes[0], Packed422RowPairs(width), height, GL_BGRA);
+    if (qrvmediatypes::IsPacked422(format)) {
+        const auto rows =
+            PairRows(planes[0], storedRowBytes, width, height, format, targets.pairRows);
+        if (!rows) return kPipelineFailure;
+        return upload(*rows, Packed422RowPairs(width), height, GL_BGRA);
+    }
     if (qrvmediatypes::IsPacked444BottomUp(format))
         return upload(planes[0], width, height, GL_BGRA);
     return kPipelineFailure;

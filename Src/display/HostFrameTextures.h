@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "FK/IVideoFrame.h"
 #include "display/DrawState.h"
@@ -26,6 +27,9 @@ struct TextureTargets {
     // Pixel-unpack buffers (device frames of CUDA devices sharing with
     // OpenGL); may be empty elsewhere.
     BufferSource buffers;
+    // Memory, kept from frame to frame, for packed 4:2:2 rows that must be
+    // copied into whole pairs; without it such frames are refused.
+    std::vector<unsigned char>* pairRows = nullptr;
 };
 
 // Raises ZL::NullInterfaceException when the host frame has no host pixels
@@ -33,15 +37,18 @@ struct TextureTargets {
 void RequireHostFrameInterfaces(const ZL::InterfaceRef<FK::IVideoFrame>& frame);
 
 // Uploads the host frame's pixels into the textures its format needs,
-// appended to state in unit order: a packed 4:2:2 frame as byte pairs, any
-// other packed frame as four bytes a pixel, a planar frame as Y, U, V and,
-// for field pictures, the second field's U and V. With a single field
+// appended to state in unit order: a packed 4:2:2 frame as pixel pairs,
+// any other packed frame as four bytes a pixel, a planar frame as Y, U, V
+// and, for field pictures, the second field's U and V. With a single field
 // shown (fieldDisplay 0 or 1 on an interlaced frame) only that field's rows
-// are uploaded, at half height. Raises ZL::NullInterfaceException when the
-// frame has no host pixels or (packed) no row bytes; returns
-// kPipelineFailure for an empty or missing picture, rows shorter than the
-// picture or a format without textures, else the first failing upload's
-// code or 0.
+// are uploaded, at half height. A 4:2:2 frame whose row step is not a
+// whole number of pairs (an odd width stored in exactly two bytes a pixel)
+// is copied into targets.pairRows first, the last pixel's missing V taken
+// from the pair before it (zero chroma when there is none). Raises
+// ZL::NullInterfaceException when the frame has no host pixels or (packed)
+// no row bytes; returns kPipelineFailure for an empty or missing picture,
+// rows shorter than the picture or a format without textures, else the
+// first failing upload's code or 0.
 std::int32_t UploadHostFrameTextures(const ZL::InterfaceRef<FK::IVideoFrame>& frame,
                                      int fieldDisplay, DrawState& state,
                                      const TextureTargets& targets);

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "FK/FrameInterfaces.h"
 #include "display/ChromaSampling.h"
 #include "display/FrameDisplay.h"
 #include "display/GLTestContext.h"
@@ -156,6 +157,118 @@ TEST_F(ChromaReadBackTest, PlanarPicturesAtHighQualityMatchTheReferenceUpsampler
                 lptest::ExpectWithinOneStep(Draw(painter.Frame(), size.width, size.height, quality),
                                             ExpectedPlanar(format, size.width, size.height),
                                             size.width);
+            }
+        }
+    }
+}
+
+// A packed 4:2:2 frame of width x height pixels in memory of its own,
+// rowBytes from one row to the next, every row the same: luma samples that
+// change by large steps from pixel to pixel, and a chroma pair per two.
+class Packed422Frame
+    : public ZL::CountedObject<FK::IVideoFrame, FK::IHostPixelBuffer, FK::IPixelBufferLayout> {
+public:
+    static int Y(int x) { return (x * 53 + 16) % 256; }
+    static int U(int pair) { return (pair * 71 + 30) % 256; }
+    static int V(int pair) { return (pair * 97 + 200) % 256; }
+
+    static ZL::InterfaceRef<FK::IVideoFrame> Make(PixelFormat format, int width, int height,
+                                                  int rowBytes) {
+        return ZL::InterfaceRef<FK::IVideoFrame>(
+            new Packed422Frame(format, width, height, rowBytes));
+    }
+
+    ZL::ParamRect<CRect> GetBounds() const override { return {0, 0, mWidth, mHeight}; }
+    PixelAspectRatio GetPixelAspectRatio() const override { return {}; }
+    PixelFormat GetPixelFormat() const override { return mFormat; }
+    FieldType GetFieldType() const override { return kFieldType_Progressive; }
+    void SetFieldType(FieldType) override {}
+    FK::CarriedAttribute GetCarriedAttributeA() const override { return 0; }
+    void SetCarriedAttributeA(FK::CarriedAttribute) override {}
+    FK::CarriedAttribute GetCarriedAttributeB() const override { return 0; }
+    void SetCarriedAttributeB(FK::CarriedAttribute) override {}
+    std::int32_t CreateSimilarFrame(ZL::InterfaceRef<FK::IVideoFrame>&) override { return -1; }
+    void* GetPixels() const override { return const_cast<unsigned char*>(mBytes.data()); }
+    std::int32_t GetRowBytes() const override { return mRowBytes; }
+
+private:
+    Packed422Frame(PixelFormat format, int width, int height, int rowBytes)
+        : mFormat(format), mWidth(width), mHeight(height), mRowBytes(rowBytes) {
+        // Bytes past the stored pixels are 0xFF, so a read of them shows.
+        mBytes.assign(static_cast<std::size_t>(rowBytes) * height, 0xFF);
+        const bool uyvy = format.layout == kPixelFormat_UYVY_422_8u.layout;
+        for (int y = 0; y < height; ++y) {
+            unsigned char* row = mBytes.data() + static_cast<std::size_t>(y) * rowBytes;
+            for (int x = 0; x < width; ++x) {
+                const int pair = x / 2;
+                const int chroma = x % 2 == 0 ? U(pair) : V(pair);
+                row[2 * x + (uyvy ? 1 : 0)] = static_cast<unsigned char>(Y(x));
+                row[2 * x + (uyvy ? 0 : 1)] = static_cast<unsigned char>(chroma);
+            }
+            // An odd width's last pair, where the row has room for it: its
+            // V, and its own luma again.
+            if (width % 2 == 1 && rowBytes >= 2 * width + 2) {
+                row[2 * width + (uyvy ? 1 : 0)] = static_cast<unsigned char>(Y(width - 1));
+                row[2 * width + (uyvy ? 0 : 1)] = static_cast<unsigned char>(V(width / 2));
+            }
+        }
+    }
+
+    PixelFormat mFormat;
+    int mWidth, mHeight, mRowBytes;
+    std::vector<unsigned char> mBytes;
+};
+
+// The frame above shown over target pixels scale times its size: luma
+// and chroma interpolated linearly at each target pixel's centre, chroma
+// sample k at luma sample 2k. An odd width's last pixel stored in two
+// bytes has no V of its own and takes the pair's before it (zero chroma
+// without one).
+std::vector<RGBA> Expected422(PixelFormat format, int width, int height, int rowBytes, int scale) {
+    const int pairs = (width + 1) / 2;
+    const bool lastPairStored = rowBytes >= 4 * pairs;
+    const auto v = [&](int pair) {
+        if (2 * pair + 1 < width || lastPairStored)
+            return static_cast<double>(Packed422Frame::V(pair));
+        return pair > 0 ? Packed422Frame::V(pair - 1) : 128.0;
+    };
+    std::vector<RGBA> row;
+    for (int x = 0; x < width * scale; ++x) {
+        const double at = (x + 0.5) / scale - 0.5;
+        const double luma = lptest::LinearAt(Packed422Frame::Y, width, 0.0, 1.0, at);
+        const double u = lptest::LinearAt(Packed422Frame::U, pairs, 0.0, 2.0, at);
+        row.push_back(ReferenceRGB(luma, u, lptest::LinearAt(v, pairs, 0.0, 2.0, at), format));
+    }
+    std::vector<RGBA> pixels;
+    for (int y = 0; y < height * scale; ++y) pixels.insert(pixels.end(), row.begin(), row.end());
+    return pixels;
+}
+
+TEST_F(ChromaReadBackTest, Packed422PicturesRepeatTheirEdgePixelsAndAcceptRowsOfTwoBytesAPixel) {
+    constexpr int kHeight = 2;
+    const struct {
+        const char* name;
+        int width, rowBytes;
+    } cases[] = {
+        {"whole pairs", 8, 32},
+        {"an odd width with its last pair stored", 7, 16},
+        {"an odd width in two bytes a pixel", 7, 14},
+        {"one pixel in two bytes", 1, 2},
+        {"three pixels in two bytes each", 3, 6},
+        {"whole pairs a step of half a pair apart", 6, 14},
+    };
+    for (const PixelFormat format : {kPixelFormat_UYVY_422_8u, kPixelFormat_YUYV_422_8u_709}) {
+        for (const auto& c : cases) {
+            // 1:1 draws with the program for unscaled quads; enlarged, the
+            // first and last pixels cover more than half a pixel's width
+            // beyond the outermost sample centres.
+            for (const int scale : {1, 4}) {
+                SCOPED_TRACE(std::string(format == kPixelFormat_UYVY_422_8u ? "UYVY " : "YUYV ") +
+                             c.name + ", scale " + std::to_string(scale));
+                const auto frame = Packed422Frame::Make(format, c.width, kHeight, c.rowBytes);
+                lptest::ExpectWithinOneStep(
+                    Draw(frame, c.width * scale, kHeight * scale, kRenderQuality_High),
+                    Expected422(format, c.width, kHeight, c.rowBytes, scale), c.width * scale);
             }
         }
     }

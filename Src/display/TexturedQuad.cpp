@@ -80,7 +80,7 @@ QuadPlan PlanTexturedQuad(ZL::ParamRect<CRect> bounds, qrvmediatypes::PixelAspec
     const int width = viewport.Width(), height = viewport.Height();
     const ZL::ParamRect<CRect> destination = DestinationPixels(destRect, width, height);
     QuadPlan plan;
-    plan.viewport = CalculateViewportRect(bounds, aspect, destination, sourceRect);
+    plan.viewport = FitFrameInView(bounds, aspect, destination, sourceRect);
     // A frame shown whole at its own size maps texel to pixel; anything
     // else (a crop even at the frame's size included) shows sourceRect.
     plan.texture = kFullRectangle;

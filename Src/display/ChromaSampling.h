@@ -4,6 +4,7 @@
 
 #include <array>
 
+#include "display/FrameLayouts.h"
 #include "qrvmediatypes/PixelFormat.h"
 
 namespace LP {
@@ -35,21 +36,24 @@ struct TexelSize {
 // of one chroma texel in texture coordinates.
 struct ChromaCoordinates {
     std::array<float, 2> scale{};
-    // x; y of a frame picture's rows or a field picture's first-field
-    // (even) rows; y of a field picture's second-field (odd) rows.
+    // x; y of the rows of a progressive picture or of a field picture's
+    // first field (even rows); y of a field picture's second-field rows.
     std::array<float, 3> offset{};
     // The texel coordinates of the last chroma sample's centre.
     std::array<float, 2> limit{};
     std::array<float, 2> texel{};
 };
 
-// For a planar 4:2:0 format with luma textures of lumaTexture texels and
-// chroma planes of chromaPlane samples in textures of chromaTexture
-// texels: the coordinates at which a luma sample's centre reads chroma
-// interpolated at the format's siting. Within a field picture each field
-// is a picture of its own: its luma rows are every other row and its
-// chroma its own plane.
-ChromaCoordinates PlanChromaCoordinates(qrvmediatypes::PixelFormat format, TexelSize lumaTexture,
-                                        TexelSize chromaPlane, TexelSize chromaTexture);
+// For a planar 4:2:0 format whose texture set (display/FrameLayouts.h)
+// has a luma texture of lumaTexture texels and chroma textures of
+// chromaTexture texels holding chromaPicture samples: the coordinates at
+// which a luma sample's centre reads chroma interpolated at the format's
+// siting. When the set's rows interleave both fields (four picture rows a
+// chroma row), each field is a picture of its own, its rows every other
+// row; a field shown alone of a frame picture (one chroma row a row) takes
+// the chroma row of its row. All zero for a set without chroma.
+ChromaCoordinates PlanChromaCoordinates(qrvmediatypes::PixelFormat format, const TextureSet& set,
+                                        TexelSize lumaTexture, TexelSize chromaPicture,
+                                        TexelSize chromaTexture);
 
 }  // namespace LP

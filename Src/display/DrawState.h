@@ -12,6 +12,8 @@
 
 namespace LP {
 
+struct TextureSet;
+
 class DrawState {
 public:
     // Reads useCLEventSync from the current context's extensions and the
@@ -34,6 +36,9 @@ public:
     // The context lists "GL_ARB_cl_event" and "LP.disable_GL_ARB_cl_event"
     // is not "true".
     bool useCLEventSync = false;
+    // The rules a host frame's textures were made by, in unit order; null
+    // for device frames.
+    const TextureSet* textureSet = nullptr;
 };
 
 // Test seam: where DrawState reads the context's extension list, for

@@ -1,19 +1,19 @@
-// Texture uploads of host frames: packed, planar and single-field.
+// Texture uploads of host frames, as the layout table describes them.
 #include "display/HostFrameTextures.h"
 
 #include <algorithm>
 #include <array>
 #include <optional>
+#include <vector>
 
 #include "FK/FrameInterfaces.h"
 #include "PX/RCPixelFormat.h"
 #include "RC/RasterCore.h"
 #include "ZL/Exception.h"
 #include "display/FieldSelection.h"
+#include "display/FrameLayouts.h"
 #include "display/PipelineResult.h"
-#include "display/TextureFormats.h"
 #include "display/TextureUpload.h"
-#include "qrvmediatypes/PixelFormatFlags.h"
 #include "qrvmediatypes/PixelFormats.h"
 
 namespace LP {
@@ -21,13 +21,14 @@ namespace {
 
 using qrvmediatypes::PixelFormat;
 
-// The rows of one texture: its first stored row and the step to the next.
+// The stored rows of one plane: its first row and the step to the next.
 struct Rows {
     const unsigned char* start = nullptr;
     std::int64_t rowBytes = 0;
 
-    Rows Skip(int rows) const { return {start + rows * rowBytes, rowBytes}; }
-    Rows EveryOther() const { return {start, rowBytes * 2}; }
+    Rows Select(const RowSpan& span) const {
+        return {start + span.first * rowBytes, rowBytes * span.step};
+    }
 };
 
 template <typename Interface>
@@ -37,8 +38,8 @@ ZL::InterfaceRef<Interface> Require(const ZL::InterfaceRef<FK::IVideoFrame>& fra
     return answer;
 }
 
-std::optional<std::array<Rows, 3>> PlanesOf(void* pixels, PixelFormat format, int width,
-                                            int height) {
+std::optional<std::array<Rows, 3>> RasterPlanes(void* pixels, PixelFormat format, int width,
+                                                int height) {
     std::array<void*, 3> planes{};
     std::array<std::int32_t, 3> rowBytes{};
     if (RC_GetPlanarBuffers(pixels, PX::BEPixelFormatToRCPixelFormat(format), width, height,
@@ -52,47 +53,19 @@ std::optional<std::array<Rows, 3>> PlanesOf(void* pixels, PixelFormat format, in
     return rows;
 }
 
-// The frame's rows as the chosen field shows them: every other stored row,
-// from the first one of the field.
-Rows FieldRows(Rows rows, int field, bool bottomUp) {
-    const bool startsOneLater = (field == kUpperField) == bottomUp;
-    return (startsOneLater ? rows.Skip(1) : rows).EveryOther();
-}
-
-class Uploader {
-public:
-    Uploader(DrawState& state, const TextureTargets& targets, const TextureSource& source)
-        : mState(state), mTargets(targets), mSource(source) {}
-
-    std::int32_t operator()(Rows rows, int width, int height, GLenum format) {
-        const UploadSource pixels{nullptr, rows.start, rows.rowBytes};
-        return UploadTexture(mState, mTargets.device, mTargets.context, mSource, pixels,
-                             ZL::ParamRect<CRect>(0, 0, width, height), format, GL_UNSIGNED_BYTE);
-    }
-
-private:
-    DrawState& mState;
-    const TextureTargets& mTargets;
-    const TextureSource& mSource;
-};
-
-std::int32_t UploadPlanar(Uploader& upload, std::array<Rows, 3> planes, PixelFormat format,
-                          int width, int height) {
-    std::int32_t result = upload(planes[0], width, height, GL_LUMINANCE);
-    if (result < 0) return result;
-    if (!qrvmediatypes::IsFieldPicture(format)) {
-        for (int plane = 1; plane < 3 && result >= 0; ++plane)
-            result = upload(planes[plane], width / 2, height / 2, GL_LUMINANCE);
-        return result;
-    }
-    // Even chroma rows belong to the first field, odd ones to the second.
-    const Rows fieldChroma[] = {planes[1].EveryOther(), planes[2].EveryOther(),
-                                planes[1].Skip(1).EveryOther(), planes[2].Skip(1).EveryOther()};
-    for (const Rows& rows : fieldChroma) {
-        if (result < 0) break;
-        result = upload(rows, width / 2, height / 4, GL_LUMINANCE);
-    }
-    return result;
+// The frame's planes by the layout's source; empty when the frame has no
+// picture or its pixels cannot be found.
+std::optional<std::array<Rows, 3>> PlanesOf(const ZL::InterfaceRef<FK::IVideoFrame>& frame,
+                                            const FrameLayout& layout) {
+    void* pixels = Require<FK::IHostPixelBuffer>(frame)->GetPixels();
+    const ZL::ParamRect<CRect> bounds = frame->GetBounds();
+    std::int32_t rowBytes = 0;
+    if (layout.source == PixelSource::kRows)
+        rowBytes = Require<FK::IPixelBufferLayout>(frame)->GetRowBytes();
+    if (!pixels || bounds.Width() <= 0 || bounds.Height() <= 0) return std::nullopt;
+    if (layout.source == PixelSource::kRasterPlanes)
+        return RasterPlanes(pixels, frame->GetPixelFormat(), bounds.Width(), bounds.Height());
+    return std::array<Rows, 3>{Rows{static_cast<const unsigned char*>(pixels), rowBytes}};
 }
 
 constexpr int kPairBytes = 4;
@@ -106,19 +79,19 @@ struct PairOrder {
 constexpr PairOrder kUYVYOrder{1, 0, 3, 2};
 constexpr PairOrder kYUYVOrder{0, 1, 2, 3};
 
-// Packed 4:2:2 rows whose step texel uploads cannot express, copied into
+// count rows of a packed 4:2:2 picture width pixels wide, copied into
 // rows of whole pairs in memory: an odd width stored in exactly two bytes
 // a pixel ends each row with half a pair (its first luma and U), which is
 // completed with the V of the pair before (zero chroma when there is
 // none) and its own luma as the second.
-Rows WholePairRows(Rows rows, int width, int height, PairOrder order,
+Rows WholePairRows(const Rows& rows, int width, int count, PairOrder order,
                    std::vector<unsigned char>& memory) {
-    const int pairs = Packed422RowPairs(width);
+    const int pairs = (width + 1) / 2;
     const std::size_t rowBytes = static_cast<std::size_t>(pairs) * kPairBytes;
-    memory.resize(rowBytes * static_cast<std::size_t>(height));
+    memory.resize(rowBytes * static_cast<std::size_t>(count));
     const std::size_t stored = static_cast<std::size_t>(width) * kPixelBytes;
-    for (int y = 0; y < height; ++y) {
-        const unsigned char* from = rows.Skip(y).start;
+    for (int y = 0; y < count; ++y) {
+        const unsigned char* from = rows.start + y * rows.rowBytes;
         unsigned char* to = memory.data() + rowBytes * static_cast<std::size_t>(y);
         std::copy(from, from + stored, to);
         if (width % 2 == 0) continue;
@@ -129,18 +102,35 @@ Rows WholePairRows(Rows rows, int width, int height, PairOrder order,
     return {memory.data(), static_cast<std::int64_t>(rowBytes)};
 }
 
-// The rows texel uploads take from a packed 4:2:2 frame whose stored rows
-// are storedRowBytes long: its own when they hold whole pairs and the step
-// is a whole number of pairs, else copied into whole pairs when pairRows
-// is given and every pixel is stored.
-std::optional<Rows> PairRows(Rows rows, std::int64_t storedRowBytes, int width, int height,
+// The rows a pair-texel upload takes, of a packed 4:2:2 frame whose stored
+// rows are storedRowBytes long: the selected rows themselves when they
+// hold whole pairs and their step is a whole number of pairs, else a copy
+// into whole pairs when pairRows is given and every pixel is stored.
+std::optional<Rows> PairRows(const Rows& rows, std::int64_t storedRowBytes, int width, int count,
                              PixelFormat format, std::vector<unsigned char>* pairRows) {
-    const std::int64_t whole = static_cast<std::int64_t>(Packed422RowPairs(width)) * kPairBytes;
+    const std::int64_t whole = static_cast<std::int64_t>((width + 1) / 2) * kPairBytes;
     if (rows.rowBytes % kPairBytes == 0 && storedRowBytes >= whole) return rows;
     if (!pairRows || storedRowBytes < static_cast<std::int64_t>(width) * kPixelBytes)
         return std::nullopt;
     const bool uyvy = format.layout == qrvmediatypes::kPixelFormat_UYVY_422_8u.layout;
-    return WholePairRows(rows, width, height, uyvy ? kUYVYOrder : kYUYVOrder, *pairRows);
+    return WholePairRows(rows, width, count, uyvy ? kUYVYOrder : kYUYVOrder, *pairRows);
+}
+
+std::int32_t UploadRule(const TextureRule& rule, const Rows& plane, const FrameLayout& layout,
+                        PixelFormat format, ZL::ParamRect<CRect> bounds, int field,
+                        DrawState& state, const TextureTargets& targets,
+                        const TextureSource& source) {
+    const int width = bounds.Width();
+    const RowSpan span =
+        SelectRows(rule.rows, rule.planeRows.Of(bounds.Height()), field, layout.order);
+    std::optional<Rows> rows = plane.Select(span);
+    if (layout.texelPerPair)
+        rows = PairRows(*rows, plane.rowBytes, width, span.count, format, targets.pairRows);
+    if (!rows) return kPipelineFailure;
+    const UploadSource pixels{nullptr, rows->start, rows->rowBytes};
+    return UploadTexture(state, targets.device, targets.context, source, pixels,
+                         ZL::ParamRect<CRect>(0, 0, rule.columns.Of(width), span.count),
+                         rule.format, rule.type);
 }
 
 }  // namespace
@@ -148,55 +138,37 @@ std::optional<Rows> PairRows(Rows rows, std::int64_t storedRowBytes, int width, 
 void RequireHostFrameInterfaces(const ZL::InterfaceRef<FK::IVideoFrame>& frame) {
     if (!frame) throw ZL::NullInterfaceException();
     Require<FK::IHostPixelBuffer>(frame);
-    if (!qrvmediatypes::IsPlanar420(frame->GetPixelFormat()))
-        Require<FK::IPixelBufferLayout>(frame);
+    const FrameLayout* layout = FindFrameLayout(frame->GetPixelFormat());
+    if (!layout || layout->source == PixelSource::kRows) Require<FK::IPixelBufferLayout>(frame);
 }
 
 std::int32_t UploadHostFrameTextures(const ZL::InterfaceRef<FK::IVideoFrame>& frame,
                                      int fieldDisplay, DrawState& state,
                                      const TextureTargets& targets) {
     if (!frame) throw ZL::NullInterfaceException();
-    void* pixels = Require<FK::IHostPixelBuffer>(frame)->GetPixels();
+    const FrameLayout* layout = FindFrameLayout(frame->GetPixelFormat());
+    if (!layout) {
+        Require<FK::IHostPixelBuffer>(frame);
+        Require<FK::IPixelBufferLayout>(frame);
+        return kPipelineFailure;
+    }
+    const auto planes = PlanesOf(frame, *layout);
+    if (!planes) return kPipelineFailure;
     const ZL::ParamRect<CRect> bounds = frame->GetBounds();
-    const PixelFormat format = frame->GetPixelFormat();
-    const int width = bounds.Width();
-    int height = bounds.Height();
-    const bool planar = qrvmediatypes::IsPlanar420(format);
-
-    std::array<Rows, 3> planes{};
-    std::int64_t storedRowBytes = 0;
-    if (planar) {
-        if (!pixels || width <= 0 || height <= 0) return kPipelineFailure;
-        const auto found = PlanesOf(pixels, format, width, height);
-        if (!found) return kPipelineFailure;
-        planes = *found;
-    } else {
-        const std::int32_t rowBytes = Require<FK::IPixelBufferLayout>(frame)->GetRowBytes();
-        if (!pixels || width <= 0 || height <= 0) return kPipelineFailure;
-        planes[0] = {static_cast<const unsigned char*>(pixels), rowBytes};
-        storedRowBytes = rowBytes;
+    const std::optional<int> shown = SelectedField(frame->GetFieldType(), fieldDisplay);
+    // A frame of one row has no lower field: its one row is shown.
+    const int field = bounds.Height() < 2 ? kUpperField : shown.value_or(kUpperField);
+    const TextureSet& set = shown ? layout->field : layout->picture;
+    const TextureSource& source =
+        layout->source == PixelSource::kRasterPlanes ? targets.planes : targets.packed;
+    state.textureSet = &set;
+    for (const TextureRule& rule : set.textures) {
+        const std::int32_t result =
+            UploadRule(rule, (*planes)[rule.plane], *layout, frame->GetPixelFormat(), bounds, field,
+                       state, targets, source);
+        if (result < 0) return result;
     }
-
-    if (const auto field = SelectedField(frame->GetFieldType(), fieldDisplay)) {
-        height /= 2;
-        const bool bottomUp = qrvmediatypes::IsPacked444BottomUp(format);
-        for (Rows& rows : planes) rows = FieldRows(rows, *field, bottomUp);
-    }
-
-    if (planar) {
-        Uploader upload(state, targets, targets.planes);
-        return UploadPlanar(upload, planes, format, width, height);
-    }
-    Uploader upload(state, targets, targets.packed);
-    if (qrvmediatypes::IsPacked422(format)) {
-        const auto rows =
-            PairRows(planes[0], storedRowBytes, width, height, format, targets.pairRows);
-        if (!rows) return kPipelineFailure;
-        return upload(*rows, Packed422RowPairs(width), height, GL_BGRA);
-    }
-    if (qrvmediatypes::IsPacked444BottomUp(format))
-        return upload(planes[0], width, height, GL_BGRA);
-    return kPipelineFailure;
+    return kPipelineSuccess;
 }
 
 }  // namespace LP

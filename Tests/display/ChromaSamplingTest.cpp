@@ -146,7 +146,8 @@ struct Size {
 };
 
 TEST_F(ChromaReadBackTest, PlanarPicturesAtHighQualityMatchTheReferenceUpsamplerAtTheirSiting) {
-    const Size sizes[] = {{2, 4}, {16, 8}, {48, 32}, {854, 480}};
+    const Size sizes[] = {{1, 1},  {2, 1},   {1, 2},   {3, 3},     {17, 9},
+                          {16, 9}, {17, 10}, {48, 32}, {853, 480}, {854, 479}};
     for (const PixelFormat format : kPlanarFormats) {
         for (const Size size : sizes) {
             SCOPED_TRACE(Describe(format, size.width, size.height));

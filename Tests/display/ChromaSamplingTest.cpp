@@ -17,6 +17,7 @@
 #include "FK/FrameInterfaces.h"
 #include "display/ChromaSampling.h"
 #include "display/FrameDisplay.h"
+#include "display/FrameLayouts.h"
 #include "display/GLTestContext.h"
 #include "display/HostFramePainter.h"
 #include "programs/FrameFamilies.h"
@@ -33,6 +34,87 @@ using lptest::RGBA;
 using Normalised = ZL::ParamRect<float>;
 
 constexpr Normalised kWhole(0, 0, 1, 1);
+
+// Where a luma sample's centre reads chroma, in chroma texels (texel i
+// spans i to i + 1), by the coordinates planned for its set and sizes.
+struct ChromaSampleCase {
+    const char* name;
+    PixelFormat format;
+    bool fieldShownAlone;
+    LP::TexelSize lumaTexture, chromaPicture, chromaTexture;
+    int x, y;
+    double chromaX, chromaY;
+};
+
+TEST(ChromaCoordinates, LumaCentresReadChromaAtTheFamilysSitingWithinTheirField) {
+    const PixelFormat mpeg2 = kPixelFormat_YUV_420_MPEG2_FRAME_PICTURE_PLANAR_8u_601;
+    const PixelFormat mpeg4 = kPixelFormat_YUV_420_MPEG4_FRAME_PICTURE_PLANAR_8u_709;
+    const PixelFormat fields = kPixelFormat_YUV_420_MPEG2_FIELD_PICTURE_PLANAR_8u_601;
+    const LP::TexelSize luma{16, 8}, chroma{8, 4}, fieldChroma{8, 2};
+    const ChromaSampleCase cases[] = {
+        {"MPEG-2: an even column on its sample", mpeg2, false, luma, chroma, chroma, 4, 0, 2.5,
+         0.25},
+        {"MPEG-2: an odd column midway, an odd row a quarter on", mpeg2, false, luma, chroma,
+         chroma, 5, 3, 3.0, 1.75},
+        {"MPEG-4: columns a quarter each side of the sample", mpeg4, false, luma, chroma, chroma, 4,
+         2, 2.25, 1.25},
+        {"MPEG-4: the last column beyond the last sample", mpeg4, false, luma, chroma, chroma, 15,
+         7, 7.75, 3.75},
+        {"a padded texture: texels count in the texture's own size",
+         mpeg2,
+         false,
+         {32, 8},
+         chroma,
+         {16, 4},
+         5,
+         0,
+         3.0,
+         0.25},
+        {"a field picture's first field: row 2 is its row 1", fields, false, luma, fieldChroma,
+         fieldChroma, 0, 2, 0.5, 0.75},
+        {"a field picture's second field: row 1 is its row 0", fields, false, luma, fieldChroma,
+         fieldChroma, 0, 1, 0.5, 0.25},
+        {"a field picture's second field: row 7 is its row 3", fields, false, luma, fieldChroma,
+         fieldChroma, 0, 7, 0.5, 1.75},
+        {"a field of a field picture shown alone is a picture of its own",
+         fields,
+         true,
+         {16, 4},
+         fieldChroma,
+         fieldChroma,
+         0,
+         3,
+         0.5,
+         1.75},
+        {"a field of a frame picture shown alone takes its row's chroma row",
+         mpeg2,
+         true,
+         {16, 4},
+         chroma,
+         chroma,
+         0,
+         3,
+         0.5,
+         3.5},
+    };
+    for (const ChromaSampleCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const LP::FrameLayout* layout = LP::FindFrameLayout(c.format);
+        ASSERT_NE(layout, nullptr);
+        const LP::TextureSet& set = c.fieldShownAlone ? layout->field : layout->picture;
+        const LP::ChromaCoordinates coordinates = LP::PlanChromaCoordinates(
+            c.format, set, c.lumaTexture, c.chromaPicture, c.chromaTexture);
+        // The quad's picture coordinates of the sample's centre.
+        const double px = (c.x + 0.5) / c.lumaTexture.width;
+        const double py = (c.y + 0.5) / c.lumaTexture.height;
+        const double rowOffset = c.y % 2 == 1 ? coordinates.offset[2] : coordinates.offset[1];
+        EXPECT_NEAR(px * coordinates.scale[0] + coordinates.offset[0], c.chromaX, 1e-5);
+        EXPECT_NEAR(py * coordinates.scale[1] + rowOffset, c.chromaY, 1e-5);
+        EXPECT_FLOAT_EQ(coordinates.limit[0], c.chromaPicture.width - 0.5f);
+        EXPECT_FLOAT_EQ(coordinates.limit[1], c.chromaPicture.height - 0.5f);
+        EXPECT_FLOAT_EQ(coordinates.texel[0], 1.0f / c.chromaTexture.width);
+    }
+}
 
 class ChromaReadBackTest : public lptest::GLContextTest<LP::kCapabilityShaders> {
 protected:

@@ -1,7 +1,8 @@
 // Device frames on the real GL through this machine's OpenCL device and
 // the staging path: read back against the same pictures drawn by the host
-// path, composed layers and letterbox fills, failures that draw nothing of
-// the batch, and purges under memory pressure.
+// path, composed layers and letterbox fills, host frames on a display with
+// a device, failures that draw nothing of the batch, and purges under
+// memory pressure.
 #include <gtest/gtest.h>
 
 #include <GL/glew.h>
@@ -10,6 +11,9 @@
 
 #include "DK/FrameKernels.h"
 #include "DK/OpenCLModuleLoader.h"
+#include "FK/FrameInterfaces.h"
+#include "FK/HostFrameLayout.h"
+#include "PX/VideoFrames.h"
 #include "SV/VRDrawContext.h"
 #include "display/FrameDisplay.h"
 #include "display/FrameFamilies.h"
@@ -90,13 +94,55 @@ TEST_F(DeviceFrameDisplayTest, DeviceFramesDrawnOneToOneMatchTheHostPathWithinOn
     const std::vector<RGBA> reference = Drawn(*hostDisplay, {Request(host)});
     ASSERT_EQ(reference[0], (RGBA{255, 0, 0, 255})) << "the host path draws the picture";
 
-    SCOPED_TRACE("a host frame moved to the device by the display");
-    ExpectWithinOneStep(Drawn(*deviceDisplay, {Request(host)}), reference);
     for (PixelFormat format : {kPixelFormat_GPU_BGRA_4444_16f, kPixelFormat_GPU_BGRA_4444_32f}) {
         SCOPED_TRACE(format.layout);
         const auto frame = DK::UploadFrameImmediate(device, host, format, kRenderQuality_Low, {});
         ASSERT_TRUE(frame);
         ExpectWithinOneStep(Drawn(*deviceDisplay, {Request(frame)}), reference);
+    }
+}
+
+// A host frame of format whose every byte is drawn from a fixed
+// pseudo-random sequence: every sample, chroma pair and alpha differs from
+// its neighbours.
+ZL::InterfaceRef<FK::IVideoFrame> NoiseFrame(PixelFormat format, int w, int h) {
+    ZL::InterfaceRef<FK::IVideoFrame> frame;
+    EXPECT_EQ(PX::CreateVideoFrame(frame, format, w, h, kPixelAspectRatio_Square, false, false), 0);
+    const auto layout = FK::GetHostFrameLayout(format, w, h);
+    auto* bytes =
+        static_cast<unsigned char*>(ZL::InterfaceRef<FK::IHostPixelBuffer>(frame)->GetPixels());
+    std::uint32_t state = 12345;
+    for (std::size_t i = 0; i < layout->totalBytes; ++i) {
+        state = state * 1664525u + 1013904223u;
+        bytes[i] = static_cast<unsigned char>(state >> 24);
+    }
+    return frame;
+}
+
+// Noise is the hardest picture for two conversions to agree on: every
+// chroma sample and alpha differs from its neighbours.
+TEST_F(DeviceFrameDisplayTest, EveryHostFormatOnADeviceSurfaceShowsTheHostSurfacesPicture) {
+    const struct {
+        const char* name;
+        int width, height;
+        RenderQuality quality;
+    } views[] = {
+        {"one to one, playback quality", kW, kH, kRenderQuality_Medium},
+        {"one to one, half floats", kW, kH, kRenderQuality_Low},
+        {"one to one, high quality", kW, kH, kRenderQuality_High},
+        {"enlarged", 2 * kW, 2 * kH, kRenderQuality_High},
+    };
+    for (PixelFormat format : hostDisplay->GetSupportedPixelFormats()) {
+        const auto frame = NoiseFrame(format, kW, kH);
+        for (const auto& view : views) {
+            SCOPED_TRACE(testing::Message()
+                         << std::hex << format.layout << "/" << format.flags << " " << view.name);
+            const auto onHost =
+                Drawn(*hostDisplay, {Request(frame, view.quality)}, view.width, view.height);
+            const auto onDevice =
+                Drawn(*deviceDisplay, {Request(frame, view.quality)}, view.width, view.height);
+            lptest::ExpectWithinOneStep(onDevice, onHost, view.width);
+        }
     }
 }
 
@@ -133,6 +179,15 @@ TEST_F(DeviceFrameDisplayTest, ABatchOfDeviceFramesIsCompositedIntoOneLayer) {
     const auto o = DK::UploadFrameImmediate(device, over, kPixelFormat_GPU_BGRA_4444_16f,
                                             kRenderQuality_Low, {});
     ExpectWithinOneStep(Drawn(*deviceDisplay, {Request(b), Request(o)}), reference);
+}
+
+TEST_F(DeviceFrameDisplayTest, AHostFrameOverADeviceFrameIsBlendedAsOnTheHostSurface) {
+    const auto base = Picture();
+    const auto over = NoiseFrame(kPixelFormat_BGRA_4444_8u, kW, kH);
+    const std::vector<RGBA> reference = Drawn(*hostDisplay, {Request(base), Request(over)});
+    const auto b = DK::UploadFrameImmediate(device, base, kPixelFormat_GPU_BGRA_4444_32f,
+                                            kRenderQuality_Low, {});
+    ExpectWithinOneStep(Drawn(*deviceDisplay, {Request(b), Request(over)}), reference);
 }
 
 TEST_F(DeviceFrameDisplayTest, DeviceFailuresDrawNothingOfTheBatchAndTheNextFrameDraws) {
@@ -176,8 +231,12 @@ TEST_F(DeviceFrameDisplayTest, DeviceFailuresDrawNothingOfTheBatchAndTheNextFram
 }
 
 TEST_F(DeviceFrameDisplayTest, PurgesUnderPressureFreePoolsAndDeviceMemoryWhileDrawingGoesOn) {
+    const auto host = Picture();
+    const auto frame = DK::UploadFrameImmediate(device, host, kPixelFormat_GPU_BGRA_4444_16f,
+                                                kRenderQuality_Low, {});
     DK::MemoryManager& memory = *device->GetMemoryManager();
     memory.Purge(~0ull);
+    // The frame's own buffer stays.
     const std::size_t baseline = memory.GetLiveBufferCount();
     std::uint64_t purgedFromPools = 0;
     int askedWhileDrawing = 0;
@@ -188,7 +247,6 @@ TEST_F(DeviceFrameDisplayTest, PurgesUnderPressureFreePoolsAndDeviceMemoryWhileD
         purgedFromPools += freed;
         return freed;
     });
-    const auto host = Picture();
     const std::vector<RGBA> reference = Drawn(*hostDisplay, {Request(host)});
     const std::vector<RGBA> untouched(kW * kH, kClear);
     for (int i = 0; i < 40; ++i) {
@@ -200,7 +258,7 @@ TEST_F(DeviceFrameDisplayTest, PurgesUnderPressureFreePoolsAndDeviceMemoryWhileD
             memory.SetBudget(memory.GetLiveBytes() + 4096);
         }
         drawing = true;
-        const std::vector<RGBA> drawn = Drawn(*deviceDisplay, {Request(host)});
+        const std::vector<RGBA> drawn = Drawn(*deviceDisplay, {Request(frame)});
         drawing = false;
         memory.SetBudget(device->GetTotalMemoryBytes());
         if (pressure)

@@ -69,7 +69,7 @@ void SetGeometry(GLuint program, PixelFormat format, ZL::ParamRect<CRect> bounds
 }
 
 void SetColourMatrix(GLuint program, PixelFormat format) {
-    const ColourMatrix& matrix = GetColourMatrix(format);
+    const ColourMatrix matrix = GetColourMatrix(format);
     SetVec3(program, "stdR", matrix.red);
     SetVec3(program, "stdG", matrix.green);
     SetVec3(program, "stdB", matrix.blue);

@@ -4,8 +4,8 @@
 #include "ZL/Exception.h"
 #include "api/Lumenpane.h"
 #include "api/TransparencyDecisions.h"
-#include "api/ViewportGeometry.h"
 #include "display/DevicePixelFormats.h"
+#include "geometry/ViewportGeometry.h"
 #include "qrvmediatypes/PixelFormatFlags.h"
 
 namespace LP {

@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "api/Lumenpane.h"
-#include "api/ViewportGeometry.h"
+#include "geometry/ViewportGeometry.h"
 
 namespace LP {
 namespace {

@@ -8,9 +8,9 @@
 #include "SV/RenderVRViewGPU.h"
 #include "ZL/Exception.h"
 #include "api/Lumenpane.h"
-#include "api/ViewportGeometry.h"
 #include "display/FieldSelection.h"
 #include "display/Magnification.h"
+#include "geometry/ViewportGeometry.h"
 
 namespace LP {
 

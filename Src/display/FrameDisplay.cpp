@@ -7,6 +7,7 @@
 #include "DK/Device.h"
 #include "DK/FrameKernels.h"
 #include "ZL/Exception.h"
+#include "devices/DeviceFormats.h"
 #include "display/CudaDisplayDriver.h"
 #include "display/DeviceFrameUpload.h"
 #include "display/DevicePixelFormats.h"

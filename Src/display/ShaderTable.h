@@ -6,8 +6,8 @@
 
 #include <boost/shared_ptr.hpp>
 
-#include "display/FrameFamilies.h"
-#include "display/OpenGLShader.h"
+#include "programs/FrameFamilies.h"
+#include "programs/OpenGLShader.h"
 #include "qrvmediatypes/PixelFormat.h"
 
 namespace LP {

@@ -3,10 +3,10 @@
 
 #include <GL/glew.h>
 
-#include "api/ViewportGeometry.h"
 #include "display/DevicePixelFormats.h"
 #include "display/FrameUniforms.h"
 #include "display/Magnification.h"
+#include "geometry/ViewportGeometry.h"
 #include "qrvmediatypes/PixelFormatFlags.h"
 #include "surface/OpenGLContext.h"
 

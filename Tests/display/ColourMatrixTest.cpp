@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "display/FrameFamilies.h"
+#include "programs/FrameFamilies.h"
 #include "qrvmediatypes/PixelFormatFlags.h"
 #include "support/ReferenceColour.h"
 

@@ -17,10 +17,10 @@
 
 #include "DK/Device.h"
 #include "SV/VRDrawContext.h"
-#include "display/FrameFamilies.h"
 #include "display/FramePreparation.h"
 #include "display/GLTestContext.h"
 #include "display/HostFramePainter.h"
+#include "programs/FrameFamilies.h"
 #include "qrvmediatypes/PixelFormatFlags.h"
 #include "qrvmediatypes/PixelFormats.h"
 #include "support/FakeDevices.h"

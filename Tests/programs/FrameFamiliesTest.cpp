@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "display/FrameFamilies.h"
 #include "display/GLTestContext.h"
-#include "display/OpenGLShader.h"
+#include "programs/FrameFamilies.h"
+#include "programs/OpenGLShader.h"
 #include "support/ReferenceColour.h"
 
 namespace {

@@ -9,11 +9,11 @@
 #include <string_view>
 #include <vector>
 
-#include "display/ConstantList.h"
-#include "display/ShaderSources.h"
-#include "display/ShaderTexts.h"
+#include "programs/CapabilityBits.h"
+#include "programs/ConstantList.h"
+#include "programs/ShaderSources.h"
+#include "programs/ShaderTexts.h"
 #include "qrvmediatypes/PixelFormats.h"
-#include "surface/CapabilityBits.h"
 
 namespace LP {
 

@@ -1,5 +1,5 @@
 // Viewport geometry: aspect comparison, the full rectangle, display scaling and viewport fitting.
-#include "api/ViewportGeometry.h"
+#include "geometry/ViewportGeometry.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Viewport geometry: the aspect comparison, destination scaling and the
 // letterbox / pillarbox fit.
-#include "api/ViewportGeometry.h"
+#include "geometry/ViewportGeometry.h"
 
 #include <algorithm>
 

@@ -1,10 +1,10 @@
 // The GLSL pieces the frame programs are made of. A program is a list of
 // pieces that the compiler concatenates into one shader per stage; each
 // piece names the uniforms it declares. The programs themselves are rows of
-// display/FrameFamilies.h.
+// programs/FrameFamilies.h.
 #pragma once
 
-#include "display/ConstantList.h"
+#include "programs/ConstantList.h"
 
 namespace LP {
 

@@ -123,7 +123,8 @@ ZL::InterfaceRef<FK::IVideoFrame> NoiseFrame(PixelFormat format, int w, int h) {
     return frame;
 }
 
-// Two conversions agree on noise only where they are the same conversion.
+// Noise is the hardest picture for two conversions to agree on: every
+// chroma sample and alpha differs from its neighbours.
 TEST_F(DeviceFrameDisplayTest, EveryHostFormatOnADeviceSurfaceShowsTheHostSurfacesPicture) {
     const struct {
         const char* name;

@@ -30,16 +30,6 @@ ColourTransform YUVToRGB(ColourCoding coding) {
     return transform;
 }
 
-ColourTransform RGBToYUV(ColourCoding coding) {
-    const YCbCrTransform encode =
-        qrvmediatypes::DeriveRGBToYCbCr(SampleCodingOf(coding), kCodeStep);
-    ColourTransform transform;
-    for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j) transform.matrix[i][j] = encode.matrix[i][j] / kRGBWhite;
-    transform.outOffset = encode.offset;
-    return transform;
-}
-
 ColourTransform YUVToYUV(ColourCoding from, ColourCoding to) {
     const YCbCrTransform decode = qrvmediatypes::DeriveYCbCrToRGB(SampleCodingOf(from), kCodeStep);
     const YCbCrTransform encode = qrvmediatypes::DeriveRGBToYCbCr(SampleCodingOf(to), kCodeStep);

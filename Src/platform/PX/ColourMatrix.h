@@ -18,8 +18,6 @@ struct ColourTransform {
 
 // From YUV codes of the coding to RGB codes (unclipped).
 ColourTransform YUVToRGB(ColourCoding coding);
-// From RGB codes to YUV codes of the coding (unclipped).
-ColourTransform RGBToYUV(ColourCoding coding);
 // From YUV codes of one coding to those of another, through RGB without
 // clipping.
 ColourTransform YUVToYUV(ColourCoding from, ColourCoding to);

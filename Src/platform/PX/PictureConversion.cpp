@@ -47,16 +47,6 @@ std::int32_t ConvertFromYUV(const PictureView& src, const PictureView& dst,
     return ConvertPicture(recoded, dst, quality);
 }
 
-// RGB into YUV: converted by our own equations into planar 4:4:4 of the
-// destination's coding at the source's size, then resampled.
-std::int32_t ConvertToYUV(const PictureView& src, const PictureView& dst,
-                          qrvmediatypes::RenderQuality quality) {
-    const OwnedPicture planar(SampleLayout::kPlanar444Alpha, dst.coding, src.width, src.height);
-    if (!planar.IsValid()) return FK::kResultFailure;
-    WriteYUV(src, planar.View());
-    return ConvertPicture(planar.View(), dst, quality);
-}
-
 }  // namespace
 
 bool HaveSameShape(const PictureView& a, const PictureView& b) {
@@ -76,7 +66,6 @@ std::int32_t ConvertPicture(const PictureView& src, const PictureView& dst,
         return FK::kResultOK;
     }
     if (ChangesColourModelOrCoding(src, dst)) return ConvertFromYUV(src, dst, quality);
-    if (IsPackedRGBLayout(src.layout) && dst.coding.yuv) return ConvertToYUV(src, dst, quality);
     if (IsVUYALayout(src.layout)) {
         const OwnedPicture planar(SampleLayout::kPlanar444Alpha, src.coding, src.width, src.height);
         if (!planar.IsValid()) return FK::kResultFailure;

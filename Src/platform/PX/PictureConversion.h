@@ -1,7 +1,7 @@
-// Converting and scaling one picture into another: libswscale scales and
-// resamples chroma; our own steps repack the VUYA and VUYX layouts, which
-// it lacks (they are scaled and converted as planar 4:4:4 with alpha), and
-// turn YUV into RGB or into another YUV coding and RGB into YUV.
+// Converting and scaling one picture into another: libswscale scales,
+// resamples chroma and converts RGB into YUV; our own steps repack the VUYA
+// and VUYX layouts, which it lacks (they are scaled and converted as planar
+// 4:4:4 with alpha), and turn YUV into RGB or into another YUV coding.
 #pragma once
 
 #include <cstdint>
@@ -23,9 +23,7 @@ void CopyPicture(const PictureView& src, const PictureView& dst);
 // and size: the rows are copied exactly. YUV into RGB, and YUV into YUV of
 // another matrix or range, is resampled by libswscale into planar 4:4:4 and
 // then converted by the equations of ColourMatrix.h (libswscale's own 8-bit
-// RGB output wraps around for codes far outside the video range); RGB into
-// YUV is converted by those equations into planar 4:4:4 and then
-// resampled. Quality
+// RGB output wraps around for codes far outside the video range). Quality
 // below kRenderQuality_High scales bilinearly, from it up bicubically.
 // Returns 0, or FK::kResultFailure when libswscale refuses the pair
 // (nothing is then promised about dst).

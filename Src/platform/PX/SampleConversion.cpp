@@ -134,22 +134,6 @@ void WriteRGB(const PictureView& yuv, const PictureView& rgb) {
         WriteRGBRows(PlanarYUVReader(yuv), yuv.coding, rgb, *order);
 }
 
-void WriteYUV(const PictureView& rgb, const PictureView& yuv) {
-    const RGBOrder* order = OrderOf(rgb.layout);
-    if (!order) return;
-    const FixedTransform transform(RGBToYUV(yuv.coding));
-    for (std::int32_t r = 0; r < rgb.height; ++r) {
-        const std::uint8_t* in = rgb.planes[0].top + r * rgb.planes[0].stride;
-        std::uint8_t* out[4];
-        for (int p = 0; p < 4; ++p) out[p] = yuv.planes[p].top + r * yuv.planes[p].stride;
-        for (std::int32_t x = 0; x < rgb.width; ++x, in += 4) {
-            const int red = in[order->red], green = in[order->green], blue = in[order->blue];
-            for (int p = 0; p < 3; ++p) out[p][x] = transform.Apply(p, red, green, blue);
-            out[3][x] = order->hasAlpha ? in[order->fourth] : kOpaque;
-        }
-    }
-}
-
 void RecodeYUV(const PictureView& yuv, ColourCoding to) {
     const FixedTransform transform(YUVToYUV(yuv.coding, to));
     for (std::int32_t r = 0; r < yuv.height; ++r) {

@@ -1,9 +1,8 @@
 // The per-sample steps that are ours: repacking VUYA and VUYX, which
-// libswscale lacks, and YUV into RGB, RGB into YUV and YUV into another
-// YUV coding by the equations of ColourMatrix.h, so that every conversion
-// takes its matrix from the one derivation (libswscale's 8-bit RGB output
-// also wraps around instead of clipping for codes far outside the video
-// range, and it keeps the matrix between YUV formats).
+// libswscale lacks, and YUV into RGB or into another YUV coding by the
+// equations of ColourMatrix.h (libswscale's 8-bit RGB output wraps around
+// instead of clipping for codes far outside the video range, and it keeps
+// the matrix between YUV formats).
 #pragma once
 
 #include "PX/PictureView.h"
@@ -26,9 +25,6 @@ bool IsPackedRGBLayout(SampleLayout layout);
 // Planar 4:4:4 YUV with alpha, or VUYA / VUYX, into packed RGB of the same
 // size (BGRX and XRGB get an opaque fourth byte), clipping to 0..255.
 void WriteRGB(const PictureView& yuv, const PictureView& rgb);
-// Packed RGB into the planar 4:4:4 YUV with alpha of yuv.coding, of the
-// same size (BGRX and XRGB give opaque alpha), clipping to 0..255.
-void WriteYUV(const PictureView& rgb, const PictureView& yuv);
 // Planar 4:4:4 YUV of yuv.coding recoded in place into the coding to.
 void RecodeYUV(const PictureView& yuv, ColourCoding to);
 

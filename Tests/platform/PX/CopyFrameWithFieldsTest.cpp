@@ -118,7 +118,7 @@ TEST(CopyFrameWithFields, ConvertsEveryYUVFormatToBGRAWithinOneStepOfTheEquation
     }
 }
 
-TEST(CopyFrameWithFields, ConvertsBGRAToEveryYUVFormatAsTheEquationsRoundIt) {
+TEST(CopyFrameWithFields, ConvertsBGRAToEveryYUVFormatWithinOneStepOfTheEquations) {
     const RGB colours[] = {{0, 0, 0},   {255, 255, 255}, {255, 0, 0},  {0, 255, 0},
                            {0, 0, 255}, {191, 191, 0},   {12, 200, 99}};
     for (const YUVFormat& f : YUVFormats()) {
@@ -146,10 +146,9 @@ TEST(CopyFrameWithFields, ConvertsBGRAToEveryYUVFormatAsTheEquationsRoundIt) {
                 U = PlaneSample(planes, 1, 2, ChromaRow(dst, 2));
                 V = PlaneSample(planes, 2, 2, ChromaRow(dst, 2));
             }
-            // Correctly rounded.
-            EXPECT_NEAR(Y, expected[0], 0.5 + 1e-3);
-            EXPECT_NEAR(U, expected[1], 0.5 + 1e-3);
-            EXPECT_NEAR(V, expected[2], 0.5 + 1e-3);
+            EXPECT_NEAR(Y, expected[0], kOneStep + 0.5);
+            EXPECT_NEAR(U, expected[1], kOneStep + 0.5);
+            EXPECT_NEAR(V, expected[2], kOneStep + 0.5);
         }
     }
 }

@@ -104,19 +104,34 @@ void Player::TogglePause() {
 void Player::Step(int delta) {
     std::lock_guard<std::mutex> lock(mMutex);
     mClock.Pause(Clock::now());
-    if (delta < 0 && mHistoryOffset + 1 < mHistory.size()) {
-        ++mHistoryOffset;
-        mRedraw = true;
-    } else if (delta < 0 && !mHistory.empty()) {
-        // Past the kept pictures: the one before the oldest, decoded again.
-        if (!mSeekTarget) RequestSeek(mHistory.front().seconds - 2 * kSameTime);
-    } else if (delta > 0 && mHistoryOffset > 0) {
+    if (delta < 0 && mStepsForward > 0) {
+        --mStepsForward;
+    } else if (delta < 0) {
+        ++mStepsBack;
+        ServeStepsBack();
+    } else if (mStepsBack > 0) {
+        --mStepsBack;
+    } else if (mHistoryOffset > 0) {
         --mHistoryOffset;
         mRedraw = true;
-    } else if (delta > 0 && !mAtEnd) {
+    } else if (!mAtEnd) {
         ++mStepsForward;
     }
     mWake.notify_all();
+}
+
+void Player::ServeStepsBack() {
+    // A landing under way is shown before the steps from it.
+    while (mStepsBack > 0 && !mSeekTarget && !mLanding && !mShowNow && !mHistory.empty()) {
+        --mStepsBack;
+        if (mHistoryOffset + 1 < mHistory.size()) {
+            ++mHistoryOffset;
+            mRedraw = true;
+        } else {
+            // Past the kept pictures: the one before the oldest, decoded again.
+            RequestSeek(mHistory.front().seconds - 2 * kSameTime);
+        }
+    }
 }
 
 void Player::SeekBy(double seconds) {
@@ -242,18 +257,17 @@ bool Player::LoopToStart() {
     }
     mTimes.Restart(0.0);
     std::lock_guard<std::mutex> lock(mMutex);
-    // The first picture of the new round follows the last one by a picture.
-    const double last = mHistory.empty() ? 0.0 : mHistory.back().seconds;
-    const auto due =
-        mClock.DueTime(last) + std::chrono::duration_cast<Clock::duration>(
-                                   std::chrono::duration<double>(mTimes.PictureDuration()));
-    mClock.StartAt(0.0, std::max(due, Clock::now()));
+    mClock.StartAt(0.0, Clock::now());
     return true;
 }
 
 Player::Next Player::ReadNext() {
     Kept next;
     ReadStatus status = ReadPicture(next);
+    if (status == ReadStatus::kEnd && !mSetup.fast && mSetup.lastPicture < 0) {
+        // The last picture stays for its time before the end or the next round.
+        if (const Next waited = WaitAtEnd(false); waited != Next::kPicture) return waited;
+    }
     if (status == ReadStatus::kEnd && mSetup.loop && mSetup.lastPicture < 0 && LoopToStart())
         status = ReadPicture(next);
     if (status == ReadStatus::kFrame) {
@@ -268,15 +282,17 @@ Player::Next Player::ReadNext() {
         Finish(mSetup.source->Name() + ": has no picture " + std::to_string(mSetup.lastPicture));
         return Next::kStop;
     }
-    if (mSetup.keepOpen) return WaitAtEnd();
+    if (mSetup.keepOpen) return WaitAtEnd(true);
     Finish({});
     return Next::kStop;
 }
 
-Player::Next Player::WaitAtEnd() {
+Player::Next Player::WaitAtEnd(bool keepOpen) {
     std::unique_lock<std::mutex> lock(mMutex);
     mAtEnd = true;
-    mClock.Pause(Clock::now());
+    if (keepOpen) mClock.Pause(Clock::now());
+    const double end =
+        (mHistory.empty() ? 0.0 : mHistory.back().seconds) + mTimes.PictureDuration();
     for (;;) {
         if (mStop) return Next::kStop;
         if (mSeekTarget) return Next::kSeek;
@@ -284,7 +300,15 @@ Player::Next Player::WaitAtEnd() {
             ShowHistory(lock);
             continue;
         }
-        mWake.wait(lock);
+        if (mClock.IsPaused()) {
+            mWake.wait(lock);
+            continue;
+        }
+        if (Clock::now() >= mClock.DueTime(end)) {
+            mAtEnd = false;
+            return Next::kPicture;
+        }
+        mWake.wait_until(lock, mClock.DueTime(end));
     }
 }
 
@@ -295,8 +319,13 @@ bool Player::LandRequested() {
         if (!mSeekTarget) return true;
         target = *mSeekTarget;
         mSeekTarget.reset();
+        mLanding = true;
     }
-    return Land(target);
+    const bool landed = Land(target);
+    std::lock_guard<std::mutex> lock(mMutex);
+    mLanding = false;
+    ServeStepsBack();
+    return landed;
 }
 
 bool Player::Land(double target) {
@@ -330,7 +359,6 @@ bool Player::Land(double target) {
     }
     std::lock_guard<std::mutex> lock(mMutex);
     mAtEnd = false;
-    mStepsForward = 0;
     if (before.empty()) return true;
     mQueue.push_front(std::move(before.back()));
     before.pop_back();
@@ -416,6 +444,7 @@ bool Player::ShowNext() {
         if (mHistory.size() > kHistoryLength) mHistory.pop_front();
         mHistoryOffset = 0;
         mLastHandedOver = Clock::now();
+        ServeStepsBack();
     }
     Submit(mHistory.back());
     return true;

@@ -132,8 +132,10 @@ private:
     // Seeks the source back to the start for another round; false when it
     // cannot.
     bool LoopToStart();
-    // Waits at the end of a stream kept open until a seek or the stop.
-    Next WaitAtEnd();
+    // At the end of the stream: waits until the last picture's time is over
+    // (kPicture), or, keeping it open, pauses and waits; a seek or the stop
+    // ends the wait.
+    Next WaitAtEnd(bool keepOpen);
     // Seeks the source to target and queues the last picture at or before
     // it to be shown at once, the pictures before it kept to step back to;
     // false when the player stops or the source failed.
@@ -157,6 +159,9 @@ private:
     double ShownSeconds() const;
     // Asks the worker to land at target, under the lock.
     void RequestSeek(double target);
+    // Takes the steps back asked for that the shown picture allows, under
+    // the lock: through the kept pictures, then by a seek.
+    void ServeStepsBack();
 
     PlaySetup mSetup;
     HostFrameMaker mFrames;
@@ -179,7 +184,10 @@ private:
     // Show the next picture without waiting for its time, paused or not.
     bool mShowNow = true;
     int mStepsForward = 0;
+    int mStepsBack = 0;
     std::optional<double> mSeekTarget;
+    // The worker is seeking and decoding to a target.
+    bool mLanding = false;
     std::string mError;
     std::string mNotice;
     // The shown picture and those before it, oldest first.

@@ -35,7 +35,7 @@ Player::Player(PlaySetup setup, const ZL::InterfaceRef<ISurface>& target)
       mTimes(mSetup.source->TimeBase(), mSetup.source->StartTimestamp(),
              mSetup.source->FrameRate()),
       mDuration(mSetup.source->Duration()),
-      mTarget(CountDrawing(target, mCounter)),
+      mTarget(target),
       mClock(mTimes.PictureDuration()) {}
 
 Player::~Player() {
@@ -158,9 +158,8 @@ void Player::Redraw() {
 }
 
 void Player::SetTarget(const ZL::InterfaceRef<ISurface>& target) {
-    ZL::InterfaceRef<ISurface> counted = CountDrawing(target, mCounter);
     std::lock_guard<std::mutex> lock(mMutex);
-    mTarget = counted;
+    mTarget = target;
     mRedraw = true;
     mWake.notify_all();
 }
@@ -462,11 +461,6 @@ void Player::Submit(const Kept& kept) {
         mPosition = PlayPosition{kept.seconds, kept.number};
     }
     if (!target) return;
-    if (!settings.DrawsOverlays()) {
-        LP::DrawVideoFrameAsync(target, kept.frame, kWholeRect, settings.field, kQuality,
-                                kWholeRect, kBlack, {});
-        return;
-    }
     mOverlays->Post({target, kept.frame, settings,
                      settings.debugText ? DebugText(kept, settings) : std::string()});
 }

@@ -12,6 +12,7 @@
 #include "display/FrameDisplay.h"
 #include "monitors/FullScreenWindows.h"
 #include "probe/CapabilityMask.h"
+#include "surface/ISurfacePrivate.h"
 #include "surface/OpenGLSurface.h"
 #include "surface/ProxySurface.h"
 

@@ -78,11 +78,13 @@ TEST(GLEntryPoints, AFaultCaughtDuringTheLoadLeavesTheNextLoadFree) {
             LP::SetBeforeGLEntryPointLoad(&lptest::StoreToInaccessiblePage);
             const auto outcome =
                 lpsys::RunWithSignalGuard(&LP::InitializeGLEntryPoints, [](int) { return true; });
-            if (outcome != lpsys::GuardOutcome::kCaught) std::exit(2);
+            // _Exit throughout: the frames the fault abandoned leave their
+            // allocations behind, which the leak check at exit would report.
+            if (outcome != lpsys::GuardOutcome::kCaught) std::_Exit(2);
             LP::SetBeforeGLEntryPointLoad(nullptr);
             auto load = std::async(std::launch::async, &LP::InitializeGLEntryPoints);
             if (load.wait_for(std::chrono::seconds(5)) != std::future_status::ready) std::_Exit(3);
-            std::exit(LP::AreGLEntryPointsLoaded() ? 0 : 4);
+            std::_Exit(LP::AreGLEntryPointsLoaded() ? 0 : 4);
         },
         ::testing::ExitedWithCode(0), "");
 }

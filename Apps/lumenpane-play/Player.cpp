@@ -23,9 +23,7 @@ constexpr auto kDrawnPoll = std::chrono::milliseconds(1);
 }  // namespace
 
 Player::Player(PlaySetup setup, const ZL::InterfaceRef<ISurface>& target)
-    : mSetup(std::move(setup)),
-      mTarget(CountDrawing(target, mCounter)),
-      mClock(mSetup.source->FrameRate()) {}
+    : mSetup(std::move(setup)), mTarget(target), mClock(mSetup.source->FrameRate()) {}
 
 Player::~Player() {
     Stop();
@@ -99,9 +97,8 @@ void Player::Redraw() {
 }
 
 void Player::SetTarget(const ZL::InterfaceRef<ISurface>& target) {
-    ZL::InterfaceRef<ISurface> counted = CountDrawing(target, mCounter);
     std::lock_guard<std::mutex> lock(mMutex);
-    mTarget = counted;
+    mTarget = target;
     mRedraw = true;
     mWake.notify_all();
 }
@@ -222,11 +219,6 @@ void Player::Submit(const Shown& shown) {
         mLastSubmitted = shown.index;
     }
     if (!target) return;
-    if (!settings.DrawsOverlays()) {
-        LP::DrawVideoFrameAsync(target, shown.frame, kWholeRect, settings.field, kQuality,
-                                kWholeRect, kBlack, {});
-        return;
-    }
     mOverlays->Post({target, shown.frame, settings,
                      settings.debugText ? DebugText(shown, settings) : std::string()});
 }

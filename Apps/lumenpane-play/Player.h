@@ -13,7 +13,6 @@
 
 #include <Lumenpane/Lumenpane.h>
 
-#include "CountingSurface.h"
 #include "FrameSource.h"
 #include "HostFrame.h"
 #include "OverlayQueue.h"
@@ -116,7 +115,7 @@ private:
     double mDecodedRate = 0.0;
     double mDrawnRate = 0.0;
 
-    const std::shared_ptr<OverlayQueue> mOverlays = std::make_shared<OverlayQueue>();
+    const std::shared_ptr<OverlayQueue> mOverlays = std::make_shared<OverlayQueue>(mCounter);
 
     std::thread mWorker;
 };

@@ -12,6 +12,7 @@
 #include "display/FrameDrawRequest.h"
 #include "qrvcore/threads/RecursiveMutex.h"
 #include "surface/CallOnDisplayThread.h"
+#include "surface/ISurfacePrivate.h"
 
 namespace LP {
 namespace {

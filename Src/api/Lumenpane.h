@@ -19,8 +19,12 @@
 #include "surface/FieldDisplay.h"
 #include "surface/IFullScreenSurface.h"
 #include "surface/ISurface.h"
-#include "surface/ISurfacePrivate.h"
 #include "surface/IWeakReferenceCapable.h"
+
+// The 360-degree view a frame may be drawn with (SV/VRDrawContext.h).
+namespace SV {
+struct VRDrawContext;
+}
 
 #if defined(LUMENPANE_BUILDING_LIBRARY)
 #define LP_EXPORT __attribute__((visibility("default")))
@@ -122,8 +126,6 @@ public:
     ZL::InterfaceRef<ISurface> GetSurface() const;
 
 private:
-    ISurfacePrivate& Drawing() const;
-
     ZL::InterfaceRef<ISurface> mSurface;
 };
 

@@ -13,6 +13,7 @@
 #include "monitors/FullScreenWindows.h"
 #include "probe/CapabilityMask.h"
 #include "surface/CallOnDisplayThread.h"
+#include "surface/ISurfacePrivate.h"
 #include "surface/OpenGLSurface.h"
 #include "surface/ProxySurface.h"
 

@@ -3,8 +3,8 @@
 
 #include <GL/glew.h>
 
-#include "display/OpenGLShader.h"
-#include "display/ShaderTexts.h"
+#include "programs/OpenGLShader.h"
+#include "programs/ShaderTexts.h"
 
 namespace LP {
 namespace {

@@ -8,10 +8,10 @@
 
 #include "DK/Device.h"
 #include "DK/MemoryManager.h"
-#include "api/Lumenpane.h"
 #include "monitors/FullScreenWindows.h"
 #include "surface/CallOnDisplayThread.h"
 #include "surface/SurfaceDecisions.h"
+#include "system/Windows.h"
 
 namespace LP {
 namespace {
@@ -259,10 +259,10 @@ void ProxySurface::SetShown(bool show) {
     }
     if (!changed || !window) return;
     if (show) {
-        ShowWindow(window);
+        lpsys::MapAndKeepAbove(window);
         UpdateWindow();
     } else {
-        HideWindow(window);
+        lpsys::UnmapWindow(window);
     }
 }
 

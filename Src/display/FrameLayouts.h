@@ -10,8 +10,8 @@
 
 #include <array>
 
-#include "display/ConstantList.h"
-#include "display/ShaderTexts.h"
+#include "programs/ConstantList.h"
+#include "programs/ShaderTexts.h"
 #include "qrvmediatypes/PixelFormats.h"
 
 namespace LP {

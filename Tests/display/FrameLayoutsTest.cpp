@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "FK/HostFrameLayout.h"
-#include "display/FrameFamilies.h"
+#include "programs/FrameFamilies.h"
 #include "qrvmediatypes/PixelFormatFlags.h"
 
 namespace {

@@ -1,11 +1,13 @@
 // The rules that turn normalised rectangles into surface pixels: rounding,
 // the aspect comparison and the full rectangle. Every caller that must land
 // on the same pixels as the library (overlays, background fills, frame
-// drawing) uses these and the two exported fitting functions of Lumenpane.h.
+// drawing) uses these; the two fitting functions of Lumenpane.h answer with
+// ScaleToDestination and FitFrameInView.
 #pragma once
 
-#include "api/Lumenpane.h"
+#include "ZL/Param.h"
 #include "qrvcore/utility/Rounding.h"
+#include "qrvmediatypes/PixelAspectRatio.h"
 
 namespace LP {
 
@@ -25,5 +27,20 @@ bool ApproximatelyEqual(double a, double b, double tolerance);
 
 // All four members equal those of kFullRectangle exactly.
 bool IsFullRectangle(ZL::ParamRect<float> rect);
+
+// Maps the normalised destRect onto rect, in place: each edge becomes the
+// nearest integer (halves up) of destRect's edge times rect's width or
+// height, relative to rect's own origin. The full rectangle (0, 0, 1, 1)
+// leaves rect untouched.
+void ScaleToDestination(ZL::ParamRect<float> destRect, ZL::ParamRect<CRect>& rect);
+
+// The part of viewRect a frame of frameRect's size and pixel aspect fills:
+// centred with bands above and below (wider frame) or at the sides
+// (narrower), an odd leftover pixel going to the bottom or right band.
+// viewRect itself when the aspect ratios differ by less than
+// kAspectRatioTolerance or when sourceRect is not exactly the full rectangle.
+ZL::ParamRect<CRect> FitFrameInView(ZL::ParamRect<CRect> frameRect,
+                                    qrvmediatypes::PixelAspectRatio aspect,
+                                    ZL::ParamRect<CRect> viewRect, ZL::ParamRect<float> sourceRect);
 
 }  // namespace LP

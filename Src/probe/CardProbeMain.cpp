@@ -174,11 +174,15 @@ std::string QueryDisplayDriverVersion() {
     return " " + ReformatDriverVersion(version);
 }
 
-unsigned int CardProbeMain(std::ostream& out, unsigned int flags) {
+unsigned int RunCardProbe(std::ostream& out, unsigned int flags) {
     std::uint32_t result = 0;
     RunProbeGuarded(out, __FILE__, __LINE__, "LP::CardProbeMain",
                     [&] { result = RunReport(out, flags); });
     return result;
+}
+
+unsigned int CardProbeMain(std::ostream& out, unsigned int flags) {
+    return RunCardProbe(out, flags);
 }
 
 }  // namespace LP

@@ -45,7 +45,7 @@ NullFrameFills PlanNullFrameFills(ZL::ParamRect<CRect> display, ZL::ParamRect<fl
     NullFrameFills fills;
     if (IsFullRectangle(destRect)) return fills;
     ZL::ParamRect<CRect> frame = display;
-    ScaleDisplaySizeForDestView(destRect, frame);
+    ScaleToDestination(destRect, frame);
     if (!Contains(display, frame)) {
         fills.black = display;
         return fills;

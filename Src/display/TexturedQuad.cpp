@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "display/DevicePixelFormats.h"
+#include "display/FrameLayouts.h"
 #include "display/FrameUniforms.h"
 #include "display/Magnification.h"
 #include "geometry/ViewportGeometry.h"
@@ -71,7 +72,7 @@ void DrawQuad(const ZL::ParamRect<float>& t, int width, int height) {
     glEnd();
 }
 
-const OpenGLShader* Find(const ShaderTable& table, qrvmediatypes::PixelFormat format) {
+const FrameShader* Find(const ShaderTable& table, qrvmediatypes::PixelFormat format) {
     const auto entry = table.find(format);
     return entry == table.end() ? nullptr : entry->second.get();
 }
@@ -96,8 +97,10 @@ QuadPlan PlanTexturedQuad(ZL::ParamRect<CRect> bounds, qrvmediatypes::PixelAspec
     plan.unscaled = IsFullRectangle(sourceRect) && plan.viewport.Width() == bounds.Width() &&
                     plan.viewport.Height() == bounds.Height();
     plan.blend = qrvmediatypes::IsBlended(format) && !IsDevicePixelFormat(format);
-    if (converted || qrvmediatypes::IsPacked444BottomUp(format)) FlipVertically(plan.texture);
-    if (!qrvmediatypes::IsPacked422(format)) {
+    const FrameLayout* layout = FindFrameLayout(format);
+    const bool bottomUp = layout && layout->order == StorageOrder::kBottomUp;
+    if (converted || bottomUp) FlipVertically(plan.texture);
+    if (!layout || !layout->texelPerPair) {
         const ZL::ParamRect<CRect> texture = context.GetTextureRect(bounds);
         const float usedX = static_cast<float>(bounds.Width()) / texture.Width();
         const float usedY = static_cast<float>(bounds.Height()) / texture.Height();
@@ -113,18 +116,18 @@ void DrawTexturedQuad(const ZL::InterfaceRef<FK::IVideoFrame>& frame, ZL::ParamR
                       const OpenGLContext& context) {
     const ZL::ParamRect<CRect> bounds = frame->GetBounds();
     const qrvmediatypes::PixelFormat format = frame->GetPixelFormat();
-    const OpenGLShader* conversion = Find(shaders.conversions, format);
+    const FrameShader* conversion = Find(shaders.conversions, format);
     const bool converted = conversion != nullptr;
     const QuadPlan plan = PlanTexturedQuad(bounds, frame->GetPixelAspectRatio(), format, viewport,
                                            sourceRect, destRect, converted, context);
-    const OpenGLShader* unscaled = plan.unscaled ? Find(shaders.unscaled, format) : nullptr;
-    const OpenGLShader* shader = unscaled    ? unscaled
-                                 : converted ? conversion
-                                             : Find(shaders.copies, format);
+    const FrameShader* unscaled = plan.unscaled ? Find(shaders.unscaled, format) : nullptr;
+    const FrameShader* shader = unscaled    ? unscaled
+                                : converted ? conversion
+                                            : Find(shaders.copies, format);
     const int width = viewport.Width(), height = viewport.Height();
-    const GLuint program = shader ? shader->GetProgram() : 0;
+    const GLuint program = shader ? shader->Shader().GetProgram() : 0;
     const ScopedQuadState quadState(QuadStateOf(plan, width, height, program, state));
-    if (shader) SetFrameUniforms(program, format, bounds, context);
+    if (shader) SetFrameUniforms(*shader, {format, bounds, state, context});
     DrawQuad(plan.texture, width, height);
 }
 

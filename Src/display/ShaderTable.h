@@ -54,9 +54,12 @@ struct ShaderTables {
     ShaderTable copies;
     // In place of the conversion program from kRenderQuality_High up.
     ShaderTable bilinearChroma;
+    // The transparency checkerboard's program; null without GLSL for it.
+    boost::shared_ptr<OpenGLShader> checker;
 };
 
-// Every table of BuildShaderTable for capabilities.
+// Every table of BuildShaderTable for capabilities, and the checkerboard's
+// program when capabilities hold kCapabilityShaders420.
 ShaderTables BuildShaderTables(std::uint32_t capabilities);
 
 }  // namespace LP

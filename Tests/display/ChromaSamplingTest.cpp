@@ -245,6 +245,34 @@ TEST_F(ChromaReadBackTest, PlanarPicturesAtHighQualityMatchTheReferenceUpsampler
     }
 }
 
+TEST_F(ChromaReadBackTest, AFlatPlanarPictureKeepsItsColourAtEverySizeAndQuality) {
+    constexpr int kW = 17, kH = 10;
+    constexpr int kY = 120, kU = 90, kV = 200;
+    const struct {
+        const char* name;
+        int width, height;
+    } targets[] = {{"its own size", kW, kH}, {"enlarged", 3 * kW, 3 * kH}, {"reduced", 8, 5}};
+    for (const PixelFormat format : kPlanarFormats) {
+        HostFramePainter painter(format, kW, kH);
+        for (int y = 0; y < kH; ++y) std::fill(painter.Row(0, y), painter.Row(0, y) + kW, kY);
+        for (int cy = 0; cy < ChromaRows(format, kH); ++cy) {
+            std::fill(painter.Row(1, cy), painter.Row(1, cy) + (kW + 1) / 2, kU);
+            std::fill(painter.Row(2, cy), painter.Row(2, cy) + (kW + 1) / 2, kV);
+        }
+        const RGBA flat = ReferenceRGB(kY, kU, kV, format);
+        for (const auto& target : targets) {
+            for (const RenderQuality quality : {kRenderQuality_Medium, kRenderQuality_High}) {
+                SCOPED_TRACE(Describe(format, kW, kH) + " " + target.name + ", quality " +
+                             std::to_string(quality));
+                lptest::ExpectWithinOneStep(
+                    Draw(painter.Frame(), target.width, target.height, quality),
+                    std::vector<RGBA>(static_cast<std::size_t>(target.width) * target.height, flat),
+                    target.width);
+            }
+        }
+    }
+}
+
 // A packed 4:2:2 frame of width x height pixels in memory of its own,
 // rowBytes from one row to the next, every row the same: luma samples that
 // change by large steps from pixel to pixel, and a chroma pair per two.

@@ -86,14 +86,13 @@ struct PairOrder {
 constexpr PairOrder kUYVYOrder{1, 0, 3, 2};
 constexpr PairOrder kYUYVOrder{0, 1, 2, 3};
 
-// count rows of a packed 4:2:2 picture width pixels wide, copied into
-// rows of whole pairs in memory: an odd width stored in exactly two bytes
+// count rows of a packed 4:2:2 picture width pixels (pairs pairs) wide,
+// copied into rows of whole pairs in memory: an odd width stored in exactly two bytes
 // a pixel ends each row with half a pair (its first luma and U), which is
 // completed with the V of the pair before (zero chroma when there is
 // none) and its own luma as the second.
-Rows WholePairRows(const Rows& rows, int width, int count, PairOrder order,
+Rows WholePairRows(const Rows& rows, int width, int pairs, int count, PairOrder order,
                    std::vector<unsigned char>& memory) {
-    const int pairs = (width + 1) / 2;
     const std::size_t rowBytes = static_cast<std::size_t>(pairs) * kPairBytes;
     memory.resize(rowBytes * static_cast<std::size_t>(count));
     const std::size_t stored = static_cast<std::size_t>(width) * kPixelBytes;
@@ -113,31 +112,32 @@ Rows WholePairRows(const Rows& rows, int width, int count, PairOrder order,
 // rows are storedRowBytes long: the selected rows themselves when they
 // hold whole pairs and their step is a whole number of pairs, else a copy
 // into whole pairs when pairRows is given and every pixel is stored.
-std::optional<Rows> PairRows(const Rows& rows, std::int64_t storedRowBytes, int width, int count,
-                             PixelFormat format, std::vector<unsigned char>* pairRows) {
-    const std::int64_t whole = static_cast<std::int64_t>((width + 1) / 2) * kPairBytes;
+std::optional<Rows> PairRows(const Rows& rows, std::int64_t storedRowBytes, int width, int pairs,
+                             int count, PixelFormat format, std::vector<unsigned char>* pairRows) {
+    const std::int64_t whole = static_cast<std::int64_t>(pairs) * kPairBytes;
     if (rows.rowBytes % kPairBytes == 0 && storedRowBytes >= whole) return rows;
     if (!pairRows || storedRowBytes < static_cast<std::int64_t>(width) * kPixelBytes)
         return std::nullopt;
     const bool uyvy = format.layout == qrvmediatypes::kPixelFormat_UYVY_422_8u.layout;
-    return WholePairRows(rows, width, count, uyvy ? kUYVYOrder : kYUYVOrder, *pairRows);
+    return WholePairRows(rows, width, pairs, count, uyvy ? kUYVYOrder : kYUYVOrder, *pairRows);
 }
 
 std::int32_t UploadRule(const TextureRule& rule, const Rows& plane, const FrameLayout& layout,
                         PixelFormat format, ZL::ParamRect<CRect> bounds, int field,
                         DrawState& state, const TextureTargets& targets,
                         const TextureSource& source) {
-    const int width = bounds.Width();
+    const int width = bounds.Width(), columns = rule.columns.Of(width);
     const RowSpan span =
         SelectRows(rule.rows, rule.planeRows.Of(bounds.Height()), field, layout.order);
     std::optional<Rows> rows = plane.Select(span);
-    if (layout.texelPerPair)
-        rows = PairRows(*rows, plane.rowBytes, width, span.count, format, targets.pairRows);
+    if (layout.texelPerPair) {
+        rows =
+            PairRows(*rows, plane.rowBytes, width, columns, span.count, format, targets.pairRows);
+    }
     if (!rows) return kPipelineFailure;
     const UploadSource pixels{nullptr, rows->start, rows->rowBytes};
     return UploadTexture(state, targets.device, targets.context, source, pixels,
-                         ZL::ParamRect<CRect>(0, 0, rule.columns.Of(width), span.count),
-                         rule.format, rule.type);
+                         ZL::ParamRect<CRect>(0, 0, columns, span.count), rule.format, rule.type);
 }
 
 }  // namespace

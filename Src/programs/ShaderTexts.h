@@ -13,13 +13,15 @@
 // - planar 4:2:0 of the MPEG-4 arrangements: centred between two luma
 //   samples in both directions;
 // - field pictures: each field is a picture of its own, its chroma rows
-//   sited between the field's luma rows, and no field reads the other's.
+//   sited between the field's luma rows, and no field reads the other's;
+//   one field of a frame picture shown alone takes its row's chroma row.
 // Below kRenderQuality_High the planar programs read chroma with the
 // quad's filter at the luma coordinates: nearest at the frame's own size
 // and enlarged, so chroma sample i covers luma samples 2i and 2i + 1, and
 // linear when reduced. From kRenderQuality_High up the bilinear-chroma
-// programs read it linearly at its siting whatever the size. Interpolation
-// only mixes samples, so a flat area keeps its colour.
+// programs interpolate it at its siting whatever the size, from the four
+// nearest samples (the edge samples beyond the plane's edges). Both only
+// mix samples, so a flat area keeps its colour.
 #pragma once
 
 #include "programs/ConstantList.h"

@@ -50,8 +50,8 @@ enum class RowSelection {
 
 // One texture of a layout, bound to the next texture unit.
 struct TextureRule {
-    // The frame's plane its rows come from: 0 the block of rows or Y, 1 U,
-    // 2 V.
+    // The frame's plane its rows come from, in the frame's order: 0 the
+    // only one of packed frames, else Y; then the chroma planes (U, V).
     int plane = 0;
     GLenum format = GL_LUMINANCE;
     GLenum type = GL_UNSIGNED_BYTE;
@@ -74,6 +74,7 @@ struct TextureSet {
     int chromaRows = 0;
 };
 
+// One layout: the formats stored so, and how their textures are made.
 struct FrameLayout {
     const char* name;
     ConstantList<qrvmediatypes::PixelFormat, 8> formats;

@@ -8,6 +8,7 @@
 #include "DK/FrameKernels.h"
 #include "ZL/Exception.h"
 #include "devices/DeviceFormats.h"
+#include "display/CheckerQuad.h"
 #include "display/CudaDisplayDriver.h"
 #include "display/DeviceFrameUpload.h"
 #include "display/DevicePixelFormats.h"
@@ -137,6 +138,14 @@ void FrameDisplay::DrawFrames(std::vector<FrameDrawRequest>& requests,
     for (const FrameDrawRequest& layer : layers) {
         if (!DrawLayer(layer, viewport)) break;
     }
+}
+
+bool FrameDisplay::DrawCheckerboard(ZL::ParamRect<CRect> viewport, ZL::ParamRect<CRect> rect,
+                                    int cell, ZL::ParamColor<unsigned long> fore,
+                                    ZL::ParamColor<unsigned long> back) {
+    if (!mShaders.checker) return false;
+    DrawCheckerQuad(*mShaders.checker, viewport, rect, cell, cell, fore, back);
+    return true;
 }
 
 bool FrameDisplay::DrawLayer(const FrameDrawRequest& layer, ZL::ParamRect<CRect> viewport) {

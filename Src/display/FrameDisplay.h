@@ -37,6 +37,10 @@ public:
     // device into one layer.
     void DrawFrames(std::vector<FrameDrawRequest>& requests,
                     ZL::ParamRect<CRect> viewport) override;
+    // With the checkerboard program compiled with the others.
+    bool DrawCheckerboard(ZL::ParamRect<CRect> viewport, ZL::ParamRect<CRect> rect, int cell,
+                          ZL::ParamColor<unsigned long> fore,
+                          ZL::ParamColor<unsigned long> back) override;
 
     // The pools, for measurements.
     const TexturePool& GetTexturePool() const { return *mTexturePool; }

@@ -133,6 +133,29 @@ TEST_F(DeviceFramesOnScreenTest, AHostFrameWithAlphaOverTheGridShowsTheHostSurfa
     ExpectWithinOneStep(drawn(device), reference);
 }
 
+// A restarted library has new devices with the same indices, whose kernels
+// must not be taken for the old devices' ones.
+TEST_F(DeviceFramesOnScreenTest, AfterARestartTheNewDeviceDrawsTheCheckerboardAgain) {
+    const Window window = MakeWindow(kW, kH);
+    const auto drawn = [&] {
+        const auto surface = LP::CreateLumenpane(window, device);
+        lptest::RunOn(surface->GetExecutor(), [&] {
+            LP::DrawingSession session(surface);
+            LP::DrawCheckeredTransparencyGrid(session, lptest::Rect(0, 0, kW, kH),
+                                              kRenderQuality_High);
+        });
+        Settle(surface);
+        return Shown(window);
+    };
+    const auto before = drawn();
+    ASSERT_NE(before[0].red, before[8].red) << "light and dark cells";
+    LP::Terminate();
+    ASSERT_TRUE(LP::Initialize());
+    device = DK::GetPrimaryDevice(DK::kDeviceFramework_OpenCL);
+    ASSERT_TRUE(device);
+    ExpectWithinOneStep(drawn(), before);
+}
+
 TEST_F(DeviceFramesOnScreenTest, ManySurfacesOfOneDeviceLeaveNoWindowOrTextureBehind) {
     constexpr int kSurfaces = 12;
     const Window window = MakeWindow(kW, kH);

@@ -38,6 +38,7 @@ void DrawCheckeredTransparencyGrid(DrawingSession& scope, ZL::ParamRect<CRect> r
                                    qrvmediatypes::RenderQuality quality) {
     const ZL::InterfaceRef<ISurface> surface = scope.GetSurface();
     if (!surface) throw ZL::NullInterfaceException();
+    rect = SaturatedPixelRect(rect);
     const int cell = CheckerCellSize(surface->GetDisplayScaleFactor());
     if (const boost::shared_ptr<DK::Device> device = surface->GetDevice()) {
         DrawDeviceGrid(scope, device, rect, cell, quality);

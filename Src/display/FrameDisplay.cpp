@@ -103,16 +103,6 @@ void FrameDisplay::RequireDrawable(const ZL::InterfaceRef<FK::IVideoFrame>& fram
     if (frame && !IsDevicePixelFormat(frame->GetPixelFormat())) RequireHostFrameInterfaces(frame);
 }
 
-ZL::InterfaceRef<FK::IVideoFrame> FrameDisplay::UploadToDevice(
-    const ZL::InterfaceRef<FK::IVideoFrame>& frame, qrvmediatypes::RenderQuality quality) const {
-    if (!mDevice) return frame;
-    if (!frame) throw ZL::NullInterfaceException();
-    if (IsDevicePixelFormat(frame->GetPixelFormat()) || !FitsOnDevice(*mDevice, frame->GetBounds()))
-        return frame;
-    return DK::UploadFrameImmediate(mDevice, frame, ChooseDeviceFrameFormat(*mDevice, quality),
-                                    quality, ZL::ParamRect<CRect>());
-}
-
 ZL::InterfaceRef<FK::IVideoFrame> FrameDisplay::PrepareFrame(FrameDrawRequest& request, bool single,
                                                              ZL::ParamRect<CRect> viewport) const {
     if (!request.frame) {
@@ -131,8 +121,6 @@ void FrameDisplay::DrawFrames(std::vector<FrameDrawRequest>& requests,
     std::vector<FrameDrawRequest> prepared = requests;
     bool allDevice = true;
     for (FrameDrawRequest& request : prepared) {
-        request.frame = UploadToDevice(request.frame, request.quality);
-        if (!request.frame) return;
         request.frame = PrepareFrame(request, prepared.size() == 1 || !allDevice, viewport);
         if (!request.frame) return;
         allDevice = allDevice && IsDevicePixelFormat(request.frame->GetPixelFormat());

@@ -18,9 +18,10 @@ namespace {
 constexpr ZL::ParamRect<CRect> kNothing(0, 0, 0, 1);
 
 // The kernel's grid frame drawn over what was drawn before, exactly on rect
-// at one texel per pixel. The frames queued after it are composed over it;
-// at draft quality, sampled nearest, a grid alone in its batch is drawn
-// straight onto rect rather than composed into the whole surface.
+// at one texel per pixel. Device frames queued after it are composed over
+// it on the device, host frames blended over it. At draft quality, sampled
+// nearest, a grid drawn on its own lands straight on rect rather than being
+// composed into the whole surface.
 void DrawDeviceGrid(DrawingSession& scope, const boost::shared_ptr<DK::Device>& device,
                     ZL::ParamRect<CRect> rect, int cell, qrvmediatypes::RenderQuality quality) {
     ZL::InterfaceRef<FK::IVideoFrame> grid;

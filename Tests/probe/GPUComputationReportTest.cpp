@@ -7,10 +7,12 @@
 #include <vector>
 
 #include "DK/DeviceKit.h"
+#include "probe/CardProbeMain.h"
 #include "probe/GPUComputationReport.h"
 #include "programs/CapabilityBits.h"
 #include "qrvmediatypes/PixelFormats.h"
 #include "support/FakeDevices.h"
+#include "support/Faults.h"
 
 namespace {
 
@@ -235,6 +237,35 @@ TEST(GPUComputationReportTest, FailedKernelTestsClearTheirFrameworkBit) {
         EXPECT_EQ(section.mask, c.mask);
         EXPECT_FALSE(device->HoldsExclusiveAccess());
     }
+}
+
+// A kernel that faults inside the guarded report abandons the test: the
+// device's exclusive access is given back all the same, so the next report
+// runs.
+TEST(GPUComputationReportTest, AFaultInAKernelGivesTheDeviceBack) {
+    struct FaultingFrame : LP::IProbeFrame {
+        std::int32_t RunKernelA() override {
+            lptest::StoreToInaccessiblePage();
+            return 0;
+        }
+        std::int32_t RunKernelB() override { return 0; }
+    };
+    LP::SetProbeFrameFactory(
+        [](const boost::shared_ptr<DK::Device>&, PixelFormat,
+           std::int32_t& status) -> std::unique_ptr<LP::IProbeFrame> {
+            status = 0;
+            return std::make_unique<FaultingFrame>();
+        });
+    const auto device = dktest::MakeDevice(dktest::OpenCLGPU());
+    dktest::ScopedDeviceProvider provider({device});
+    DK::Initialize(true, true, true, false, nullptr, nullptr);
+    std::ostringstream out;
+    std::uint32_t mask = kOpenCL;
+    EXPECT_FALSE(LP::RunProbeGuarded(out, __FILE__, __LINE__, "test",
+                                     [&] { LP::ReportGPUComputation(out, mask); }));
+    LP::SetProbeFrameFactory(nullptr);
+    EXPECT_FALSE(device->HoldsExclusiveAccess());
+    DK::Terminate();
 }
 
 TEST(GPUComputationReportTest, UninitialisedDeviceFailsWithoutAFrame) {

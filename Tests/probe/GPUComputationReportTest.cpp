@@ -250,12 +250,11 @@ TEST(GPUComputationReportTest, AFaultInAKernelGivesTheDeviceBack) {
         }
         std::int32_t RunKernelB() override { return 0; }
     };
-    LP::SetProbeFrameFactory(
-        [](const boost::shared_ptr<DK::Device>&, PixelFormat,
-           std::int32_t& status) -> std::unique_ptr<LP::IProbeFrame> {
-            status = 0;
-            return std::make_unique<FaultingFrame>();
-        });
+    LP::SetProbeFrameFactory([](const boost::shared_ptr<DK::Device>&, PixelFormat,
+                                std::int32_t& status) -> std::unique_ptr<LP::IProbeFrame> {
+        status = 0;
+        return std::make_unique<FaultingFrame>();
+    });
     const auto device = dktest::MakeDevice(dktest::OpenCLGPU());
     dktest::ScopedDeviceProvider provider({device});
     DK::Initialize(true, true, true, false, nullptr, nullptr);

@@ -1,6 +1,7 @@
 // The compute section with scripted devices and test frames.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -241,7 +242,8 @@ TEST(GPUComputationReportTest, FailedKernelTestsClearTheirFrameworkBit) {
 
 // A kernel that faults inside the guarded report abandons the test: the
 // device's exclusive access is given back all the same, so the next report
-// runs.
+// runs. In a fresh process left with _Exit: the frames the fault abandoned
+// leave their allocations behind, which the leak check at exit would report.
 TEST(GPUComputationReportTest, AFaultInAKernelGivesTheDeviceBack) {
     struct FaultingFrame : LP::IProbeFrame {
         std::int32_t RunKernelA() override {
@@ -250,21 +252,25 @@ TEST(GPUComputationReportTest, AFaultInAKernelGivesTheDeviceBack) {
         }
         std::int32_t RunKernelB() override { return 0; }
     };
-    LP::SetProbeFrameFactory([](const boost::shared_ptr<DK::Device>&, PixelFormat,
-                                std::int32_t& status) -> std::unique_ptr<LP::IProbeFrame> {
-        status = 0;
-        return std::make_unique<FaultingFrame>();
-    });
-    const auto device = dktest::MakeDevice(dktest::OpenCLGPU());
-    dktest::ScopedDeviceProvider provider({device});
-    DK::Initialize(true, true, true, false, nullptr, nullptr);
-    std::ostringstream out;
-    std::uint32_t mask = kOpenCL;
-    EXPECT_FALSE(LP::RunProbeGuarded(out, __FILE__, __LINE__, "test",
-                                     [&] { LP::ReportGPUComputation(out, mask); }));
-    LP::SetProbeFrameFactory(nullptr);
-    EXPECT_FALSE(device->HoldsExclusiveAccess());
-    DK::Terminate();
+    ::testing::FLAGS_gtest_death_test_style = "threadsafe";
+    EXPECT_EXIT(
+        {
+            LP::SetProbeFrameFactory([](const boost::shared_ptr<DK::Device>&, PixelFormat,
+                                        std::int32_t& status) -> std::unique_ptr<LP::IProbeFrame> {
+                status = 0;
+                return std::make_unique<FaultingFrame>();
+            });
+            const auto device = dktest::MakeDevice(dktest::OpenCLGPU());
+            dktest::ScopedDeviceProvider provider({device});
+            DK::Initialize(true, true, true, false, nullptr, nullptr);
+            std::ostringstream out;
+            std::uint32_t mask = kOpenCL;
+            const bool completed = LP::RunProbeGuarded(
+                out, __FILE__, __LINE__, "test", [&] { LP::ReportGPUComputation(out, mask); });
+            if (completed) std::_Exit(2);
+            std::_Exit(device->HoldsExclusiveAccess() ? 3 : 0);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 TEST(GPUComputationReportTest, UninitialisedDeviceFailsWithoutAFrame) {

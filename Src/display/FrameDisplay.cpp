@@ -150,8 +150,12 @@ bool FrameDisplay::DrawCheckerboard(ZL::ParamRect<CRect> viewport, ZL::ParamRect
 
 bool FrameDisplay::DrawLayer(const FrameDrawRequest& layer, ZL::ParamRect<CRect> viewport) {
     DrawState state;
-    const TextureTargets targets{*mContext, mDevice, SourceOf(mTexturePool),
-                                 SourceOf(mPlaneTexturePool), SourceOf(mBufferPool)};
+    const TextureTargets targets{*mContext,
+                                 mDevice,
+                                 SourceOf(mTexturePool),
+                                 SourceOf(mPlaneTexturePool),
+                                 SourceOf(mBufferPool),
+                                 &mPairRows};
     const std::int32_t result =
         IsDevicePixelFormat(layer.frame->GetPixelFormat())
             ? UploadDeviceFrameTexture(layer.frame, state, layer.quality, targets)
@@ -160,8 +164,8 @@ bool FrameDisplay::DrawLayer(const FrameDrawRequest& layer, ZL::ParamRect<CRect>
     // A device frame on a display without a device has no texture to show.
     if (state.textures.empty()) return true;
     WaitForDeviceConversions(state, mDevice);
-    DrawTexturedQuad(layer.frame, viewport, layer.sourceRect, state, layer.destRect, mShaders,
-                     *mContext);
+    DrawTexturedQuad(layer.frame, viewport, layer.sourceRect, layer.quality, state, layer.destRect,
+                     mShaders, *mContext);
     return true;
 }
 

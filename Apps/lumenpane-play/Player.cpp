@@ -164,7 +164,8 @@ void Player::Run() {
         if (status == ReadStatus::kEnd) {
             if (mSetup.lastPicture >= 0)
                 return Finish(mSetup.source->Name() + ": has no picture " +
-                              std::to_string(mSetup.lastPicture));
+                              std::to_string(mSetup.lastPicture) + "; its last is picture " +
+                              std::to_string(index));
             return Finish({});
         }
         if (status == ReadStatus::kError) return Finish(mSetup.source->ErrorText());

@@ -54,6 +54,7 @@ constexpr KeyAction kKeys[] = {
     {XK_s, PlayerKey::kSafeAreas},
     {XK_g, PlayerKey::kGrid},
     {XK_d, PlayerKey::kDebugText},
+    {XK_c, PlayerKey::kSnapshot},
     {XK_q, PlayerKey::kQuit},
     {XK_Escape, PlayerKey::kQuit},
 };
@@ -136,6 +137,11 @@ int PlayerWindow::Descriptor() const {
 
 bool PlayerWindow::IsConnectionLost() const {
     return gConnectionLost.load();
+}
+
+bool PlayerWindow::CheckConnection() {
+    if (!IsConnectionLost()) XSync(mDisplay, False);
+    return !IsConnectionLost();
 }
 
 void PlayerWindow::WaitUntilMapped() {

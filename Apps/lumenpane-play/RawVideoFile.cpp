@@ -1,0 +1,170 @@
+// RawVideoFile: reading headerless pictures into pooled buffers.
+#include "RawVideoFile.h"
+
+extern "C" {
+#include <libavutil/buffer.h>
+#include <libavutil/imgutils.h>
+#include <libavutil/pixdesc.h>
+}
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <charconv>
+#include <climits>
+#include <cstring>
+#include <regex>
+
+#include <Lumenpane/platform/FK/HostFrameLayout.h>
+
+#include "MediaFile.h"
+
+namespace play {
+namespace {
+
+// The largest width or height of a raw clip: the library's largest frame.
+constexpr int kMaxRawDimension = FK::kMaxFrameDimension;
+// Plane rows start this aligned in a pool buffer: the file's rows are tight,
+// so only the start is aligned.
+constexpr int kBufferAlignment = 1;
+
+// Decimal digits (matched by the caller) as an int of at most limit.
+bool ParseCount(const std::string& digits, int limit, int& value) {
+    const auto [end, result] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+    return result == std::errc() && end == digits.data() + digits.size() && value <= limit;
+}
+
+}  // namespace
+
+std::optional<RawVideoLayout> ParseRawVideoLayout(const std::string& text, std::string& error) {
+    static const std::regex kPattern(
+        R"(^([0-9]+)x([0-9]+):([A-Za-z0-9_]+)(?::([0-9]+)(?:/([0-9]+))?)?$)");
+    std::smatch match;
+    if (!std::regex_match(text, match, kPattern)) {
+        error = "--raw wants WIDTHxHEIGHT:PIXFMT[:FPS], not \"" + text + "\"";
+        return std::nullopt;
+    }
+    RawVideoLayout layout;
+    layout.pixelFormat = match[3];
+    const bool sized = ParseCount(match[1], kMaxRawDimension, layout.width) &&
+                       ParseCount(match[2], kMaxRawDimension, layout.height);
+    bool rated = true;
+    if (match[4].matched) {
+        layout.frameRate.den = 1;
+        rated = ParseCount(match[4], INT_MAX, layout.frameRate.num) &&
+                (!match[5].matched || ParseCount(match[5], INT_MAX, layout.frameRate.den));
+    }
+    if (!sized || !rated || layout.width <= 0 || layout.height <= 0 || layout.frameRate.num <= 0 ||
+        layout.frameRate.den <= 0) {
+        error = "--raw: the size must be 1 to " + std::to_string(kMaxRawDimension) +
+                " and the frame rate positive, not \"" + text + "\"";
+        return std::nullopt;
+    }
+    const AVPixelFormat format = av_get_pix_fmt(layout.pixelFormat.c_str());
+    const AVPixFmtDescriptor* descriptor = av_pix_fmt_desc_get(format);
+    if (!descriptor ||
+        (descriptor->flags & (AV_PIX_FMT_FLAG_HWACCEL | AV_PIX_FMT_FLAG_BITSTREAM))) {
+        error = "--raw: FFmpeg has no pixel format \"" + layout.pixelFormat + "\" of bytes";
+        return std::nullopt;
+    }
+    return layout;
+}
+
+std::unique_ptr<RawVideoFile> RawVideoFile::Open(const std::string& path,
+                                                 const RawVideoLayout& layout, std::string& error) {
+    std::unique_ptr<RawVideoFile> file(new RawVideoFile);
+    file->mPath = path;
+    file->mLayout = layout;
+    file->mFormat = av_get_pix_fmt(layout.pixelFormat.c_str());
+    const int bytes =
+        av_image_get_buffer_size(file->mFormat, layout.width, layout.height, kBufferAlignment);
+    if (bytes <= 0) {
+        error = path + ": --raw " + std::to_string(layout.width) + "x" +
+                std::to_string(layout.height) + " " + layout.pixelFormat +
+                " is too large a picture";
+        return nullptr;
+    }
+    file->mPictureBytes = static_cast<std::size_t>(bytes);
+    if (const std::string problem = CheckReadableFile(path); !problem.empty()) {
+        error = path + ": " + problem;
+        return nullptr;
+    }
+    file->mDescriptor = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (file->mDescriptor < 0) {
+        error = path + ": " + std::strerror(errno);
+        return nullptr;
+    }
+    file->mPool = av_buffer_pool_init2(file->mPictureBytes, file.get(), MakeBuffer, nullptr);
+    if (!file->mPool) {
+        error = path + ": out of memory";
+        return nullptr;
+    }
+    return file;
+}
+
+RawVideoFile::~RawVideoFile() {
+    // Buffers still held elsewhere free themselves; the pool goes with the last.
+    av_buffer_pool_uninit(&mPool);
+    if (mDescriptor >= 0) close(mDescriptor);
+}
+
+AVBufferRef* RawVideoFile::MakeBuffer(void* opaque, std::size_t size) {
+    ++static_cast<RawVideoFile*>(opaque)->mBuffersMade;
+    return av_buffer_alloc(size);
+}
+
+long long RawVideoFile::ReadFully(std::uint8_t* into, std::size_t count) {
+    std::size_t done = 0;
+    while (done < count) {
+        const ssize_t got = read(mDescriptor, into + done, count - done);
+        if (got == 0) break;
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            return -1;
+        }
+        done += static_cast<std::size_t>(got);
+    }
+    return static_cast<long long>(done);
+}
+
+ReadStatus RawVideoFile::Read(FramePtr& frame) {
+    if (!frame) frame = MakeFrame();
+    // The buffer of the picture before goes back to the pool first.
+    av_frame_unref(frame.get());
+    AVBufferRef* buffer = av_buffer_pool_get(mPool);
+    if (!buffer) {
+        mError = mPath + ": out of memory";
+        return ReadStatus::kError;
+    }
+    const long long got = ReadFully(buffer->data, mPictureBytes);
+    if (got != static_cast<long long>(mPictureBytes)) {
+        av_buffer_unref(&buffer);
+        if (got < 0) {
+            mError = mPath + ": read error after " + std::to_string(mNext) + " pictures (" +
+                     std::strerror(errno) + ")";
+            if (mNext == 0) return ReadStatus::kError;
+            mDamage = "read error after picture " + std::to_string(mNext - 1);
+            return ReadStatus::kEnd;
+        }
+        if (got > 0)
+            mDamage = "its last " + std::to_string(got) + " bytes are a partial picture (of " +
+                      std::to_string(mPictureBytes) + "), not shown";
+        if (mNext > 0) return ReadStatus::kEnd;
+        mError = mPath + ": shorter than one " + std::to_string(mLayout.width) + "x" +
+                 std::to_string(mLayout.height) + " " + mLayout.pixelFormat + " picture (" +
+                 std::to_string(got) + " of " + std::to_string(mPictureBytes) + " bytes)";
+        return ReadStatus::kError;
+    }
+    frame->format = mFormat;
+    frame->width = mLayout.width;
+    frame->height = mLayout.height;
+    frame->buf[0] = buffer;
+    av_image_fill_arrays(frame->data, frame->linesize, buffer->data, mFormat, mLayout.width,
+                         mLayout.height, kBufferAlignment);
+    frame->pts = frame->best_effort_timestamp = mNext++;
+    frame->sample_aspect_ratio = {1, 1};
+    return ReadStatus::kFrame;
+}
+
+}  // namespace play

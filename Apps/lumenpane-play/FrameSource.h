@@ -11,6 +11,8 @@ extern "C" {
 
 namespace play {
 
+struct FramePlan;
+
 struct AVFrameDeleter {
     void operator()(AVFrame* frame) const { av_frame_free(&frame); }
 };
@@ -48,6 +50,10 @@ public:
     // ("3 pictures damaged, cut short at 00:00:03.2"); empty for a whole
     // stream.
     virtual std::string DamageSummary() const { return {}; }
+    // Pictures reach the surface as plan says from now on: a source that
+    // can may read them straight into host frames of its target format
+    // (AttachHostFrame), saving the copy.
+    virtual void HandOverIn(const FramePlan& /*plan*/) {}
 };
 
 }  // namespace play

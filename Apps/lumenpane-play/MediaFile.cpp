@@ -243,7 +243,7 @@ bool MediaFile::OpenStream() {
     AVStream* stream = mFormat->streams[mStreamIndex];
     if (!OpenDecoder()) return false;
     if (stream->codecpar->width <= 0 || stream->codecpar->height <= 0)
-        return Fail("its video stream has no picture size");
+        return Fail("its video stream has no picture size (its pictures are damaged or missing)");
     ReadDisplayMatrix();
     if (IsUsableRate(stream->avg_frame_rate))
         mFrameRate = stream->avg_frame_rate;

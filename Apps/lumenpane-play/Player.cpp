@@ -12,10 +12,11 @@ namespace {
 // Pictures kept for stepping back.
 constexpr std::size_t kHistoryLength = 8;
 constexpr auto kDrawingWait = std::chrono::seconds(5);
-// Without pacing, a picture is handed over once no more than this many
-// handed over wait undrawn: the display always has the next one, and the
-// decoder does not spend the machine on pictures that would only be
-// superseded.
+// Without pacing, a picture is handed over once the display has drawn one
+// no more than this many pictures before the last handed over: the display
+// always has the next one, and the decoder does not spend the machine on
+// pictures that would only be superseded. Counted by picture number, not by
+// hand-overs, since a superseded hand-over (a redraw) is never drawn.
 constexpr std::int64_t kUndrawnAhead = 1;
 // How often a picture waiting for the display looks again.
 constexpr auto kDrawnPoll = std::chrono::milliseconds(1);
@@ -200,7 +201,7 @@ bool Player::WaitForTurn(std::int64_t index) {
             continue;
         }
         if (mSetup.fast) {
-            if (mSubmitted - mCounter->drawn.load() <= kUndrawnAhead) return true;
+            if (mLastSubmitted - mCounter->lastDrawn.load() <= kUndrawnAhead) return true;
             mWake.wait_for(lock, kDrawnPoll);
             continue;
         }

@@ -8,7 +8,12 @@ extern "C" {
 }
 
 #include <fcntl.h>
+#include <sys/uio.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <climits>
+#include <vector>
 
 #include <cerrno>
 #include <charconv>
@@ -19,6 +24,7 @@ extern "C" {
 #include <Lumenpane/platform/FK/HostFrameLayout.h>
 
 #include "MediaFile.h"
+#include "PictureFormat.h"
 
 namespace play {
 namespace {
@@ -128,43 +134,103 @@ long long RawVideoFile::ReadFully(std::uint8_t* into, std::size_t count) {
     return static_cast<long long>(done);
 }
 
+void RawVideoFile::HandOverIn(const FramePlan& plan) {
+    mHostFormat.reset();
+    if (plan.convert || FFmpegLayout(plan.target.layout) != WithoutRangeAlias(mFormat)) return;
+    const auto layout = FK::GetHostFrameLayout(plan.target.format, mLayout.width, mLayout.height);
+    int rowBytes[4] = {};
+    if (!layout || av_image_fill_linesizes(rowBytes, mFormat, mLayout.width) < 0) return;
+    const AVPixFmtDescriptor* descriptor = av_pix_fmt_desc_get(mFormat);
+    for (int plane = 0; plane < layout->planeCount; ++plane) {
+        const int rows =
+            plane == 0 ? mLayout.height : AV_CEIL_RSHIFT(mLayout.height, descriptor->log2_chroma_h);
+        if (layout->planes[plane].usedRowBytes != rowBytes[plane] ||
+            layout->planes[plane].rows != rows)
+            return;
+    }
+    mHostFormat = plan.target.format;
+}
+
+long long RawVideoFile::ReadIntoHostFrame(AVFrame& frame) {
+    const auto layout = FK::GetHostFrameLayout(*mHostFormat, mLayout.width, mLayout.height);
+    const ZL::InterfaceRef<FK::IVideoFrame> host = mHostFrames.Take(
+        *mHostFormat, mLayout.width, mLayout.height, qrvmediatypes::kPixelAspectRatio_Square);
+    if (!layout || !host || !AttachHostFrame(frame, host, *layout)) return -2;
+    // The file's rows in order, each to its place in the frame (bottom-up
+    // frames take the first row last), read with as few calls as can be.
+    std::vector<iovec> rows;
+    for (int plane = 0; plane < layout->planeCount; ++plane)
+        for (int row = 0; row < layout->planes[plane].rows; ++row)
+            rows.push_back(
+                {frame.data[plane] + static_cast<std::ptrdiff_t>(row) * frame.linesize[plane],
+                 static_cast<std::size_t>(layout->planes[plane].usedRowBytes)});
+    long long done = 0;
+    for (std::size_t next = 0; next < rows.size();) {
+        const int count = static_cast<int>(std::min<std::size_t>(rows.size() - next, IOV_MAX));
+        const ssize_t got = readv(mDescriptor, rows.data() + next, count);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) return -1;
+        if (got == 0) break;
+        done += got;
+        // Past the rows read whole; a row read in part goes on from its middle.
+        std::size_t left = static_cast<std::size_t>(got);
+        while (next < rows.size() && left >= rows[next].iov_len) left -= rows[next++].iov_len;
+        if (left > 0) {
+            rows[next].iov_base = static_cast<std::uint8_t*>(rows[next].iov_base) + left;
+            rows[next].iov_len -= left;
+        }
+    }
+    return done;
+}
+
+long long RawVideoFile::ReadPicture(AVFrame& frame) {
+    if (mHostFormat) return ReadIntoHostFrame(frame);
+    AVBufferRef* buffer = av_buffer_pool_get(mPool);
+    if (!buffer) return -2;
+    const long long got = ReadFully(buffer->data, mPictureBytes);
+    frame.buf[0] = buffer;
+    av_image_fill_arrays(frame.data, frame.linesize, buffer->data, mFormat, mLayout.width,
+                         mLayout.height, kBufferAlignment);
+    return got;
+}
+
 ReadStatus RawVideoFile::Read(FramePtr& frame) {
     if (!frame) frame = MakeFrame();
-    // The buffer of the picture before goes back to the pool first.
+    // The buffer of the picture before goes back to its pool first.
     av_frame_unref(frame.get());
-    AVBufferRef* buffer = av_buffer_pool_get(mPool);
-    if (!buffer) {
+    const long long got = ReadPicture(*frame);
+    if (got == -2) {
         mError = mPath + ": out of memory";
         return ReadStatus::kError;
     }
-    const long long got = ReadFully(buffer->data, mPictureBytes);
     if (got != static_cast<long long>(mPictureBytes)) {
-        av_buffer_unref(&buffer);
-        if (got < 0) {
-            mError = mPath + ": read error after " + std::to_string(mNext) + " pictures (" +
-                     std::strerror(errno) + ")";
-            if (mNext == 0) return ReadStatus::kError;
-            mDamage = "read error after picture " + std::to_string(mNext - 1);
-            return ReadStatus::kEnd;
-        }
-        if (got > 0)
-            mDamage = "its last " + std::to_string(got) + " bytes are a partial picture (of " +
-                      std::to_string(mPictureBytes) + "), not shown";
-        if (mNext > 0) return ReadStatus::kEnd;
-        mError = mPath + ": shorter than one " + std::to_string(mLayout.width) + "x" +
-                 std::to_string(mLayout.height) + " " + mLayout.pixelFormat + " picture (" +
-                 std::to_string(got) + " of " + std::to_string(mPictureBytes) + " bytes)";
-        return ReadStatus::kError;
+        av_frame_unref(frame.get());
+        return EndAt(got);
     }
     frame->format = mFormat;
     frame->width = mLayout.width;
     frame->height = mLayout.height;
-    frame->buf[0] = buffer;
-    av_image_fill_arrays(frame->data, frame->linesize, buffer->data, mFormat, mLayout.width,
-                         mLayout.height, kBufferAlignment);
     frame->pts = frame->best_effort_timestamp = mNext++;
     frame->sample_aspect_ratio = {1, 1};
     return ReadStatus::kFrame;
+}
+
+ReadStatus RawVideoFile::EndAt(long long got) {
+    if (got < 0) {
+        mError = mPath + ": read error after " + std::to_string(mNext) + " pictures (" +
+                 std::strerror(errno) + ")";
+        if (mNext == 0) return ReadStatus::kError;
+        mDamage = "read error after picture " + std::to_string(mNext - 1);
+        return ReadStatus::kEnd;
+    }
+    if (got > 0)
+        mDamage = "its last " + std::to_string(got) + " bytes are a partial picture (of " +
+                  std::to_string(mPictureBytes) + "), not shown";
+    if (mNext > 0) return ReadStatus::kEnd;
+    mError = mPath + ": shorter than one " + std::to_string(mLayout.width) + "x" +
+             std::to_string(mLayout.height) + " " + mLayout.pixelFormat + " picture (" +
+             std::to_string(got) + " of " + std::to_string(mPictureBytes) + " bytes)";
+    return ReadStatus::kError;
 }
 
 }  // namespace play

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "FrameSource.h"
+#include "HostFrame.h"
 
 extern "C" {
 #include <libavutil/pixfmt.h>
@@ -49,15 +50,27 @@ public:
     std::string Name() const override { return mPath; }
     std::string Details() const override { return "raw " + mLayout.pixelFormat; }
     std::string DamageSummary() const override { return mDamage; }
+    // Pictures handed over in their own layout, unconverted, are read
+    // straight into host frames when the file's rows and the frame's rows
+    // hold the same bytes.
+    void HandOverIn(const FramePlan& plan) override;
 
     // Buffers the pool made so far: a few, however long the clip.
     int BuffersMade() const { return mBuffersMade; }
+    // Host frames made so far for reading into (HandOverIn).
+    std::size_t HostFramesMade() const { return mHostFrames.FramesCreated(); }
 
 private:
     RawVideoFile() = default;
     static AVBufferRef* MakeBuffer(void* opaque, std::size_t size);
     // Reads up to count bytes; the bytes read, or -1 on a read error.
     long long ReadFully(std::uint8_t* into, std::size_t count);
+    // Reads the next picture into frame: into a host frame when one is
+    // planned, else a pool buffer. The bytes read (short at the end), or -1.
+    long long ReadPicture(AVFrame& frame);
+    long long ReadIntoHostFrame(AVFrame& frame);
+    // Sets the status for a picture read short (got bytes of it).
+    ReadStatus EndAt(long long got);
 
     std::string mPath;
     RawVideoLayout mLayout;
@@ -67,6 +80,9 @@ private:
     AVBufferPool* mPool = nullptr;
     int mBuffersMade = 0;
     std::int64_t mNext = 0;
+    // Set by HandOverIn when pictures go straight into host frames.
+    std::optional<qrvmediatypes::PixelFormat> mHostFormat;
+    HostFramePool mHostFrames;
     std::string mError;
     std::string mDamage;
 };

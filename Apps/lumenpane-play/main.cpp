@@ -172,6 +172,9 @@ private:
     // folder) and prints where.
     void WriteSnapshotKey();
     std::string Describe() const;
+    // The capability mask's bits in words, in brackets; empty before the
+    // probe's report.
+    std::string CapabilityWords() const;
     // What the stream is and what is done to it, for the "playing" line.
     std::string DescribeStream() const;
 
@@ -209,6 +212,7 @@ bool Session::Prepare(std::string& error) {
         return false;
     }
     mPlan = *plan;
+    mSource->HandOverIn(mPlan);
     PlaySetup setup;
     setup.source = mSource.get();
     setup.first = std::move(mFirst);
@@ -217,7 +221,7 @@ bool Session::Prepare(std::string& error) {
     setup.fast = mOptions.fast || !mOptions.snapshot.empty();
     setup.lastPicture = mOptions.snapshot.empty() ? -1 : mOptions.snapshotFrame;
     setup.describe = [this] {
-        return Describe();
+        return Describe() + "\n" + CapabilityWords();
     };
     mPlayer = std::make_unique<Player>(std::move(setup), mSurface);
     return true;
@@ -227,9 +231,12 @@ std::string Session::Describe() const {
     const std::int64_t mask = mTap.CapabilityMask();
     return DescribeFormat(mPlan.target) + (mPlan.convert ? " (converted)" : "") + "  " +
            std::to_string(mPicture.width) + "x" + std::to_string(mPicture.height) +
-           "  capability mask " +
-           (mask < 0 ? std::string("unknown")
-                     : std::to_string(mask) + " (" + mTap.CapabilityWords() + ")");
+           "  capability mask " + (mask < 0 ? std::string("unknown") : std::to_string(mask));
+}
+
+std::string Session::CapabilityWords() const {
+    const std::string words = mTap.CapabilityWords();
+    return words.empty() ? std::string() : "(" + words + ")";
 }
 
 std::string Session::DescribeStream() const {
@@ -249,7 +256,7 @@ int Session::Run() {
     if (!Prepare(error)) return Fail(mWindow.CheckConnection() ? error : kServerLost);
     const std::string stream = DescribeStream();
     std::cout << "playing " << mSource->Name() << (stream.empty() ? "" : " (" + stream + ")")
-              << ": " << Describe() << std::endl;
+              << ": " << Describe() << " " << CapabilityWords() << std::endl;
     mStart = mLastProgress = NowTimes();
     mPlayer->Start();
     Loop();

@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <Lumenpane/platform/FK/FrameInterfaces.h>
+#include <Lumenpane/platform/qrvmediatypes/PixelFormats.h>
+
 #include "FfmpegClips.h"
+#include "PictureFormat.h"
 
 namespace play {
 namespace {
@@ -80,6 +84,63 @@ TEST_F(RawVideoFileTest, PicturesReuseThePoolsBuffersOnceLetGo) {
     }
     EXPECT_EQ(count, 40);
     EXPECT_LE(file->BuffersMade(), 2);
+}
+
+// Read straight into host frames, the file's rows land where the frame's
+// layout puts them (BGRA rows bottom-up), the player's frame maker takes
+// the frame as it is, and frames come back for filling once let go.
+TEST_F(RawVideoFileTest, PlannedPicturesAreReadStraightIntoHostFrames) {
+    namespace mt = qrvmediatypes;
+    const struct {
+        const char* pixelFormat;
+        mt::PixelFormat target;
+        int rowBytes;
+        bool bottomUp;
+    } kCases[] = {
+        {"uyvy422", mt::kPixelFormat_UYVY_422_8u, 128, false},
+        {"bgra", mt::kPixelFormat_BGRA_4444_8u, 256, true},
+    };
+    for (const auto& testCase : kCases) {
+        SCOPED_TRACE(testCase.pixelFormat);
+        const std::string path = mFolder.File(std::string("clip.") + testCase.pixelFormat);
+        ASSERT_TRUE(RunFfmpeg("-f lavfi -i testsrc2=size=64x48:rate=30 -frames:v 30 -pix_fmt " +
+                                  std::string(testCase.pixelFormat) + " -f rawvideo",
+                              path));
+        const std::string bytes = playtest::ReadBytes(path);
+        std::string error;
+        const auto layout =
+            ParseRawVideoLayout(std::string("64x48:") + testCase.pixelFormat, error);
+        ASSERT_TRUE(layout) << error;
+        auto file = RawVideoFile::Open(path, *layout, error);
+        ASSERT_TRUE(file) << error;
+        FramePlan plan{};
+        for (const DrawableFormat& row : DrawableFormats())
+            if (row.format == testCase.target) plan = {row, false};
+        file->HandOverIn(plan);
+
+        HostFrameMaker maker;
+        FramePtr frame;
+        int count = 0;
+        while (file->Read(frame) == ReadStatus::kFrame) {
+            const auto host = AttachedHostFrame(*frame);
+            ASSERT_TRUE(host);
+            const auto made = maker.Make(*frame, DescribePicture(*frame), plan, count);
+            EXPECT_EQ(made.get(), host.get());
+            // The picture's top row is the file's row of that picture.
+            const auto* pixels = static_cast<const std::uint8_t*>(
+                ZL::InterfaceRef<FK::IHostPixelBuffer>(host)->GetPixels());
+            const std::size_t stored = testCase.bottomUp ? 47 : 0;
+            EXPECT_EQ(
+                std::string(reinterpret_cast<const char*>(pixels) + stored * testCase.rowBytes,
+                            testCase.rowBytes),
+                bytes.substr(static_cast<std::size_t>(count) * 48 * testCase.rowBytes,
+                             testCase.rowBytes));
+            ++count;
+        }
+        EXPECT_EQ(count, 30);
+        EXPECT_EQ(maker.FramesCreated(), 0u);
+        EXPECT_LE(file->HostFramesMade(), 2u);
+    }
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "MediaTime.h"
+
 namespace play {
 
 const char* const kUsage =
@@ -15,13 +17,18 @@ const char* const kUsage =
     "  --fast               no pacing: each picture goes as soon as the display has taken\n"
     "                       the one before; progress each second\n"
     "  --snapshot FILE.png  draw one picture, write the window's pixels to FILE.png, exit\n"
-    "  --frame N            the picture --snapshot draws, a whole number (default 0)\n"
+    "  --frame N            the picture --snapshot draws, a whole number counted from\n"
+    "                       --start (default 0)\n"
+    "  --start TIME         start at TIME: seconds, or [[HH:]MM:]SS[.mmm]\n"
+    "  --loop               at the end, play again from the start\n"
+    "  --keep-open          at the end, pause on the last picture until q\n"
     "  --seconds S          stop after S seconds\n"
     "  --no-autorotate      show pictures as stored, not turned by the display matrix\n"
     "  --strict             exit status 1 when parts of the file are damaged or missing\n"
     "  --usage-log FILE     where the usage records go (default\n"
     "                       $XDG_DATA_HOME/Lumenpane/usage.jsonl)\n"
-    "keys: space pause, left/right step, f full screen, 1/2/3 first/second/both fields,\n"
+    "keys: space pause, left/right step a picture, up/down 5 s on/back, page up/page down\n"
+    "      60 s on/back, home the start, f full screen, 1/2/3 first/second/both fields,\n"
     "      s safe areas, g checkerboard under alpha, d debug text, q quit\n"
     "console (standard input): a command name, \"help\", or \"quit\"\n";
 
@@ -78,8 +85,12 @@ std::optional<PlayOptions> ParseCommandLine(const std::vector<std::string>& argu
             options.autorotate = false;
         } else if (argument == "--strict") {
             options.strict = true;
+        } else if (argument == "--loop") {
+            options.loop = true;
+        } else if (argument == "--keep-open") {
+            options.keepOpen = true;
         } else if (argument == "--raw" || argument == "--snapshot" || argument == "--frame" ||
-                   argument == "--seconds" || argument == "--usage-log") {
+                   argument == "--seconds" || argument == "--usage-log" || argument == "--start") {
             if (!hasValue) {
                 error = argument + " needs a value";
                 return std::nullopt;
@@ -97,6 +108,16 @@ std::optional<PlayOptions> ParseCommandLine(const std::vector<std::string>& argu
                 options.snapshot = text;
             } else if (argument == "--usage-log") {
                 options.usageLog = text;
+            } else if (argument == "--start") {
+                const std::optional<double> start = ParseMediaTime(text);
+                if (!start || *start > kMaxSeconds) {
+                    error =
+                        "--start wants seconds or [[HH:]MM:]SS[.mmm] (minutes and seconds "
+                        "below 60), not \"" +
+                        text + "\"";
+                    return std::nullopt;
+                }
+                options.start = *start;
             } else if (argument == "--frame") {
                 if (!ParseWholeNumber(text, kMaxPictureNumber, options.snapshotFrame)) {
                     error = "--frame wants a whole picture number from 0 to " +
@@ -128,6 +149,15 @@ std::optional<PlayOptions> ParseCommandLine(const std::vector<std::string>& argu
     }
     if (options.fast && !options.snapshot.empty()) {
         error = "--fast and --snapshot do not go together";
+        return std::nullopt;
+    }
+    if ((options.loop || options.keepOpen) && !options.snapshot.empty()) {
+        error =
+            std::string(options.loop ? "--loop" : "--keep-open") + " does not go with --snapshot";
+        return std::nullopt;
+    }
+    if (options.loop && options.keepOpen) {
+        error = "--loop and --keep-open do not go together";
         return std::nullopt;
     }
     return options;

@@ -262,6 +262,36 @@ int MediaFile::Height() const {
     return mFormat->streams[mStreamIndex]->codecpar->height;
 }
 
+AVRational MediaFile::TimeBase() const {
+    return mFormat->streams[mStreamIndex]->time_base;
+}
+
+std::int64_t MediaFile::StartTimestamp() const {
+    return mFormat->streams[mStreamIndex]->start_time;
+}
+
+std::optional<double> MediaFile::Duration() const {
+    const AVStream* stream = mFormat->streams[mStreamIndex];
+    if (stream->duration != AV_NOPTS_VALUE && stream->duration > 0)
+        return static_cast<double>(stream->duration) * av_q2d(stream->time_base);
+    if (mFormat->duration != AV_NOPTS_VALUE && mFormat->duration > 0)
+        return static_cast<double>(mFormat->duration) / AV_TIME_BASE;
+    return std::nullopt;
+}
+
+bool MediaFile::Seek(std::int64_t timestamp) {
+    int result = avformat_seek_file(mFormat, mStreamIndex, INT64_MIN, timestamp, timestamp, 0);
+    if (result < 0)
+        result = avformat_seek_file(mFormat, mStreamIndex, INT64_MIN, timestamp, INT64_MAX, 0);
+    if (result < 0) return false;
+    avcodec_flush_buffers(mCodec);
+    mInputEnded = false;
+    mReachedEnd = false;
+    mConsecutiveErrors = 0;
+    mSought = true;
+    return true;
+}
+
 std::string MediaFile::Details() const {
     const AVCodecParameters* parameters = mFormat->streams[mStreamIndex]->codecpar;
     std::string text = mCodec->codec->name;
@@ -304,7 +334,7 @@ std::string MediaFile::LastPictureEnd() const {
 
 std::string MediaFile::Shortfall() const {
     const AVStream* stream = mFormat->streams[mStreamIndex];
-    if (stream->nb_frames > 0) {
+    if (stream->nb_frames > 0 && !mSought) {
         // Skipped pictures are counted apart; they do not make it short.
         if (mFramesDecoded + mSkippedPackets >= stream->nb_frames) return {};
         return "cut short at " + LastPictureEnd() + " (picture " + std::to_string(mFramesDecoded) +

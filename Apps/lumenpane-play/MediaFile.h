@@ -29,6 +29,13 @@ public:
     ~MediaFile() override;
 
     AVRational FrameRate() const override { return mFrameRate; }
+    AVRational TimeBase() const override;
+    std::int64_t StartTimestamp() const override;
+    // The stream's stated duration, else the file's.
+    std::optional<double> Duration() const override;
+    // Seeks the demuxer to the key picture at or before timestamp, else the
+    // first one, and empties the decoder.
+    bool Seek(std::int64_t timestamp) override;
     int Width() const override;
     int Height() const override;
     // Pictures carry the pixel aspect FFmpeg guesses from stream and
@@ -83,6 +90,8 @@ private:
     bool mInputEnded = false;
     // Read returned the end: only then can the stream be short.
     bool mReachedEnd = false;
+    // A seek happened: the pictures decoded no longer count the stream's.
+    bool mSought = false;
 };
 
 // How long a FIFO may stay without data before the player gives up.

@@ -214,7 +214,8 @@ std::unique_ptr<FilteredSource> FilteredSource::Make(std::unique_ptr<FrameSource
                                                      std::string& error) {
     std::unique_ptr<FilteredSource> source(new FilteredSource(std::move(inner)));
     const std::string name = source->Name();
-    if (!source->Build(graph, *first) ||
+    source->mDescription = graph;
+    if (av_frame_ref(source->mShape.get(), first.get()) < 0 || !source->Build(*first) ||
         av_buffersrc_add_frame_flags(source->mInput, first.get(), AV_BUFFERSRC_FLAG_KEEP_REF) < 0 ||
         source->Read(first) != ReadStatus::kFrame) {
         error = source->mError.empty() ? name + ": the filters \"" + graph + "\" give no picture"
@@ -230,7 +231,16 @@ FilteredSource::~FilteredSource() {
     avfilter_graph_free(&mGraph);
 }
 
-bool FilteredSource::Build(const std::string& description, const AVFrame& first) {
+bool FilteredSource::Seek(std::int64_t timestamp) {
+    if (!mInner->Seek(timestamp)) return false;
+    avfilter_graph_free(&mGraph);
+    mInnerEnded = false;
+    mInnerStatus = ReadStatus::kEnd;
+    return Build(*mShape);
+}
+
+bool FilteredSource::Build(const AVFrame& first) {
+    const std::string& description = mDescription;
     mGraph = avfilter_graph_alloc();
     if (!mGraph) return false;
     const AVRational rate = mInner->FrameRate();

@@ -8,6 +8,7 @@ extern "C" {
 }
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "FrameSource.h"
@@ -71,6 +72,11 @@ public:
     ~FilteredSource() override;
 
     AVRational FrameRate() const override { return mInner->FrameRate(); }
+    AVRational TimeBase() const override { return mInner->TimeBase(); }
+    std::int64_t StartTimestamp() const override { return mInner->StartTimestamp(); }
+    std::optional<double> Duration() const override { return mInner->Duration(); }
+    // Seeks the inner source and starts the filters afresh.
+    bool Seek(std::int64_t timestamp) override;
     int Width() const override { return mWidth; }
     int Height() const override { return mHeight; }
     ReadStatus Read(FramePtr& frame) override;
@@ -81,11 +87,14 @@ public:
 
 private:
     explicit FilteredSource(std::unique_ptr<FrameSource> inner) : mInner(std::move(inner)) {}
-    bool Build(const std::string& graph, const AVFrame& first);
+    bool Build(const AVFrame& first);
     // Pushes the inner source's next picture (or the end) into the graph.
     ReadStatus Feed();
 
     std::unique_ptr<FrameSource> mInner;
+    std::string mDescription;
+    // What the graph's input was built for.
+    FramePtr mShape = MakeFrame();
     AVFilterGraph* mGraph = nullptr;
     AVFilterContext* mInput = nullptr;
     AVFilterContext* mOutput = nullptr;

@@ -8,6 +8,7 @@ extern "C" {
 }
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/uio.h>
 #include <unistd.h>
 
@@ -118,6 +119,27 @@ RawVideoFile::~RawVideoFile() {
 AVBufferRef* RawVideoFile::MakeBuffer(void* opaque, std::size_t size) {
     ++static_cast<RawVideoFile*>(opaque)->mBuffersMade;
     return av_buffer_alloc(size);
+}
+
+std::optional<double> RawVideoFile::Duration() const {
+    struct stat info {};
+    if (fstat(mDescriptor, &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+    const auto pictures =
+        static_cast<std::int64_t>(info.st_size) / static_cast<std::int64_t>(mPictureBytes);
+    return static_cast<double>(pictures) / av_q2d(mLayout.frameRate);
+}
+
+bool RawVideoFile::Seek(std::int64_t timestamp) {
+    struct stat info {};
+    if (fstat(mDescriptor, &info) != 0 || !S_ISREG(info.st_mode)) return false;
+    const auto bytes = static_cast<std::int64_t>(mPictureBytes);
+    const std::int64_t pictures = static_cast<std::int64_t>(info.st_size) / bytes;
+    const std::int64_t picture =
+        std::clamp<std::int64_t>(timestamp, 0, std::max<std::int64_t>(pictures - 1, 0));
+    if (lseek(mDescriptor, static_cast<off_t>(picture * bytes), SEEK_SET) < 0) return false;
+    mNext = picture;
+    mDamage.clear();
+    return true;
 }
 
 long long RawVideoFile::ReadFully(std::uint8_t* into, std::size_t count) {

@@ -11,6 +11,7 @@
 
 extern "C" {
 #include <libavutil/pixfmt.h>
+#include <libavutil/rational.h>
 }
 
 struct AVBufferPool;
@@ -39,6 +40,14 @@ public:
     ~RawVideoFile() override;
 
     AVRational FrameRate() const override { return mLayout.frameRate; }
+    // Picture numbers are the timestamps.
+    AVRational TimeBase() const override { return av_inv_q(mLayout.frameRate); }
+    std::int64_t StartTimestamp() const override { return 0; }
+    // The whole pictures of a file; nullopt for a FIFO.
+    std::optional<double> Duration() const override;
+    // Moves to picture timestamp (the last one past the end); false for a
+    // FIFO, which cannot seek.
+    bool Seek(std::int64_t timestamp) override;
     int Width() const override { return mLayout.width; }
     int Height() const override { return mLayout.height; }
     // The next whole picture, in a buffer of the pool that goes back to it

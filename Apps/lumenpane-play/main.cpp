@@ -20,6 +20,7 @@
 #include "CommandLine.h"
 #include "Console.h"
 #include "MediaFile.h"
+#include "MediaTime.h"
 #include "PictureFilter.h"
 #include "Player.h"
 #include "PlayerWindow.h"
@@ -42,6 +43,9 @@ constexpr int kPollMilliseconds = 50;
 constexpr auto kProgressInterval = std::chrono::seconds(1);
 constexpr int kCaptureAttempts = 20;
 constexpr auto kCaptureSpacing = std::chrono::milliseconds(25);
+// How far the seek keys move, in seconds.
+constexpr double kSeekStep = 5.0;
+constexpr double kFarSeekStep = 60.0;
 
 constexpr const char* kServerLost = "the X server connection was lost";
 
@@ -165,6 +169,9 @@ private:
     void Loop();
     void HandleKey(PlayerKey key);
     void ToggleFullScreen();
+    // Shows the position in the window's title when it changed, and the
+    // player's notices.
+    void ShowPosition();
     void ReadConsole();
     void ReportProgress(bool final);
     int Finish();
@@ -188,6 +195,8 @@ private:
     FramePlan mPlan;
     ZL::InterfaceRef<ISurface> mSurface;
     ZL::InterfaceRef<ISurface> mFullScreen;
+    HWND mFullScreenWindow = 0;
+    std::string mTitle;
     std::unique_ptr<Player> mPlayer;
     bool mQuit = false;
     bool mStdinOpen = true;
@@ -219,6 +228,9 @@ bool Session::Prepare(std::string& error) {
     setup.picture = mPicture;
     setup.plan = mPlan;
     setup.fast = mOptions.fast || !mOptions.snapshot.empty();
+    setup.start = mOptions.start;
+    setup.loop = mOptions.loop;
+    setup.keepOpen = mOptions.keepOpen;
     setup.lastPicture = mOptions.snapshot.empty() ? -1 : mOptions.snapshotFrame;
     setup.describe = [this] {
         return Describe() + "\n" + CapabilityWords();
@@ -275,6 +287,7 @@ void Session::Loop() {
             mPlayer->Redraw();
         }
         ZL::DrainMainThreadCalls();
+        ShowPosition();
         if (mPlayer->IsFinished()) return;
         const auto now = std::chrono::steady_clock::now();
         if (mOptions.seconds > 0 &&
@@ -299,6 +312,16 @@ void Session::HandleKey(PlayerKey key) {
             return mPlayer->Step(-1);
         case PlayerKey::kStepForward:
             return mPlayer->Step(1);
+        case PlayerKey::kSeekForward:
+            return mPlayer->SeekBy(kSeekStep);
+        case PlayerKey::kSeekBack:
+            return mPlayer->SeekBy(-kSeekStep);
+        case PlayerKey::kSeekFarForward:
+            return mPlayer->SeekBy(kFarSeekStep);
+        case PlayerKey::kSeekFarBack:
+            return mPlayer->SeekBy(-kFarSeekStep);
+        case PlayerKey::kSeekStart:
+            return mPlayer->SeekTo(0.0);
         case PlayerKey::kFullScreen:
             return ToggleFullScreen();
         case PlayerKey::kFirstField:
@@ -329,7 +352,9 @@ void Session::HandleKey(PlayerKey key) {
 void Session::ToggleFullScreen() {
     if (mFullScreen) {
         if (ZL::InterfaceRef<IFullScreenSurface> shown{mFullScreen}) shown->Hide();
+        mWindow.ForgetKeys(mFullScreenWindow);
         mFullScreen = {};
+        mFullScreenWindow = 0;
         mPlayer->SetTarget(mSurface);
         return;
     }
@@ -338,9 +363,25 @@ void Session::ToggleFullScreen() {
         mFullScreenEnabled = true;
     }
     const int monitor = std::max(0, LP::FindNearestMonitorIndex(mWindow.Id()));
-    mFullScreen = LP::CreateFullScreenLumenpane(monitor, {});
+    mFullScreen = LP::CreateFullScreenLumenpane(monitor, {}, mFullScreenWindow);
+    // Without a window manager the full-screen window, over the player's,
+    // gets the keys; the player reads them there too.
+    mWindow.WatchKeys(mFullScreenWindow);
     if (ZL::InterfaceRef<IFullScreenSurface> shown{mFullScreen}) shown->Show();
     mPlayer->SetTarget(mFullScreen);
+}
+
+void Session::ShowPosition() {
+    if (const std::string notice = mPlayer->TakeNotice(); !notice.empty())
+        std::cout << notice << std::endl;
+    const std::optional<PlayPosition> position = mPlayer->Position();
+    if (!position) return;
+    const std::string title =
+        "lumenpane-play: " + mSource->Name() + "  " +
+        PositionText(position->seconds, mPlayer->Duration(), position->number);
+    if (title == mTitle) return;
+    mTitle = title;
+    mWindow.SetTitle(title);
 }
 
 void Session::ReadConsole() {
@@ -429,6 +470,7 @@ int Session::Finish() {
                            std::chrono::duration<double>(end.wall - mStart.wall).count(),
                            end.cpuSeconds - mStart.cpuSeconds);
     mPlayer.reset();
+    mWindow.ForgetKeys(mFullScreenWindow);
     mFullScreen = {};
     mSurface = {};
     return status;
@@ -440,6 +482,10 @@ int Play(const PlayOptions& options) {
     FilterPlan filters;
     std::unique_ptr<FrameSource> source = OpenSource(options, first, filters, error);
     if (!source) return Fail(error);
+    if (const std::optional<double> duration = source->Duration();
+        duration && options.start >= *duration)
+        return Fail(source->Name() + ": --start " + FormatMediaTime(options.start) +
+                    " is not before its end at " + FormatMediaTime(*duration));
 
     PrepareX();
     const PictureDescription picture = DescribePicture(*first);

@@ -1,4 +1,4 @@
-// Texture uploads of host frames: packed, planar and single-field.
+// Texture uploads of host frames, as the layout table describes them.
 #include "display/HostFrameTextures.h"
 
 #include <array>
@@ -9,23 +9,23 @@
 #include "RC/RasterCore.h"
 #include "ZL/Exception.h"
 #include "display/FieldSelection.h"
+#include "display/FrameLayouts.h"
 #include "display/PipelineResult.h"
-#include "display/TextureFormats.h"
 #include "display/TextureUpload.h"
-#include "qrvmediatypes/PixelFormatFlags.h"
 
 namespace LP {
 namespace {
 
 using qrvmediatypes::PixelFormat;
 
-// The rows of one texture: its first stored row and the step to the next.
+// The stored rows of one plane: its first row and the step to the next.
 struct Rows {
     const unsigned char* start = nullptr;
     std::int64_t rowBytes = 0;
 
-    Rows Skip(int rows) const { return {start + rows * rowBytes, rowBytes}; }
-    Rows EveryOther() const { return {start, rowBytes * 2}; }
+    Rows Select(const RowSpan& span) const {
+        return {start + span.first * rowBytes, rowBytes * span.step};
+    }
 };
 
 template <typename Interface>
@@ -35,8 +35,8 @@ ZL::InterfaceRef<Interface> Require(const ZL::InterfaceRef<FK::IVideoFrame>& fra
     return answer;
 }
 
-std::optional<std::array<Rows, 3>> PlanesOf(void* pixels, PixelFormat format, int width,
-                                            int height) {
+std::optional<std::array<Rows, 3>> RasterPlanes(void* pixels, PixelFormat format, int width,
+                                                int height) {
     std::array<void*, 3> planes{};
     std::array<std::int32_t, 3> rowBytes{};
     if (RC_GetPlanarBuffers(pixels, PX::BEPixelFormatToRCPixelFormat(format), width, height,
@@ -50,47 +50,37 @@ std::optional<std::array<Rows, 3>> PlanesOf(void* pixels, PixelFormat format, in
     return rows;
 }
 
-// The frame's rows as the chosen field shows them: every other stored row,
-// from the first one of the field.
-Rows FieldRows(Rows rows, int field, bool bottomUp) {
-    const bool startsOneLater = (field == kUpperField) == bottomUp;
-    return (startsOneLater ? rows.Skip(1) : rows).EveryOther();
+// The frame's planes by the layout's source; empty when the frame has no
+// picture or its pixels cannot be found.
+std::optional<std::array<Rows, 3>> PlanesOf(const ZL::InterfaceRef<FK::IVideoFrame>& frame,
+                                            const FrameLayout& layout) {
+    void* pixels = Require<FK::IHostPixelBuffer>(frame)->GetPixels();
+    const ZL::ParamRect<CRect> bounds = frame->GetBounds();
+    std::int32_t rowBytes = 0;
+    if (layout.source == PixelSource::kRows)
+        rowBytes = Require<FK::IPixelBufferLayout>(frame)->GetRowBytes();
+    if (!pixels || bounds.Width() <= 0 || bounds.Height() <= 0) return std::nullopt;
+    if (layout.source == PixelSource::kRasterPlanes)
+        return RasterPlanes(pixels, frame->GetPixelFormat(), bounds.Width(), bounds.Height());
+    std::array<Rows, 3> planes{};
+    planes[0] = {static_cast<const unsigned char*>(pixels), rowBytes};
+    for (int plane = 1; plane < PlaneCount(layout); ++plane) {
+        const int above = StoredPlaneRows(layout, plane - 1, bounds.Height());
+        planes[plane] = planes[plane - 1].Select({above, 1, 0});
+        planes[plane].rowBytes = rowBytes;
+    }
+    return planes;
 }
 
-class Uploader {
-public:
-    Uploader(DrawState& state, const TextureTargets& targets, const TextureSource& source)
-        : mState(state), mTargets(targets), mSource(source) {}
-
-    std::int32_t operator()(Rows rows, int width, int height, GLenum format) {
-        const UploadSource pixels{nullptr, rows.start, rows.rowBytes};
-        return UploadTexture(mState, mTargets.device, mTargets.context, mSource, pixels,
-                             ZL::ParamRect<CRect>(0, 0, width, height), format, GL_UNSIGNED_BYTE);
-    }
-
-private:
-    DrawState& mState;
-    const TextureTargets& mTargets;
-    const TextureSource& mSource;
-};
-
-std::int32_t UploadPlanar(Uploader& upload, std::array<Rows, 3> planes, PixelFormat format,
-                          int width, int height) {
-    std::int32_t result = upload(planes[0], width, height, GL_LUMINANCE);
-    if (result < 0) return result;
-    if (!qrvmediatypes::IsFieldPicture(format)) {
-        for (int plane = 1; plane < 3 && result >= 0; ++plane)
-            result = upload(planes[plane], width / 2, height / 2, GL_LUMINANCE);
-        return result;
-    }
-    // Even chroma rows belong to the first field, odd ones to the second.
-    const Rows fieldChroma[] = {planes[1].EveryOther(), planes[2].EveryOther(),
-                                planes[1].Skip(1).EveryOther(), planes[2].Skip(1).EveryOther()};
-    for (const Rows& rows : fieldChroma) {
-        if (result < 0) break;
-        result = upload(rows, width / 2, height / 4, GL_LUMINANCE);
-    }
-    return result;
+std::int32_t UploadRule(const TextureRule& rule, const Rows& plane, int width, int height,
+                        int field, StorageOrder order, DrawState& state,
+                        const TextureTargets& targets, const TextureSource& source) {
+    const RowSpan span = SelectRows(rule.rows, rule.planeRows.Of(height), field, order);
+    const Rows rows = plane.Select(span);
+    const UploadSource pixels{nullptr, rows.start, rows.rowBytes};
+    return UploadTexture(state, targets.device, targets.context, source, pixels,
+                         ZL::ParamRect<CRect>(0, 0, rule.columns.Of(width), span.count),
+                         rule.format, rule.type);
 }
 
 }  // namespace
@@ -98,49 +88,37 @@ std::int32_t UploadPlanar(Uploader& upload, std::array<Rows, 3> planes, PixelFor
 void RequireHostFrameInterfaces(const ZL::InterfaceRef<FK::IVideoFrame>& frame) {
     if (!frame) throw ZL::NullInterfaceException();
     Require<FK::IHostPixelBuffer>(frame);
-    if (!qrvmediatypes::IsPlanar420(frame->GetPixelFormat()))
-        Require<FK::IPixelBufferLayout>(frame);
+    const FrameLayout* layout = FindFrameLayout(frame->GetPixelFormat());
+    if (!layout || layout->source == PixelSource::kRows) Require<FK::IPixelBufferLayout>(frame);
 }
 
 std::int32_t UploadHostFrameTextures(const ZL::InterfaceRef<FK::IVideoFrame>& frame,
                                      int fieldDisplay, DrawState& state,
                                      const TextureTargets& targets) {
     if (!frame) throw ZL::NullInterfaceException();
-    void* pixels = Require<FK::IHostPixelBuffer>(frame)->GetPixels();
+    const FrameLayout* layout = FindFrameLayout(frame->GetPixelFormat());
+    if (!layout) {
+        Require<FK::IHostPixelBuffer>(frame);
+        Require<FK::IPixelBufferLayout>(frame);
+        return kPipelineFailure;
+    }
+    const auto planes = PlanesOf(frame, *layout);
+    if (!planes) return kPipelineFailure;
     const ZL::ParamRect<CRect> bounds = frame->GetBounds();
-    const PixelFormat format = frame->GetPixelFormat();
-    const int width = bounds.Width();
-    int height = bounds.Height();
-    const bool planar = qrvmediatypes::IsPlanar420(format);
-
-    std::array<Rows, 3> planes{};
-    if (planar) {
-        if (!pixels || width <= 0 || height <= 0) return kPipelineFailure;
-        const auto found = PlanesOf(pixels, format, width, height);
-        if (!found) return kPipelineFailure;
-        planes = *found;
-    } else {
-        const std::int32_t rowBytes = Require<FK::IPixelBufferLayout>(frame)->GetRowBytes();
-        if (!pixels || width <= 0 || height <= 0) return kPipelineFailure;
-        planes[0] = {static_cast<const unsigned char*>(pixels), rowBytes};
+    const std::optional<int> shown = SelectedField(frame->GetFieldType(), fieldDisplay);
+    // A frame of one row has no lower field: its one row is shown.
+    const int field = bounds.Height() < 2 ? kUpperField : shown.value_or(kUpperField);
+    const TextureSet& set = shown ? layout->field : layout->picture;
+    const TextureSource& source =
+        layout->source == PixelSource::kRasterPlanes ? targets.planes : targets.packed;
+    state.textureSet = &set;
+    for (const TextureRule& rule : set.textures) {
+        const std::int32_t result =
+            UploadRule(rule, (*planes)[rule.plane], bounds.Width(), bounds.Height(), field,
+                       layout->order, state, targets, source);
+        if (result < 0) return result;
     }
-
-    if (const auto field = SelectedField(frame->GetFieldType(), fieldDisplay)) {
-        height /= 2;
-        const bool bottomUp = qrvmediatypes::IsPacked444BottomUp(format);
-        for (Rows& rows : planes) rows = FieldRows(rows, *field, bottomUp);
-    }
-
-    if (planar) {
-        Uploader upload(state, targets, targets.planes);
-        return UploadPlanar(upload, planes, format, width, height);
-    }
-    Uploader upload(state, targets, targets.packed);
-    if (qrvmediatypes::IsPacked422(format))
-        return upload(planes[0], Packed422RowPairs(width), height, GL_BGRA);
-    if (qrvmediatypes::IsPacked444BottomUp(format))
-        return upload(planes[0], width, height, GL_BGRA);
-    return kPipelineFailure;
+    return kPipelineSuccess;
 }
 
 }  // namespace LP

@@ -15,12 +15,11 @@ namespace {
 // Pictures kept for stepping back.
 constexpr std::size_t kHistoryLength = 8;
 constexpr auto kDrawingWait = std::chrono::seconds(5);
-// Without pacing, a picture is handed over once the display has drawn one
-// no more than this many pictures before the last handed over: the display
-// always has the next one, and the decoder does not spend the machine on
-// pictures that would only be superseded. Counted by picture number, not by
-// hand-overs, since a superseded hand-over (a redraw) is never drawn.
-constexpr std::int64_t kUndrawnAhead = 1;
+// Without pacing, a picture is handed over once the display has taken the
+// one handed over before (its number is the last drawn): the display always
+// has the next one waiting, and no picture is superseded unseen. Counted by
+// picture number, not by hand-overs, since a superseded hand-over (a
+// redraw) is never drawn.
 // How often a picture waiting for the display looks again.
 constexpr auto kDrawnPoll = std::chrono::milliseconds(1);
 // Picture times this close are one time: timestamps read as seconds, and
@@ -417,7 +416,7 @@ Player::Turn Player::WaitForTurn() {
             continue;
         }
         if (mSetup.fast) {
-            if (mLastSubmitted - mCounter->lastDrawn.load() <= kUndrawnAhead) return Turn::kShow;
+            if (mLastSubmitted <= mCounter->lastDrawn.load()) return Turn::kShow;
             mWake.wait_for(lock, kDrawnPoll);
             continue;
         }

@@ -135,5 +135,51 @@ TEST(PictureWriter, YUVBecomesBGRAWithTheBT709Colours) {
     }
 }
 
+// FCC and SMPTE 240M pictures: no host format has their matrix, so they are
+// converted to RGB with their own weights, not BT.601's or BT.709's.
+TEST(PictureWriter, FccAndSmpte240mPicturesBecomeRGBWithTheirOwnWeights) {
+    std::vector<qrvmediatypes::PixelFormat> every;
+    for (const DrawableFormat& row : DrawableFormats()) every.push_back(row.format);
+    const struct {
+        const char* name;
+        AVColorSpace space;
+        double kr, kb;
+        // How far the samples lie from BT.601's colours at least, in steps:
+        // FCC's weights are within 2.5 steps of BT.601's everywhere.
+        double apartFromBt601;
+    } kCases[] = {{"FCC", AVCOL_SPC_FCC, 0.30, 0.11, 1.0},
+                  {"SMPTE 240M", AVCOL_SPC_SMPTE240M, 0.212, 0.087, 4.0}};
+    const int samples[][3] = {{180, 128, 128}, {81, 90, 240}, {145, 54, 34}, {41, 240, 110}};
+    for (const auto& testCase : kCases) {
+        SCOPED_TRACE(testCase.name);
+        Frame picture = Picture(AV_PIX_FMT_YUV444P, 4, 1);
+        picture->colorspace = testCase.space;
+        for (int x = 0; x < 4; ++x)
+            for (int plane = 0; plane < 3; ++plane) picture->data[plane][x] = samples[x][plane];
+        const PictureDescription source = DescribePicture(*picture);
+        const auto plan = ChooseFramePlan(source, every);
+        ASSERT_TRUE(plan);
+        EXPECT_FALSE(IsYUVLayout(plan->target.layout)) << DescribeFormat(plan->target);
+        Buffer out(1, 16, true);
+        PictureWriter writer;
+        ASSERT_TRUE(writer.Write(*picture, source, *plan, out.view));
+        double fromBt601 = 0;
+        for (int x = 0; x < 4; ++x) {
+            SCOPED_TRACE(testing::Message() << "sample " << x);
+            const auto rgb = playtest::VideoRangeToRgb(samples[x][0], samples[x][1], samples[x][2],
+                                                       testCase.kr, testCase.kb);
+            const auto bt601 = playtest::VideoRangeToRgb(samples[x][0], samples[x][1],
+                                                         samples[x][2], 0.299, 0.114);
+            for (int channel = 0; channel < 3; ++channel) {
+                const int byte = out.bytes[4 * x + 2 - channel];
+                EXPECT_NEAR(byte, rgb[channel], 1.5) << "channel " << channel;
+                fromBt601 = std::max(fromBt601, std::abs(byte - bt601[channel]));
+            }
+        }
+        EXPECT_GE(fromBt601, testCase.apartFromBt601)
+            << "the samples do not tell the matrices apart";
+    }
+}
+
 }  // namespace
 }  // namespace play

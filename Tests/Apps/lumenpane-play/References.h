@@ -12,9 +12,10 @@
 
 namespace playtest {
 
-// R'G'B' (0..255, not rounded) of a BT.709 video-range sample.
-inline std::array<double, 3> Bt709VideoRangeToRgb(int y, int cb, int cr) {
-    const double kr = 0.2126, kb = 0.0722, kg = 1.0 - kr - kb;
+// R'G'B' (0..255, not rounded) of a video-range sample of the matrix whose
+// luma weights of red and blue are kr and kb.
+inline std::array<double, 3> VideoRangeToRgb(int y, int cb, int cr, double kr, double kb) {
+    const double kg = 1.0 - kr - kb;
     const double luma = (y - 16) / 219.0, pb = (cb - 128) / 224.0, pr = (cr - 128) / 224.0;
     const double r = luma + 2 * (1 - kr) * pr;
     const double b = luma + 2 * (1 - kb) * pb;
@@ -23,6 +24,11 @@ inline std::array<double, 3> Bt709VideoRangeToRgb(int y, int cb, int cr) {
         return std::fmin(255.0, std::fmax(0.0, v * 255.0));
     };
     return {scale(r), scale(g), scale(b)};
+}
+
+// The same for BT.709 (Kr 0.2126, Kb 0.0722).
+inline std::array<double, 3> Bt709VideoRangeToRgb(int y, int cb, int cr) {
+    return VideoRangeToRgb(y, cb, cr, 0.2126, 0.0722);
 }
 
 struct RgbPicture {

@@ -16,11 +16,10 @@ namespace {
 constexpr std::size_t kHistoryLength = 8;
 constexpr auto kDrawingWait = std::chrono::seconds(5);
 // Without pacing, a picture is handed over once the display has taken the
-// one handed over before (its number is the last drawn): the display always
-// has the next one waiting, and no picture is superseded unseen. Counted by
-// picture number, not by hand-overs, since a superseded hand-over (a
-// redraw) is never drawn.
-// How often a picture waiting for the display looks again.
+// one before (a count of pictures drawn cannot tell: requests that wait
+// together are drawn once): the display always has the next one, and the
+// decoder does not spend the machine on pictures that would only be
+// superseded. A picture waiting for the display looks again this often.
 constexpr auto kDrawnPoll = std::chrono::milliseconds(1);
 // Picture times this close are one time: timestamps read as seconds, and
 // seek targets typed in milliseconds, meet within it.
@@ -416,7 +415,7 @@ Player::Turn Player::WaitForTurn() {
             continue;
         }
         if (mSetup.fast) {
-            if (mLastSubmitted <= mCounter->lastDrawn.load()) return Turn::kShow;
+            if (!mOverlays->IsWaiting()) return Turn::kShow;
             mWake.wait_for(lock, kDrawnPoll);
             continue;
         }

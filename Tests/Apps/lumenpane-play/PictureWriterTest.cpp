@@ -9,12 +9,14 @@ extern "C" {
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <memory>
 
 #include <Lumenpane/platform/qrvmediatypes/PixelFormats.h>
 
-#include "References.h"
+#include "support/ReferenceColour.h"
 
 namespace play {
 namespace {
@@ -127,7 +129,7 @@ TEST(PictureWriter, YUVBecomesBGRAWithTheBT709Colours) {
     for (int x = 0; x < 4; ++x) {
         SCOPED_TRACE(testing::Message() << "sample " << x);
         const auto rgb =
-            playtest::Bt709VideoRangeToRgb(samples[x][0], samples[x][1], samples[x][2]);
+            lptest::ReferenceRGBUnrounded(samples[x][0], samples[x][1], samples[x][2], true, true);
         EXPECT_NEAR(out.bytes[4 * x + 2], rgb[0], 1.0);
         EXPECT_NEAR(out.bytes[4 * x + 1], rgb[1], 1.0);
         EXPECT_NEAR(out.bytes[4 * x + 0], rgb[2], 1.0);
@@ -137,6 +139,13 @@ TEST(PictureWriter, YUVBecomesBGRAWithTheBT709Colours) {
 
 // FCC and SMPTE 240M pictures: no host format has their matrix, so they are
 // converted to RGB with their own weights, not BT.601's or BT.709's.
+// 8-bit R, G, B (clamped, not rounded) of video-range samples with weights.
+std::array<double, 3> Decoded(const int (&sample)[3], lptest::LumaWeights weights) {
+    const auto rgb = lptest::DecodeToRGB(sample[0], sample[1], sample[2], {weights, true});
+    return {std::clamp(rgb[0] * 255.0, 0.0, 255.0), std::clamp(rgb[1] * 255.0, 0.0, 255.0),
+            std::clamp(rgb[2] * 255.0, 0.0, 255.0)};
+}
+
 TEST(PictureWriter, FccAndSmpte240mPicturesBecomeRGBWithTheirOwnWeights) {
     std::vector<qrvmediatypes::PixelFormat> every;
     for (const DrawableFormat& row : DrawableFormats()) every.push_back(row.format);
@@ -166,10 +175,8 @@ TEST(PictureWriter, FccAndSmpte240mPicturesBecomeRGBWithTheirOwnWeights) {
         double fromBt601 = 0;
         for (int x = 0; x < 4; ++x) {
             SCOPED_TRACE(testing::Message() << "sample " << x);
-            const auto rgb = playtest::VideoRangeToRgb(samples[x][0], samples[x][1], samples[x][2],
-                                                       testCase.kr, testCase.kb);
-            const auto bt601 = playtest::VideoRangeToRgb(samples[x][0], samples[x][1],
-                                                         samples[x][2], 0.299, 0.114);
+            const auto rgb = Decoded(samples[x], {testCase.kr, testCase.kb});
+            const auto bt601 = Decoded(samples[x], lptest::kBT601Weights);
             for (int channel = 0; channel < 3; ++channel) {
                 const int byte = out.bytes[4 * x + 2 - channel];
                 EXPECT_NEAR(byte, rgb[channel], 1.5) << "channel " << channel;

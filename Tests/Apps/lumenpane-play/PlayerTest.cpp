@@ -260,11 +260,12 @@ struct RealClip {
     int chromaX, chromaY;
 };
 
-// Lossless 4:2:0 clips of any size made from a test source, at the siting
-// given, tagged BT.601 video range.
+// Lossless 4:2:0 clips of any size made from a test source (a name, or a
+// name with its options), at the siting given, tagged BT.601 video range.
 std::string LosslessArguments(const std::string& source, int width, int height,
                               const char* siting) {
-    return "-f lavfi -i '" + source + "=size=" + std::to_string(width) + "x" +
+    const char* separator = source.find('=') == std::string::npos ? "=" : ":";
+    return "-f lavfi -i '" + source + separator + "size=" + std::to_string(width) + "x" +
            std::to_string(height) +
            ":rate=25,format=rgb24' -frames:v 10 -vf "
            "'scale=out_color_matrix=bt601:out_range=tv,format=yuv420p' -c:v ffv1 "
@@ -323,7 +324,8 @@ TEST_F(PlayerTest, RealFilesSnapshotMatchesFfmpegsOwnPicture) {
     const std::string kMpeg2Tags = " -colorspace bt470bg -color_range tv";
     // At 17 x 10 every chroma sample of the test pattern is an edge, where
     // bicubic and linear interpolation part by more than the bound; the
-    // smallest clip is of smooth gradients.
+    // smallest clip is of smooth gradients, of a fixed seed (the source
+    // draws new ones on every run otherwise).
     const RealClip kClips[] = {
         {"MPEG-2 video, 4:2:0", "yuv420p.mpg", 352, 288,
          playtest::Mpeg2Arguments("352x288", "yuv420p", 10, false) + kMpeg2Tags, "yuv420p", 2, 2,
@@ -335,7 +337,8 @@ TEST_F(PlayerTest, RealFilesSnapshotMatchesFfmpegsOwnPicture) {
          LosslessArguments("testsrc2", 854, 480, "center"), "yuv420p", 2, 2, "bt601", kCentre,
          kMidway},
         {"left-sited gradients 17x10", "left17x10.mkv", 17, 10,
-         LosslessArguments("gradients", 17, 10, "left"), "yuv420p", 2, 2, "bt601", kLeft, kMidway},
+         LosslessArguments("gradients=seed=1", 17, 10, "left"), "yuv420p", 2, 2, "bt601", kLeft,
+         kMidway},
         {"left-sited 853x480", "left853x480.mkv", 853, 480,
          LosslessArguments("testsrc2", 853, 480, "left"), "yuv420p", 2, 2, "bt601", kLeft, kMidway},
         {"left-sited 854x479", "left854x479.mkv", 854, 479,

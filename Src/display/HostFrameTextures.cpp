@@ -26,8 +26,9 @@ struct Rows {
     const unsigned char* start = nullptr;
     std::int64_t rowBytes = 0;
 
+    Rows Skip(int rows) const { return {start + rows * rowBytes, rowBytes}; }
     Rows Select(const RowSpan& span) const {
-        return {start + span.first * rowBytes, rowBytes * span.step};
+        return {Skip(span.first).start, rowBytes * span.step};
     }
 };
 
@@ -67,11 +68,8 @@ std::optional<std::array<Rows, 3>> PlanesOf(const ZL::InterfaceRef<FK::IVideoFra
         return RasterPlanes(pixels, frame->GetPixelFormat(), bounds.Width(), bounds.Height());
     std::array<Rows, 3> planes{};
     planes[0] = {static_cast<const unsigned char*>(pixels), rowBytes};
-    for (int plane = 1; plane < PlaneCount(layout); ++plane) {
-        const int above = StoredPlaneRows(layout, plane - 1, bounds.Height());
-        planes[plane] = planes[plane - 1].Select({above, 1, 0});
-        planes[plane].rowBytes = rowBytes;
-    }
+    for (int plane = 1; plane < PlaneCount(layout); ++plane)
+        planes[plane] = planes[plane - 1].Skip(StoredPlaneRows(layout, plane - 1, bounds.Height()));
     return planes;
 }
 
@@ -166,8 +164,9 @@ std::int32_t UploadHostFrameTextures(const ZL::InterfaceRef<FK::IVideoFrame>& fr
     // A frame of one row has no lower field: its one row is shown.
     const int field = bounds.Height() < 2 ? kUpperField : shown.value_or(kUpperField);
     const TextureSet& set = shown ? layout->field : layout->picture;
-    const TextureSource& source =
-        layout->source == PixelSource::kRasterPlanes ? targets.planes : targets.packed;
+    // Frames of one texture take it from the single-texture pool, frames of
+    // several from the plane pool.
+    const TextureSource& source = set.textures.size() > 1 ? targets.planes : targets.packed;
     state.textureSet = &set;
     for (const TextureRule& rule : set.textures) {
         const std::int32_t result =

@@ -7,6 +7,8 @@
 #include "DK/Device.h"
 #include "DK/FrameKernels.h"
 #include "ZL/Exception.h"
+#include "display/ConversionPath.h"
+#include "display/ConversionPlan.h"
 #include "display/CudaDisplayDriver.h"
 #include "display/DeviceFormats.h"
 #include "display/DeviceFrameUpload.h"
@@ -72,7 +74,11 @@ FrameDisplay::FrameDisplay(const boost::shared_ptr<DK::Device>& device,
       mContext(context) {
     {
         const ScopedContext current(*mContext);
-        if (current.IsCurrent()) mShaders = BuildShaderTables(mContext->GetCapabilities());
+        if (current.IsCurrent()) {
+            mShaders = BuildShaderTables(mContext->GetCapabilities());
+            mCPUConversion = UsesCPUConversion(*mContext);
+            RecordFramePath(*mContext, mCPUConversion);
+        }
     }
     mHostFormats = {qrvmediatypes::kPixelFormat_BGRA_4444_8u,
                     qrvmediatypes::kPixelFormat_BGRX_4444_8u};
@@ -152,9 +158,12 @@ void FrameDisplay::DrawFrames(std::vector<FrameDrawRequest>& requests,
 }
 
 bool FrameDisplay::DrawLayer(const FrameDrawRequest& layer, ZL::ParamRect<CRect> viewport) {
-    DrawState state;
     const TextureTargets targets{*mContext, mDevice, SourceOf(mTexturePool),
                                  SourceOf(mPlaneTexturePool), SourceOf(mBufferPool)};
+    const qrvmediatypes::PixelFormat format = layer.frame->GetPixelFormat();
+    if (mCPUConversion && IsCPUConvertible(format))
+        return mConvertedLayers.Draw(layer, viewport, targets);
+    DrawState state;
     const std::int32_t result =
         IsDevicePixelFormat(layer.frame->GetPixelFormat())
             ? UploadDeviceFrameTexture(layer.frame, state, layer.quality, targets)

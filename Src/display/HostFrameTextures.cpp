@@ -57,40 +57,23 @@ Rows FieldRows(Rows rows, int field, bool bottomUp) {
     return (startsOneLater ? rows.Skip(1) : rows).EveryOther();
 }
 
-class Uploader {
-public:
-    Uploader(DrawState& state, const TextureTargets& targets, const TextureSource& source)
-        : mState(state), mTargets(targets), mSource(source) {}
+// Appends a texture of rows to the list.
+void Add(HostTextures& list, Rows rows, int width, int height, GLenum format) {
+    list.textures[list.count++] = {rows.start, rows.rowBytes, width, height, format};
+}
 
-    std::int32_t operator()(Rows rows, int width, int height, GLenum format) {
-        const UploadSource pixels{nullptr, rows.start, rows.rowBytes};
-        return UploadTexture(mState, mTargets.device, mTargets.context, mSource, pixels,
-                             ZL::ParamRect<CRect>(0, 0, width, height), format, GL_UNSIGNED_BYTE);
-    }
-
-private:
-    DrawState& mState;
-    const TextureTargets& mTargets;
-    const TextureSource& mSource;
-};
-
-std::int32_t UploadPlanar(Uploader& upload, std::array<Rows, 3> planes, PixelFormat format,
-                          int width, int height) {
-    std::int32_t result = upload(planes[0], width, height, GL_LUMINANCE);
-    if (result < 0) return result;
+void ListPlanar(HostTextures& list, std::array<Rows, 3> planes, PixelFormat format, int width,
+                int height) {
+    Add(list, planes[0], width, height, GL_LUMINANCE);
     if (!qrvmediatypes::IsFieldPicture(format)) {
-        for (int plane = 1; plane < 3 && result >= 0; ++plane)
-            result = upload(planes[plane], width / 2, height / 2, GL_LUMINANCE);
-        return result;
+        for (int plane = 1; plane < 3; ++plane)
+            Add(list, planes[plane], width / 2, height / 2, GL_LUMINANCE);
+        return;
     }
     // Even chroma rows belong to the first field, odd ones to the second.
     const Rows fieldChroma[] = {planes[1].EveryOther(), planes[2].EveryOther(),
                                 planes[1].Skip(1).EveryOther(), planes[2].Skip(1).EveryOther()};
-    for (const Rows& rows : fieldChroma) {
-        if (result < 0) break;
-        result = upload(rows, width / 2, height / 4, GL_LUMINANCE);
-    }
-    return result;
+    for (const Rows& rows : fieldChroma) Add(list, rows, width / 2, height / 4, GL_LUMINANCE);
 }
 
 }  // namespace
@@ -102,9 +85,8 @@ void RequireHostFrameInterfaces(const ZL::InterfaceRef<FK::IVideoFrame>& frame) 
         Require<FK::IPixelBufferLayout>(frame);
 }
 
-std::int32_t UploadHostFrameTextures(const ZL::InterfaceRef<FK::IVideoFrame>& frame,
-                                     int fieldDisplay, DrawState& state,
-                                     const TextureTargets& targets) {
+std::int32_t ListHostFrameTextures(const ZL::InterfaceRef<FK::IVideoFrame>& frame, int fieldDisplay,
+                                   HostTextures& list) {
     if (!frame) throw ZL::NullInterfaceException();
     void* pixels = Require<FK::IHostPixelBuffer>(frame)->GetPixels();
     const ZL::ParamRect<CRect> bounds = frame->GetBounds();
@@ -131,16 +113,34 @@ std::int32_t UploadHostFrameTextures(const ZL::InterfaceRef<FK::IVideoFrame>& fr
         for (Rows& rows : planes) rows = FieldRows(rows, *field, bottomUp);
     }
 
+    list = HostTextures();
+    list.planar = planar;
     if (planar) {
-        Uploader upload(state, targets, targets.planes);
-        return UploadPlanar(upload, planes, format, width, height);
+        ListPlanar(list, planes, format, width, height);
+    } else if (qrvmediatypes::IsPacked422(format)) {
+        Add(list, planes[0], Packed422RowPairs(width), height, GL_BGRA);
+    } else if (qrvmediatypes::IsPacked444BottomUp(format)) {
+        Add(list, planes[0], width, height, GL_BGRA);
+    } else {
+        return kPipelineFailure;
     }
-    Uploader upload(state, targets, targets.packed);
-    if (qrvmediatypes::IsPacked422(format))
-        return upload(planes[0], Packed422RowPairs(width), height, GL_BGRA);
-    if (qrvmediatypes::IsPacked444BottomUp(format))
-        return upload(planes[0], width, height, GL_BGRA);
-    return kPipelineFailure;
+    return 0;
+}
+
+std::int32_t UploadHostFrameTextures(const ZL::InterfaceRef<FK::IVideoFrame>& frame,
+                                     int fieldDisplay, DrawState& state,
+                                     const TextureTargets& targets) {
+    HostTextures list;
+    std::int32_t result = ListHostFrameTextures(frame, fieldDisplay, list);
+    const TextureSource& source = list.planar ? targets.planes : targets.packed;
+    for (int i = 0; i < list.count && result >= 0; ++i) {
+        const HostTexture& texture = list.textures[i];
+        const UploadSource pixels{nullptr, texture.start, texture.rowBytes};
+        result = UploadTexture(state, targets.device, targets.context, source, pixels,
+                               ZL::ParamRect<CRect>(0, 0, texture.width, texture.height),
+                               texture.format, GL_UNSIGNED_BYTE);
+    }
+    return result;
 }
 
 }  // namespace LP

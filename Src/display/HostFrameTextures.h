@@ -2,6 +2,9 @@
 // per plane (and per field's chroma) for planar ones.
 #pragma once
 
+#include <GL/glew.h>
+
+#include <array>
 #include <cstdint>
 
 #include "FK/IVideoFrame.h"
@@ -31,6 +34,29 @@ struct TextureTargets {
 // Raises ZL::NullInterfaceException when the host frame has no host pixels
 // or, unless planar 4:2:0, no row bytes: the interfaces the upload reads.
 void RequireHostFrameInterfaces(const ZL::InterfaceRef<FK::IVideoFrame>& frame);
+
+// One texture of a host frame as its upload fills it: rows from start,
+// rowBytes apart, of width x height texels in the GL format.
+struct HostTexture {
+    const unsigned char* start = nullptr;
+    std::int64_t rowBytes = 0;
+    int width = 0;
+    int height = 0;
+    GLenum format = GL_LUMINANCE;
+};
+
+// The textures of one host frame, in unit order.
+struct HostTextures {
+    std::array<HostTexture, 5> textures{};
+    int count = 0;
+    // Planar frames fill plane textures, packed ones single textures.
+    bool planar = false;
+};
+
+// The textures the host frame's pixels fill, as UploadHostFrameTextures
+// uploads them; its exceptions and failure codes but for the uploads' own.
+std::int32_t ListHostFrameTextures(const ZL::InterfaceRef<FK::IVideoFrame>& frame, int fieldDisplay,
+                                   HostTextures& textures);
 
 // Uploads the host frame's pixels into the textures its format needs,
 // appended to state in unit order: a packed 4:2:2 frame as byte pairs, any

@@ -23,6 +23,7 @@
 #include "display/HostFramePainter.h"
 #include "qrvmediatypes/PixelFormatFlags.h"
 #include "qrvmediatypes/PixelFormats.h"
+#include "support/DrawPath.h"
 #include "support/FakeDevices.h"
 #include "support/HostDisplay.h"
 #include "support/ReferenceColour.h"
@@ -45,11 +46,18 @@ public:
     Target(int width, int height) : lptest::Target(width, height, kBackground) {}
 };
 
-class FrameDisplayTest : public lptest::GLContextTest<LP::kCapabilityShaders> {
+// Every test runs on both drawing paths of host frames.
+class FrameDisplayTest : public lptest::GLContextTest<LP::kCapabilityShaders>,
+                         public ::testing::WithParamInterface<lptest::DrawPath> {
 protected:
+    FrameDisplayTest() : mPath(GetParam()) {}
+
     void SetUp() override {
         lptest::GLContextTest<LP::kCapabilityShaders>::SetUp();
+        const bool cpu = GetParam() == lptest::DrawPath::kCPU;
+        if (cpu && !mContext->RendersInSoftware()) GTEST_SKIP() << "the context renders on a GPU";
         mDisplay = std::make_unique<LP::FrameDisplay>(nullptr, mContext);
+        ASSERT_EQ(mDisplay->ConvertsOnTheCPU(), cpu);
     }
     void TearDown() override {
         mDisplay.reset();
@@ -72,8 +80,11 @@ protected:
         mDisplay->DrawFrames(requests, target.Viewport());
     }
 
+    lptest::ScopedDrawPath mPath;
     std::unique_ptr<LP::FrameDisplay> mDisplay;
 };
+
+INSTANTIATE_TEST_SUITE_P(BothPaths, FrameDisplayTest, lptest::kBothDrawPaths, lptest::DrawPathName);
 
 // An expected alpha of kAnyAlpha is not compared: opaque formats leave
 // their meaningless fourth byte in the target's alpha.
@@ -90,7 +101,7 @@ RGBA Opaque(std::array<int, 3> rgb) {
     return {rgb[0], rgb[1], rgb[2], 255};
 }
 
-TEST_F(FrameDisplayTest, FormatListsFollowTheCapabilityMaskAndTheDevice) {
+TEST_P(FrameDisplayTest, FormatListsFollowTheCapabilityMaskAndTheDevice) {
     const std::vector<PixelFormat> packedOnly = {kPixelFormat_BGRA_4444_8u,
                                                  kPixelFormat_BGRX_4444_8u};
     auto plain = boost::make_shared<LP::OpenGLContext>(0, 0, nullptr, 0);
@@ -116,7 +127,7 @@ TEST_F(FrameDisplayTest, FormatListsFollowTheCapabilityMaskAndTheDevice) {
 // cannot be made current (made for a window that was gone) gets none,
 // rather than the programs landing in the context that happens to be
 // current.
-TEST_F(FrameDisplayTest, AContextThatCannotBeMadeCurrentGetsNoPrograms) {
+TEST_P(FrameDisplayTest, AContextThatCannotBeMadeCurrentGetsNoPrograms) {
     lptest::HostDisplay host;
     const Window window = host.CreateWindow(0, 0, 16, 16);
     host.Destroy(window);
@@ -135,7 +146,7 @@ std::array<unsigned char, 4> NumberedBytes(int x, int y) {
             static_cast<unsigned char>(255 - x - y), 255};
 }
 
-TEST_F(FrameDisplayTest, PackedRGBFormatsComeBackByteExactOnTheirPixels) {
+TEST_P(FrameDisplayTest, PackedRGBFormatsComeBackByteExactOnTheirPixels) {
     constexpr int kW = 40, kH = 24;
     const struct {
         const char* name;
@@ -270,7 +281,7 @@ RGBA ExpectedPlanar(PixelFormat format, int x, int y) {
                                        IsVideoRange(format)));
 }
 
-TEST_F(FrameDisplayTest, EveryYUVFormatMatchesTheReferenceWithinOneStep) {
+TEST_P(FrameDisplayTest, EveryYUVFormatMatchesTheReferenceWithinOneStep) {
     struct Size {
         int width, height;
     };
@@ -330,7 +341,7 @@ int ShownRow(int targetRow, int field) {
     return 2 * (targetRow / 2) + field;
 }
 
-TEST_F(FrameDisplayTest, SingleFieldDisplayShowsTheFieldTheTableNames) {
+TEST_P(FrameDisplayTest, SingleFieldDisplayShowsTheFieldTheTableNames) {
     constexpr int kW = 8, kH = 16;
     constexpr int kUpper = 0, kLower = 1, kBoth = -1;
     const struct {
@@ -395,7 +406,7 @@ RGBA Numbered(int x, int y) {
     return {8 * x, 8 * y, 200, kAnyAlpha};
 }
 
-TEST_F(FrameDisplayTest, PicturesAreLetterboxedPlacedAndZoomedWithNearestFiltering) {
+TEST_P(FrameDisplayTest, PicturesAreLetterboxedPlacedAndZoomedWithNearestFiltering) {
     {
         SCOPED_TRACE("a wide frame letterboxed in a square view");
         HostFramePainter frame = NumberedFrame(32, 16);
@@ -466,7 +477,7 @@ TEST_F(FrameDisplayTest, PicturesAreLetterboxedPlacedAndZoomedWithNearestFilteri
     }
 }
 
-TEST_F(FrameDisplayTest, ReducedPicturesAreFilteredLinearly) {
+TEST_P(FrameDisplayTest, ReducedPicturesAreFilteredLinearly) {
     constexpr int kSize = 32;
     HostFramePainter painter(kPixelFormat_BGRX_4444_8u, kSize, kSize);
     for (int y = 0; y < kSize; ++y) {
@@ -482,7 +493,7 @@ TEST_F(FrameDisplayTest, ReducedPicturesAreFilteredLinearly) {
     }
 }
 
-TEST_F(FrameDisplayTest, AlphaFormatsBlendOverWhatIsBelowOpaqueOnesDoNot) {
+TEST_P(FrameDisplayTest, AlphaFormatsBlendOverWhatIsBelowOpaqueOnesDoNot) {
     const struct {
         PixelFormat format;
         RGBA expected;
@@ -548,7 +559,7 @@ private:
 
 // A frame that cannot be prepared spoils its whole batch; one that cannot
 // be uploaded stops the layers from its own on.
-TEST_F(FrameDisplayTest, BadFramesDrawNothingOfThemselvesAndNeverReadOutside) {
+TEST_P(FrameDisplayTest, BadFramesDrawNothingOfThemselvesAndNeverReadOutside) {
     const PixelFormat unlisted{FourCC("ZZZZ"), 0};
     constexpr bool kSpoilsBatch = true, kStopsItsLayer = false;
     const struct {
@@ -603,7 +614,7 @@ int LiveTextures(GLuint names) {
     return live;
 }
 
-TEST_F(FrameDisplayTest, TenThousandFramesMakeNoNewTexturesAndKeepPoolsBounded) {
+TEST_P(FrameDisplayTest, TenThousandFramesMakeNoNewTexturesAndKeepPoolsBounded) {
     constexpr int kFrames = 10000;
     HostFramePainter packed(kPixelFormat_UYVY_422_8u, 64, 32);
     HostFramePainter planar(kPixelFormat_YUV_420_MPEG4_FIELD_PICTURE_PLANAR_8u_709, 64, 32);
@@ -636,8 +647,11 @@ TEST_F(FrameDisplayTest, TenThousandFramesMakeNoNewTexturesAndKeepPoolsBounded) 
     glDeleteTextures(1, &probe);
     EXPECT_LE(probe, namesBefore) << "no texture names were made for the stream";
     EXPECT_EQ(LiveTextures(namesBefore), liveBefore);
+    // The CPU path shows both layers through one converted texture of the
+    // pictures' size.
+    const bool cpu = GetParam() == lptest::DrawPath::kCPU;
     EXPECT_EQ(mDisplay->GetTexturePool().GetOwnedCount(), 1u);
-    EXPECT_EQ(mDisplay->GetPlaneTexturePool().GetOwnedCount(), 5u);
+    EXPECT_EQ(mDisplay->GetPlaneTexturePool().GetOwnedCount(), cpu ? 0u : 5u);
     EXPECT_LE(mDisplay->GetTexturePool().GetCachedCount(), 2u);
     EXPECT_LE(mDisplay->GetPlaneTexturePool().GetCachedCount(), 10u);
     EXPECT_LE(growingStretches, kFrames / kStretch / 2)
@@ -645,22 +659,25 @@ TEST_F(FrameDisplayTest, TenThousandFramesMakeNoNewTexturesAndKeepPoolsBounded) 
     EXPECT_LT(heapInUse, heapBefore + 1024 * 1024);
 }
 
-TEST_F(FrameDisplayTest, PurgeFreesCachedTexturesPoolByPool) {
+TEST_P(FrameDisplayTest, PurgeFreesCachedTexturesPoolByPool) {
     HostFramePainter packed(kPixelFormat_BGRA_4444_8u, 64, 32);
     HostFramePainter planar(kPixelFormat_YUV_420_MPEG2_FRAME_PICTURE_PLANAR_8u_601, 64, 32);
     Target target(64, 32);
     Draw(target, {Request(packed.Frame()), Request(planar.Frame())});
+    // The CPU path converts both into one texture of the texture pool.
+    const bool cpu = GetParam() == lptest::DrawPath::kCPU;
+    const std::uint64_t planeBytes = cpu ? 0u : 64u * 32 + 2 * 32 * 16;
     ASSERT_EQ(mDisplay->GetTexturePool().GetCachedCount(), 1u);
-    ASSERT_EQ(mDisplay->GetPlaneTexturePool().GetCachedCount(), 3u);
+    ASSERT_EQ(mDisplay->GetPlaneTexturePool().GetCachedCount(), cpu ? 0u : 3u);
     EXPECT_EQ(mDisplay->PurgeCachedMemory(0), 0u);
     const std::uint64_t packedBytes = 64 * 32 * 4;
     EXPECT_EQ(mDisplay->PurgeCachedMemory(1), packedBytes) << "the texture pool goes first";
-    EXPECT_EQ(mDisplay->GetPlaneTexturePool().GetCachedCount(), 3u);
-    EXPECT_EQ(mDisplay->PurgeCachedMemory(~0ull), 64u * 32 + 2 * 32 * 16);
+    EXPECT_EQ(mDisplay->GetPlaneTexturePool().GetCachedCount(), cpu ? 0u : 3u);
+    EXPECT_EQ(mDisplay->PurgeCachedMemory(~0ull), planeBytes);
     EXPECT_EQ(mDisplay->GetPlaneTexturePool().GetOwnedCount(), 0u);
 }
 
-TEST_F(FrameDisplayTest, FramesOfFormatsWithoutAProgramAreConvertedBeforeDrawing) {
+TEST_P(FrameDisplayTest, FramesOfFormatsWithoutAProgramAreConvertedBeforeDrawing) {
     // A display without programs lists only BGRA and BGRX.
     auto plain = boost::make_shared<LP::OpenGLContext>(0, 0, nullptr, 0);
     LP::FrameDisplay display(nullptr, plain);
@@ -681,7 +698,7 @@ TEST_F(FrameDisplayTest, FramesOfFormatsWithoutAProgramAreConvertedBeforeDrawing
                 "the converted picture");
 }
 
-TEST_F(FrameDisplayTest, FramesLargerThanTheTextureLimitAreScaledIntoA444Frame) {
+TEST_P(FrameDisplayTest, FramesLargerThanTheTextureLimitAreScaledIntoA444Frame) {
     HostFramePainter painter(kPixelFormat_UYVY_422_8u, 64, 48);
     for (int y = 0; y < 48; ++y) {
         for (int k = 0; k < 32; ++k) {
@@ -700,7 +717,7 @@ TEST_F(FrameDisplayTest, FramesLargerThanTheTextureLimitAreScaledIntoA444Frame) 
     ExpectPixel(target.At(16, 12), {255, 255, 255, kAnyAlpha}, 2, "white survives the scaling");
 }
 
-TEST_F(FrameDisplayTest, HighestQualityDeinterlacesTheShownFieldOverTheWholeHeight) {
+TEST_P(FrameDisplayTest, HighestQualityDeinterlacesTheShownFieldOverTheWholeHeight) {
     constexpr int kW = 8, kH = 16;
     HostFramePainter painter(kPixelFormat_BGRX_4444_8u, kW, kH);
     for (int y = 0; y < kH; ++y) {
@@ -734,7 +751,7 @@ HostFramePainter UniformBGRX(int width, int height) {
     return painter;
 }
 
-TEST_F(FrameDisplayTest, ThreeSixtyDegreeRequestsShowTheViewOrTheBackgroundOutsideTheSource) {
+TEST_P(FrameDisplayTest, ThreeSixtyDegreeRequestsShowTheViewOrTheBackgroundOutsideTheSource) {
     // A uniform half sphere in front of the viewer, in a format that is
     // first copied into BGRA.
     const HostFramePainter painter = UniformBGRX(64, 32);
@@ -760,7 +777,7 @@ TEST_F(FrameDisplayTest, ThreeSixtyDegreeRequestsShowTheViewOrTheBackgroundOutsi
 }
 
 // Wider than any host frame can be, so no BGRA copy of it can be made.
-TEST_F(FrameDisplayTest, AThreeSixtyDegreeFrameWithoutABGRACopyIsPassedOnAndKeepsItsBatch) {
+TEST_P(FrameDisplayTest, AThreeSixtyDegreeFrameWithoutABGRACopyIsPassedOnAndKeepsItsBatch) {
     const HostFramePainter shown = UniformBGRX(8, 8);
     const ZL::InterfaceRef<FK::IVideoFrame> uncopyable =
         ChosenFrame::Make(kPixelFormat_UYVY_422_8u, {0, 0, 40000, 2}, 80000, false);

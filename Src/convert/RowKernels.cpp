@@ -2,6 +2,7 @@
 // the SSE2 baseline and for AVX2 and chosen at load time by the processor.
 #include "convert/RowKernels.h"
 
+#include <algorithm>
 #include <cstring>
 
 #if defined(__x86_64__) && defined(__GNUC__)
@@ -47,36 +48,49 @@ void Gather(const float* __restrict in, const int* __restrict first, const int* 
 
 // Nearest code of v, clamped to 0..255.
 inline std::uint32_t Code(float v) {
-    v = v < 0.0f ? 0.0f : (v > 255.0f ? 255.0f : v);
-    return static_cast<std::uint32_t>(v + 0.5f);
+    // Truncation of v + 0.5 rounds every value that survives the clamp; a
+    // signed conversion and integer clamps, which the vector units have.
+    const std::int32_t rounded = static_cast<std::int32_t>(v + 0.5f);
+    return static_cast<std::uint32_t>(std::min(std::max(rounded, 0), 255));
 }
 
+// Channels as they come; opaque (alpha 255) when alpha is null.
 LP_VECTOR_CLONES
 void StoreCopied(const float* __restrict c0, const float* __restrict c1, const float* __restrict c2,
                  const float* __restrict alpha, int n, std::uint32_t* __restrict out) {
-    for (int i = 0; i < n; ++i) {
-        const std::uint32_t a = alpha ? Code(alpha[i]) : 255u;
-        out[i] = Code(c2[i]) | Code(c1[i]) << 8 | Code(c0[i]) << 16 | a << 24;
+    if (alpha) {
+        for (int i = 0; i < n; ++i)
+            out[i] = Code(c2[i]) | Code(c1[i]) << 8 | Code(c0[i]) << 16 | Code(alpha[i]) << 24;
+    } else {
+        for (int i = 0; i < n; ++i)
+            out[i] = Code(c2[i]) | Code(c1[i]) << 8 | Code(c0[i]) << 16 | 0xFF000000u;
     }
+}
+
+// The transform's weights and offsets, one name each.
+struct Weights {
+    float o0, o1, o2, r0, r1, r2, g0, g1, g2, b0, b1, b2;
+};
+
+// Red, green and blue of one pixel. Chroma at its zero code gives exact
+// zeros, so greys stay neutral.
+inline std::uint32_t Converted(const Weights& w, float c0, float c1, float c2) {
+    const float y = c0 + w.o0, u = c1 + w.o1, v = c2 + w.o2;
+    const float red = y * w.r0 + u * w.r1 + v * w.r2;
+    const float green = y * w.g0 + u * w.g1 + v * w.g2;
+    const float blue = y * w.b0 + u * w.b1 + v * w.b2;
+    return Code(blue) | Code(green) << 8 | Code(red) << 16;
 }
 
 LP_VECTOR_CLONES
 void StoreConverted(const float* __restrict c0, const float* __restrict c1,
-                    const float* __restrict c2, const float* __restrict alpha,
-                    const ColourTransform& colour, int n, std::uint32_t* __restrict out) {
-    const auto& w = colour.weights;
-    const float o0 = colour.offsets[0], o1 = colour.offsets[1], o2 = colour.offsets[2];
-    const float r0 = w[0][0], r1 = w[0][1], r2 = w[0][2];
-    const float g0 = w[1][0], g1 = w[1][1], g2 = w[1][2];
-    const float b0 = w[2][0], b1 = w[2][1], b2 = w[2][2];
-    for (int i = 0; i < n; ++i) {
-        // Chroma at its zero code gives exact zeros, so greys stay neutral.
-        const float y = c0[i] + o0, u = c1[i] + o1, v = c2[i] + o2;
-        const float red = y * r0 + u * r1 + v * r2;
-        const float green = y * g0 + u * g1 + v * g2;
-        const float blue = y * b0 + u * b1 + v * b2;
-        const std::uint32_t a = alpha ? Code(alpha[i]) : 255u;
-        out[i] = Code(blue) | Code(green) << 8 | Code(red) << 16 | a << 24;
+                    const float* __restrict c2, const float* __restrict alpha, const Weights w,
+                    int n, std::uint32_t* __restrict out) {
+    if (alpha) {
+        for (int i = 0; i < n; ++i)
+            out[i] = Converted(w, c0[i], c1[i], c2[i]) | Code(alpha[i]) << 24;
+    } else {
+        for (int i = 0; i < n; ++i) out[i] = Converted(w, c0[i], c1[i], c2[i]) | 0xFF000000u;
     }
 }
 
@@ -126,7 +140,11 @@ void StoreBGRA(const float* c0, const float* c1, const float* c2, const float* a
     if (colour.identity) {
         StoreCopied(c0, c1, c2, alpha, n, words);
     } else {
-        StoreConverted(c0, c1, c2, alpha, colour, n, words);
+        const auto& m = colour.weights;
+        const Weights weights{colour.offsets[0], colour.offsets[1], colour.offsets[2], m[0][0],
+                              m[0][1],           m[0][2],           m[1][0],           m[1][1],
+                              m[1][2],           m[2][0],           m[2][1],           m[2][2]};
+        StoreConverted(c0, c1, c2, alpha, weights, n, words);
     }
 }
 

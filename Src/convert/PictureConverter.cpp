@@ -21,14 +21,25 @@ const std::uint8_t* RowOf(const TexturePlane& plane, int row) {
 }
 
 RowPattern PatternOf(const RowTable& table, int n) {
-    bool copy = true, halve = true;
-    for (int i = 0; i < n && (copy || halve); ++i) {
+    bool copy = true, halve = true, twice = true, twiceBlended = true;
+    const int base = table.first[0];
+    for (int i = 0; i < n; ++i) {
         const int first = table.first[i], second = table.second[i];
         const float weight = table.weight[i];
-        copy = copy && weight == 0.0f && first == table.first[0] + i;
-        halve = halve && weight == 0.5f && first == table.first[0] + 2 * i && second == first + 1;
+        copy = copy && weight == 0.0f && first == base + i;
+        halve = halve && weight == 0.5f && first == base + 2 * i && second == first + 1;
+        twice = twice && weight == 0.0f && first == base + i / 2;
+        // An odd output blends with the next source, or repeats the last.
+        const bool blended = weight == 0.5f && second == first + 1;
+        const bool repeated = weight == 0.0f && (i % 2 == 0 || first == table.last);
+        twiceBlended =
+            twiceBlended && first == base + i / 2 && (i % 2 == 1 ? blended || repeated : repeated);
     }
-    return copy ? RowPattern::kCopy : halve ? RowPattern::kHalve : RowPattern::kGeneral;
+    if (copy) return RowPattern::kCopy;
+    if (halve) return RowPattern::kHalve;
+    if (twice) return RowPattern::kDouble;
+    if (twiceBlended) return RowPattern::kDoubleBlend;
+    return RowPattern::kGeneral;
 }
 
 bool IsPlanar(PictureKind kind) {
@@ -42,6 +53,7 @@ void BuildRowTable(const AxisSampling& axis, double first, double last, int size
     table.first.resize(n);
     table.second.resize(n);
     table.weight.resize(n);
+    table.last = axis.texels - 1;
     for (int i = 0; i < n; ++i) {
         const Tap tap = SampleAxis(axis, OutputCoordinate(first, last, size, from + i));
         table.first[i] = tap.first;
@@ -110,25 +122,34 @@ void PictureConverter::Prepare(const ConversionJob& job) {
     }
 }
 
-void PictureConverter::Convert(const ConversionJob& job, std::uint8_t* out,
+bool PictureConverter::Convert(const ConversionJob& job, std::uint8_t* out,
                                std::int64_t outRowBytes) {
     const int rows = job.clipBottom - job.clipTop;
-    if (rows <= 0 || job.clipRight <= job.clipLeft) return;
+    if (rows <= 0 || job.clipRight <= job.clipLeft) return true;
     Prepare(job);
     const int bands = std::min(rows, static_cast<int>(mScratch.size()));
     auto work = [&](int band) {
         const int from = job.clipTop + rows * band / bands;
         const int to = job.clipTop + rows * (band + 1) / bands;
-        for (int row = from; row < to; ++row)
-            ConvertRow(job, row, mScratch[band], out + (row - job.clipTop) * outRowBytes);
+        Scratch& scratch = mScratch[band];
+        scratch.opaque = true;
+        for (int row = from; row < to; ++row) {
+            if (!ConvertRow(job, row, scratch, out + (row - job.clipTop) * outRowBytes))
+                scratch.opaque = false;
+        }
     };
     BandPool::Shared().Run(bands, work);
+    for (int band = 0; band < bands; ++band) {
+        if (!mScratch[band].opaque) return false;
+    }
+    return true;
 }
 
-void PictureConverter::ConvertRow(const ConversionJob& job, int row, Scratch& scratch,
+bool PictureConverter::ConvertRow(const ConversionJob& job, int row, Scratch& scratch,
                                   std::uint8_t* out) const {
     const int n = job.clipRight - job.clipLeft;
     const double t = OutputCoordinate(job.top, job.bottom, job.outputHeight, row);
+    const bool alpha = job.kind == PictureKind::kPacked444 && job.channelBytes[3] >= 0;
     const bool copiesTexels = job.kind == PictureKind::kPacked444 && job.colour.identity &&
                               job.channelBytes == std::array<int, 4>{2, 1, 0, 3} &&
                               mTables[0].pattern == RowPattern::kCopy;
@@ -137,7 +158,7 @@ void PictureConverter::ConvertRow(const ConversionJob& job, int row, Scratch& sc
         if (tap.weight == 0.0f) {
             std::memcpy(out, RowOf(job.planes[0], tap.first) + 4 * mTables[0].base,
                         4 * static_cast<std::size_t>(n));
-            return;
+            return IsOpaque(out, n);
         }
     }
     if (IsPlanar(job.kind)) {
@@ -145,16 +166,21 @@ void PictureConverter::ConvertRow(const ConversionJob& job, int row, Scratch& sc
     } else {
         PackedRow(job, t, scratch);
     }
-    const bool alpha = job.kind == PictureKind::kPacked444 && job.channelBytes[3] >= 0;
     StoreBGRA(scratch.channels[0].data(), scratch.channels[1].data(), scratch.channels[2].data(),
               alpha ? scratch.channels[3].data() : nullptr, job.colour, n, out);
+    return !alpha || IsOpaque(out, n);
 }
 
 void PictureConverter::PlaneRow(const TexturePlane& plane, const Tap& tap, const RowTable& table,
                                 int n, Scratch& scratch, float* output) const {
-    BlendRows(RowOf(plane, tap.first), RowOf(plane, tap.second), tap.weight, plane.width,
-              scratch.source.data());
-    ResampleRow(scratch.source.data(), table.pattern, table.base, table.first.data(),
+    const std::uint8_t* first = RowOf(plane, tap.first);
+    const std::uint8_t* second = RowOf(plane, tap.second);
+    if (table.pattern == RowPattern::kCopy) {
+        BlendRows(first + table.base, second + table.base, tap.weight, n, output);
+        return;
+    }
+    BlendRows(first, second, tap.weight, plane.width, scratch.source.data());
+    ResampleRow(scratch.source.data(), table.pattern, table.base, table.last, table.first.data(),
                 table.second.data(), table.weight.data(), n, output);
 }
 
@@ -206,8 +232,9 @@ void PictureConverter::PackedRow(const ConversionJob& job, double t, Scratch& sc
         if (twoRows) PickChannel(rows[1], c.stride, c.byte, c.texels, second);
         BlendRows(first, twoRows ? second : first, tap.weight, c.texels, scratch.source.data());
         const RowTable& table = mTables[c.table];
-        ResampleRow(scratch.source.data(), table.pattern, table.base, table.first.data(),
-                    table.second.data(), table.weight.data(), n, scratch.channels[k].data());
+        ResampleRow(scratch.source.data(), table.pattern, table.base, table.last,
+                    table.first.data(), table.second.data(), table.weight.data(), n,
+                    scratch.channels[k].data());
     }
 }
 

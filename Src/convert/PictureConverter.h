@@ -39,6 +39,8 @@ struct ConversionJob {
 struct RowTable {
     RowPattern pattern = RowPattern::kGeneral;
     int base = 0;
+    // The last texel of the axis.
+    int last = 0;
     std::vector<int> first;
     std::vector<int> second;
     std::vector<float> weight;
@@ -64,17 +66,21 @@ public:
     // Writes job's clipped output, top row first, as BGRA bytes into rows
     // of outRowBytes (a multiple of 4) from out, on the shared band pool.
     // Tables and scratch rows are made again only when the geometry grows
-    // or changes.
-    void Convert(const ConversionJob& job, std::uint8_t* out, std::int64_t outRowBytes);
+    // or changes. True when every output pixel has alpha 255 (always for
+    // jobs without alpha).
+    bool Convert(const ConversionJob& job, std::uint8_t* out, std::int64_t outRowBytes);
 
 private:
     struct Scratch {
         std::array<std::vector<float>, 4> channels;
         std::vector<float> source;
         std::array<std::vector<std::uint8_t>, 8> picked;
+        // Every row of the band came out with alpha 255.
+        bool opaque = true;
     };
     void Prepare(const ConversionJob& job);
-    void ConvertRow(const ConversionJob& job, int row, Scratch& scratch, std::uint8_t* out) const;
+    // Writes one output row; false when a pixel of it has alpha below 255.
+    bool ConvertRow(const ConversionJob& job, int row, Scratch& scratch, std::uint8_t* out) const;
     void PlanarRow(const ConversionJob& job, double t, Scratch& scratch) const;
     void PackedRow(const ConversionJob& job, double t, Scratch& scratch) const;
     // Blends the two rows of texture plane at tap into scratch.source and

@@ -38,6 +38,25 @@ void Halve(const float* __restrict in, int n, float* __restrict out) {
 }
 
 LP_VECTOR_CLONES
+void Double(const float* __restrict in, int n, float* __restrict out) {
+    for (int i = 0; i < n / 2; ++i) out[2 * i] = out[2 * i + 1] = in[i];
+    if (n % 2) out[n - 1] = in[n / 2];
+}
+
+// in[pairs] is read as in[pairs - 1] when it lies past last.
+LP_VECTOR_CLONES
+void DoubleBlend(const float* __restrict in, int n, bool lastRepeats, float* __restrict out) {
+    const int pairs = n / 2;
+    const int blended = lastRepeats && n % 2 == 0 ? pairs - 1 : pairs;
+    for (int i = 0; i < blended; ++i) {
+        out[2 * i] = in[i];
+        out[2 * i + 1] = 0.5f * (in[i] + in[i + 1]);
+    }
+    for (int i = blended; i < pairs; ++i) out[2 * i] = out[2 * i + 1] = in[i];
+    if (n % 2) out[n - 1] = in[pairs];
+}
+
+LP_VECTOR_CLONES
 void Gather(const float* __restrict in, const int* __restrict first, const int* __restrict second,
             const float* __restrict weight, int n, float* __restrict out) {
     for (int i = 0; i < n; ++i) {
@@ -117,14 +136,20 @@ void PickChannel(const std::uint8_t* __restrict in, int stride, int byte, int n,
     }
 }
 
-void ResampleRow(const float* in, RowPattern pattern, int base, const int* first, const int* second,
-                 const float* weight, int n, float* out) {
+void ResampleRow(const float* in, RowPattern pattern, int base, int last, const int* first,
+                 const int* second, const float* weight, int n, float* out) {
     switch (pattern) {
         case RowPattern::kCopy:
             Copy(in + base, n, out);
             return;
         case RowPattern::kHalve:
             Halve(in + base, n, out);
+            return;
+        case RowPattern::kDouble:
+            Double(in + base, n, out);
+            return;
+        case RowPattern::kDoubleBlend:
+            DoubleBlend(in + base, n, base + n / 2 > last, out);
             return;
         case RowPattern::kGeneral:
             Gather(in, first, second, weight, n, out);
@@ -146,6 +171,17 @@ void StoreBGRA(const float* c0, const float* c1, const float* c2, const float* a
                               m[1][2],           m[2][0],           m[2][1],           m[2][2]};
         StoreConverted(c0, c1, c2, alpha, weights, n, words);
     }
+}
+
+LP_VECTOR_CLONES
+bool IsOpaque(const std::uint8_t* __restrict row, int n) {
+    std::uint32_t all = 0xFFFFFFFFu;
+    for (int i = 0; i < n; ++i) {
+        std::uint32_t word;
+        std::memcpy(&word, row + 4 * i, sizeof word);
+        all &= word;
+    }
+    return all >> 24 == 0xFFu;
 }
 
 }  // namespace LP::convert

@@ -103,7 +103,8 @@ bool ConvertedLayerDrawer::Draw(const FrameDrawRequest& layer, ZL::ParamRect<CRe
     const int width = job.clipRight - job.clipLeft, height = job.clipBottom - job.clipTop;
     const std::int64_t rowBytes = 4 * static_cast<std::int64_t>(width);
     mStaging.resize(static_cast<std::size_t>(rowBytes * height));
-    mConverter.Convert(job, mStaging.data(), rowBytes);
+    // Blending a picture whose every alpha is 255 changes nothing.
+    const bool opaque = mConverter.Convert(job, mStaging.data(), rowBytes);
 
     DrawState state;
     const UploadSource pixels{nullptr, mStaging.data(), rowBytes};
@@ -111,7 +112,7 @@ bool ConvertedLayerDrawer::Draw(const FrameDrawRequest& layer, ZL::ParamRect<CRe
                       ZL::ParamRect<CRect>(0, 0, width, height), GL_BGRA, GL_UNSIGNED_BYTE) < 0)
         return false;
     const Texture& texture = *state.textures[0];
-    if (quad.blend) {
+    if (quad.blend && !opaque) {
         DrawBlended(texture, width, height, plan->target);
     } else {
         BlitTopRowFirst(texture, width, height, plan->target);

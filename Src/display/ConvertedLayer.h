@@ -15,8 +15,8 @@ namespace LP {
 class ConvertedLayerDrawer {
 public:
     // Draws layer's host frame into viewport as the GLSL programs would,
-    // with the display's context current: blitted where opaque, blended
-    // over what is below for formats with alpha. False when the frame's
+    // with the display's context current: blitted, or blended over what
+    // is below when the format has alpha and a pixel is not opaque. False when the frame's
     // rows or the texture could not be had: later layers are not drawn.
     bool Draw(const FrameDrawRequest& layer, ZL::ParamRect<CRect> viewport,
               const TextureTargets& targets);

@@ -28,7 +28,7 @@ Tap SampleAxis(const AxisSampling& axis, double s) {
         ++first;
         weight = 0.0;
     }
-    const int second = ClampTexel(first + 1, axis.texels);
+    const int second = ClampTexel(weight == 0.0 ? first : first + 1, axis.texels);
     first = ClampTexel(first, axis.texels);
     if (first == second) weight = 0.0;
     return {first, second, static_cast<float>(weight)};

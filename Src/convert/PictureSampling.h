@@ -58,7 +58,8 @@ struct AxisSampling {
     Filter filter = Filter::kNearest;
 };
 
-// The two texels and the weight of the second at one output position.
+// The two texels and the weight of the second at one output position; one
+// texel (second == first) when the weight is 0.
 struct Tap {
     int first = 0;
     int second = 0;

@@ -23,6 +23,7 @@
 #include "display/HostFramePainter.h"
 #include "qrvmediatypes/PixelFormatFlags.h"
 #include "qrvmediatypes/PixelFormats.h"
+#include "support/CapturingUsageLogger.h"
 #include "support/DrawPath.h"
 #include "support/FakeDevices.h"
 #include "support/HostDisplay.h"
@@ -121,6 +122,21 @@ TEST_P(FrameDisplayTest, FormatListsFollowTheCapabilityMaskAndTheDevice) {
     EXPECT_EQ(LP::FrameDisplay(device, mContext).GetSupportedPixelFormats(),
               (std::vector<PixelFormat>{kPixelFormat_GPU_BGRA_4444_16f,
                                         kPixelFormat_GPU_BGRA_4444_32f, kPixelFormat_Any}));
+}
+
+TEST_P(FrameDisplayTest, EachDisplayRecordsItsRendererAndPathOnce) {
+    lptest::ScopedCapturingUsageLogger logger;
+    { LP::FrameDisplay display(nullptr, mContext); }
+    const auto records = logger->Records();
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].category, "GPUConfiguration");
+    EXPECT_EQ(records[0].name, "frame_display_path");
+    EXPECT_EQ(records[0].Value("renderer"),
+              reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
+    EXPECT_EQ(records[0].Value("software_renderer"),
+              mContext->RendersInSoftware() ? "TRUE" : "FALSE");
+    EXPECT_EQ(records[0].Value("cpu_conversion"),
+              GetParam() == lptest::DrawPath::kCPU ? "TRUE" : "FALSE");
 }
 
 // Programs are compiled only into the display's own context: one that

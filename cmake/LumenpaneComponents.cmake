@@ -117,14 +117,19 @@ function(lp_link_library)
 endfunction()
 
 # lp_add_test(<name> SOURCES <files>... LIBS <targets>... [NEEDS_DISPLAY]
-#             [ALSO_AT_DEPTH_30])
+#             [ALSO_AT_DEPTH_30] [BUILDS_DEVICE_PROGRAMS <gtest filter>])
 # One GoogleTest program per test folder; NEEDS_DISPLAY marks tests that
 # talk to an X server, so they run one program at a time. ALSO_AT_DEPTH_30
 # runs the whole program once more against a private depth-30 server, where
 # 10-bit configs exist. Every test carries its folder below Tests as a label
 # ("probe/launcher"), so `ctest -L` picks tests by the code they cover.
+# BUILDS_DEVICE_PROGRAMS labels the cases the filter picks
+# "<folder>/device_programs" instead: cases that build an OpenCL program, which
+# Tools/test runs first, one at a time, so that the parallel run finds the
+# compiler's cache filled.
 function(lp_add_test name)
-  cmake_parse_arguments(ARG "NEEDS_DISPLAY;ALSO_AT_DEPTH_30" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "NEEDS_DISPLAY;ALSO_AT_DEPTH_30" "BUILDS_DEVICE_PROGRAMS"
+    "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gmock GTest::gtest_main)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/Tests)
@@ -133,7 +138,16 @@ function(lp_add_test name)
   if(ARG_NEEDS_DISPLAY)
     list(APPEND properties RESOURCE_LOCK x_display)
   endif()
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ${properties})
+  if(ARG_BUILDS_DEVICE_PROGRAMS)
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 TEST_FILTER "-${ARG_BUILDS_DEVICE_PROGRAMS}"
+      PROPERTIES ${properties})
+    # One label, below the folder's, so that -L picks them by either.
+    list(APPEND properties LABELS ${folder}/device_programs)
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 TEST_FILTER "${ARG_BUILDS_DEVICE_PROGRAMS}"
+      PROPERTIES ${properties})
+  else()
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ${properties})
+  endif()
   if(ARG_ALSO_AT_DEPTH_30)
     add_test(NAME ${name}_depth30
       COMMAND env -u DISPLAY LUMENPANE_XVFB_DEPTH=30

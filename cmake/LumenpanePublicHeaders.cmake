@@ -5,7 +5,6 @@ set(LP_PUBLIC_HEADER ${CMAKE_SOURCE_DIR}/Src/api/Lumenpane.h)
 set(LP_PUBLIC_SURFACE_HEADERS
   ${CMAKE_SOURCE_DIR}/Src/surface/FieldDisplay.h
   ${CMAKE_SOURCE_DIR}/Src/surface/ISurface.h
-  ${CMAKE_SOURCE_DIR}/Src/surface/ISurfacePrivate.h
   ${CMAKE_SOURCE_DIR}/Src/surface/IFullScreenSurface.h
   ${CMAKE_SOURCE_DIR}/Src/surface/IWeakReferenceCapable.h)
 set(LP_PLATFORM_HEADER_FOLDER ${CMAKE_SOURCE_DIR}/Src/platform)

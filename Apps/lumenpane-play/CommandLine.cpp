@@ -3,6 +3,8 @@
 
 #include <cstdlib>
 
+#include "MediaTime.h"
+
 namespace play {
 
 const char* const kUsage =
@@ -12,11 +14,15 @@ const char* const kUsage =
     "  --fast               no pacing: each picture goes as soon as the display has taken\n"
     "                       the one before; progress each second\n"
     "  --snapshot FILE.png  draw one picture, write the window's pixels to FILE.png, exit\n"
-    "  --frame N            the picture --snapshot draws (default 0)\n"
+    "  --frame N            the picture --snapshot draws, counted from --start (default 0)\n"
+    "  --start TIME         start at TIME: seconds, or [[HH:]MM:]SS[.mmm]\n"
+    "  --loop               at the end, play again from the start\n"
+    "  --keep-open          at the end, pause on the last picture until q\n"
     "  --seconds S          stop after S seconds\n"
     "  --usage-log FILE     where the usage records go (default\n"
     "                       $XDG_DATA_HOME/Lumenpane/usage.jsonl)\n"
-    "keys: space pause, left/right step, f full screen, 1/2/3 first/second/both fields,\n"
+    "keys: space pause, left/right step a picture, up/down 5 s on/back, page up/page down\n"
+    "      60 s on/back, home the start, f full screen, 1/2/3 first/second/both fields,\n"
     "      s safe areas, g checkerboard under alpha, d debug text, q quit\n"
     "console (standard input): a command name, \"help\", or \"quit\"\n";
 
@@ -44,8 +50,12 @@ std::optional<PlayOptions> ParseCommandLine(const std::vector<std::string>& argu
             options.help = true;
         } else if (argument == "--fast") {
             options.fast = true;
+        } else if (argument == "--loop") {
+            options.loop = true;
+        } else if (argument == "--keep-open") {
+            options.keepOpen = true;
         } else if (argument == "--raw" || argument == "--snapshot" || argument == "--frame" ||
-                   argument == "--seconds" || argument == "--usage-log") {
+                   argument == "--seconds" || argument == "--usage-log" || argument == "--start") {
             if (!hasValue) {
                 error = argument + " needs a value";
                 return std::nullopt;
@@ -59,6 +69,16 @@ std::optional<PlayOptions> ParseCommandLine(const std::vector<std::string>& argu
                 options.snapshot = text;
             } else if (argument == "--usage-log") {
                 options.usageLog = text;
+            } else if (argument == "--start") {
+                const std::optional<double> start = ParseMediaTime(text);
+                if (!start) {
+                    error =
+                        "--start wants seconds or [[HH:]MM:]SS[.mmm] (minutes and seconds "
+                        "below 60), not \"" +
+                        text + "\"";
+                    return std::nullopt;
+                }
+                options.start = *start;
             } else if (!ParseNumber(text, number) || number < 0) {
                 error = argument + " wants a number of 0 or more, not \"" + text + "\"";
                 return std::nullopt;
@@ -88,6 +108,15 @@ std::optional<PlayOptions> ParseCommandLine(const std::vector<std::string>& argu
     }
     if (options.fast && !options.snapshot.empty()) {
         error = "--fast and --snapshot do not go together";
+        return std::nullopt;
+    }
+    if ((options.loop || options.keepOpen) && !options.snapshot.empty()) {
+        error =
+            std::string(options.loop ? "--loop" : "--keep-open") + " does not go with --snapshot";
+        return std::nullopt;
+    }
+    if (options.loop && options.keepOpen) {
+        error = "--loop and --keep-open do not go together";
         return std::nullopt;
     }
     return options;

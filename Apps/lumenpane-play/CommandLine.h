@@ -17,9 +17,16 @@ struct PlayOptions {
     std::optional<RawVideoLayout> raw;
     // Decode and submit as fast as possible, printing progress each second.
     bool fast = false;
-    // Draw picture snapshotFrame, write the window's pixels here and exit.
+    // Draw picture snapshotFrame (counted from start), write the window's
+    // pixels here and exit.
     std::string snapshot;
     std::int64_t snapshotFrame = 0;
+    // Seconds into the stream where playing starts.
+    double start = 0.0;
+    // At the end, play again from the start of the stream.
+    bool loop = false;
+    // At the end, pause on the last picture until the user quits.
+    bool keepOpen = false;
     // Stop after this many seconds of playing; 0 plays to the end.
     double seconds = 0.0;
     // Empty: the default usage log.

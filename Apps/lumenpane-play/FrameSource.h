@@ -6,7 +6,9 @@ extern "C" {
 #include <libavutil/rational.h>
 }
 
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace play {
@@ -31,6 +33,17 @@ public:
 
     // Frames per second of the stream; never zero.
     virtual AVRational FrameRate() const = 0;
+    // The unit of the pictures' timestamps.
+    virtual AVRational TimeBase() const = 0;
+    // The timestamp of the stream's start; AV_NOPTS_VALUE when unknown.
+    virtual std::int64_t StartTimestamp() const = 0;
+    // Seconds from the start to the end of the stream; nullopt when unknown.
+    virtual std::optional<double> Duration() const = 0;
+    // Makes the next Read return the key picture at or before timestamp
+    // (the first picture when there is none) and the pictures after it.
+    // False when the source cannot seek; it then reads on where it was, or
+    // fails (ErrorText says why) when the seek broke it.
+    virtual bool Seek(std::int64_t timestamp) = 0;
     // Picture size, format and colour tags; every picture returned has
     // them (the first picture may refine them, see the sources).
     virtual int Width() const = 0;

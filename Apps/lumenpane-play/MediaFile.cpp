@@ -163,6 +163,35 @@ int MediaFile::Height() const {
     return mFormat->streams[mStreamIndex]->codecpar->height;
 }
 
+AVRational MediaFile::TimeBase() const {
+    return mFormat->streams[mStreamIndex]->time_base;
+}
+
+std::int64_t MediaFile::StartTimestamp() const {
+    return mFormat->streams[mStreamIndex]->start_time;
+}
+
+std::optional<double> MediaFile::Duration() const {
+    const AVStream* stream = mFormat->streams[mStreamIndex];
+    if (stream->duration != AV_NOPTS_VALUE && stream->duration > 0)
+        return static_cast<double>(stream->duration) * av_q2d(stream->time_base);
+    if (mFormat->duration != AV_NOPTS_VALUE && mFormat->duration > 0)
+        return static_cast<double>(mFormat->duration) / AV_TIME_BASE;
+    return std::nullopt;
+}
+
+bool MediaFile::Seek(std::int64_t timestamp) {
+    int result = avformat_seek_file(mFormat, mStreamIndex, INT64_MIN, timestamp, timestamp, 0);
+    if (result < 0)
+        result = avformat_seek_file(mFormat, mStreamIndex, INT64_MIN, timestamp, INT64_MAX, 0);
+    if (result < 0) return false;
+    avcodec_flush_buffers(mCodec);
+    mInputEnded = false;
+    mDecodeErrors = 0;
+    mSought = true;
+    return true;
+}
+
 bool MediaFile::FeedDecoder() {
     for (;;) {
         const int result = av_read_frame(mFormat, mPacket);
@@ -187,7 +216,7 @@ bool MediaFile::FeedDecoder() {
 
 std::string MediaFile::Shortfall() const {
     const AVStream* stream = mFormat->streams[mStreamIndex];
-    if (stream->nb_frames > 0) {
+    if (stream->nb_frames > 0 && !mSought) {
         if (mFramesDecoded >= stream->nb_frames) return {};
         return "ends after " + std::to_string(mFramesDecoded) + " of its " +
                std::to_string(stream->nb_frames) + " pictures (the file is cut short)";

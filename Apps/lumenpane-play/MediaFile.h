@@ -36,6 +36,13 @@ public:
     ~MediaFile() override;
 
     AVRational FrameRate() const override { return mFrameRate; }
+    AVRational TimeBase() const override;
+    std::int64_t StartTimestamp() const override;
+    // The stream's stated duration, else the file's.
+    std::optional<double> Duration() const override;
+    // Seeks the demuxer to the key picture at or before timestamp, else the
+    // first one, and empties the decoder.
+    bool Seek(std::int64_t timestamp) override;
     int Width() const override;
     int Height() const override;
     // Decoding errors of single packets are skipped; a stream that yields no
@@ -68,6 +75,8 @@ private:
     long long mLastTimestamp = AV_NOPTS_VALUE;
     bool mInputEnded = false;
     bool mReadFailed = false;
+    // A seek happened: the pictures decoded no longer count the stream's.
+    bool mSought = false;
 };
 
 // Parses "WIDTHxHEIGHT:PIXFMT[:FPS]" (FPS an integer or a ratio "30000/1001");

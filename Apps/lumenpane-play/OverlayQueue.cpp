@@ -1,4 +1,4 @@
-// OverlayQueue: the player's own drawing passes for pictures with overlays.
+// OverlayQueue: the player's own drawing passes and their count.
 #include "OverlayQueue.h"
 
 namespace play {
@@ -45,10 +45,13 @@ void OverlayQueue::DrawWaiting() {
     }
     if (!request || !request->frame) return;
     LP::DrawingSession scope(request->target);
-    LP::ClearSurfaceIfFrameRevealsAlpha(scope, request->frame, kWholeRect, kWholeRect, kBlack,
-                                        request->settings.grid, kQuality, false);
+    if (request->settings.DrawsOverlays())
+        LP::ClearSurfaceIfFrameRevealsAlpha(scope, request->frame, kWholeRect, kWholeRect, kBlack,
+                                            request->settings.grid, kQuality, false);
     scope.DrawVideoFrame(request->frame, kWholeRect, request->settings.field, kQuality, kWholeRect,
                          kBlack, {});
+    mCounter->drawn.fetch_add(1);
+    mCounter->lastDrawn.store(request->frame->GetCarriedAttributeA());
     if (request->settings.safeAreas) DrawGuides(scope, *request);
     if (request->settings.debugText) scope.DrawDebugText(request->debugText, {});
 }

@@ -1,8 +1,11 @@
-// Pictures drawn with the player's overlays, in a drawing pass of the
-// player's own on the display thread. Like the library's own requests, only
-// the newest waiting picture of the queue is drawn.
+// The player's pictures, each drawn with the overlays its settings ask for in
+// a drawing pass of the player's own on the display thread, and counted as
+// they are drawn. Like the library's own requests, only the newest waiting
+// picture of the queue is drawn.
 #pragma once
 
+#include <atomic>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -28,6 +31,13 @@ struct ViewSettings {
     bool DrawsOverlays() const { return safeAreas || grid || debugText; }
 };
 
+// The pictures drawn so far, and the picture number (the frame's carried
+// attribute A) of the last one.
+struct DrawCounter {
+    std::atomic<std::int64_t> drawn{0};
+    std::atomic<std::int64_t> lastDrawn{-1};
+};
+
 struct OverlayRequest {
     ZL::InterfaceRef<ISurface> target;
     ZL::InterfaceRef<FK::IVideoFrame> frame;
@@ -37,6 +47,10 @@ struct OverlayRequest {
 
 class OverlayQueue : public std::enable_shared_from_this<OverlayQueue> {
 public:
+    // Counts into counter; a task that draws after the player has gone still
+    // counts into live memory, as the queue holds the counter.
+    explicit OverlayQueue(std::shared_ptr<DrawCounter> counter) : mCounter(std::move(counter)) {}
+
     // Replaces the waiting request; posts a drawing task to the target's
     // display thread when none is waiting. The task keeps the queue alive.
     void Post(OverlayRequest request);
@@ -44,6 +58,7 @@ public:
 private:
     void DrawWaiting();
 
+    const std::shared_ptr<DrawCounter> mCounter;
     std::mutex mMutex;
     std::optional<OverlayRequest> mWaiting;
 };

@@ -1,26 +1,39 @@
-// PacingClock: due times of pictures from the frame rate.
+// PacingClock: due times of pictures from their stream times.
 #include "PacingClock.h"
 
 namespace play {
+namespace {
 
-PacingClock::PacingClock(AVRational framesPerSecond)
-    : mFrameDuration(std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(
-          static_cast<double>(framesPerSecond.den) / framesPerSecond.num))) {}
+PacingClock::Clock::duration Seconds(double seconds) {
+    return std::chrono::duration_cast<PacingClock::Clock::duration>(
+        std::chrono::duration<double>(seconds));
+}
 
-void PacingClock::StartAt(std::int64_t index, Clock::time_point now) {
+}  // namespace
+
+PacingClock::PacingClock(double pictureDuration) : mLateLimit(Seconds(pictureDuration)) {}
+
+void PacingClock::StartAt(double seconds, Clock::time_point now) {
     mOrigin = now;
-    mOriginIndex = index;
+    mOriginSeconds = seconds;
     mPausedAt = now;
 }
 
-PacingClock::Clock::time_point PacingClock::DueTime(std::int64_t index) const {
-    return mOrigin + (index - mOriginIndex) * mFrameDuration;
+PacingClock::Clock::time_point PacingClock::DueTime(double seconds) const {
+    return mOrigin + Seconds(seconds - mOriginSeconds);
 }
 
-bool PacingClock::CatchUp(std::int64_t index, Clock::time_point now) {
-    if (now - DueTime(index) <= kLateFrames * mFrameDuration) return false;
-    StartAt(index, now);
-    return true;
+bool PacingClock::IsLate(double seconds, Clock::time_point now) const {
+    return now - DueTime(seconds) > mLateLimit;
+}
+
+PacingClock::Turn PacingClock::Decide(double seconds, Clock::time_point now,
+                                      Clock::time_point lastShown) {
+    if (now < DueTime(seconds)) return Turn::kWait;
+    if (!IsLate(seconds, now)) return Turn::kShow;
+    if (now - lastShown < kLongestHold) return Turn::kDrop;
+    StartAt(seconds, now);
+    return Turn::kShow;
 }
 
 void PacingClock::Pause(Clock::time_point now) {

@@ -1,13 +1,9 @@
-// When each picture of a stream is due on the screen: one frame duration
-// apart from a start, stopped while paused.
+// When each picture of a stream is due on the screen: its time in the
+// stream after a start on a monotonic clock, stopped while paused; and
+// what becomes of a picture that comes late.
 #pragma once
 
 #include <chrono>
-#include <cstdint>
-
-extern "C" {
-#include <libavutil/rational.h>
-}
 
 namespace play {
 
@@ -15,29 +11,41 @@ class PacingClock {
 public:
     using Clock = std::chrono::steady_clock;
 
-    // A picture due this much earlier than now is late: the schedule starts
-    // again from it instead of rushing the pictures after it.
-    static constexpr int kLateFrames = 4;
+    // A late picture is still shown when nothing was handed over for this
+    // long, so that a machine that cannot keep up shows what it can; the
+    // schedule then starts again from it.
+    static constexpr std::chrono::milliseconds kLongestHold{100};
 
-    explicit PacingClock(AVRational framesPerSecond);
+    enum class Turn {
+        kWait,  // not due yet: wait until DueTime
+        kShow,  // hand it over now
+        kDrop,  // late: skip it
+    };
 
-    Clock::duration FrameDuration() const { return mFrameDuration; }
-    // Picture number index becomes due at now.
-    void StartAt(std::int64_t index, Clock::time_point now);
-    // When picture index is due; past when it is late.
-    Clock::time_point DueTime(std::int64_t index) const;
-    // Starts the schedule again at index when it is more than kLateFrames
-    // behind now; true when it did.
-    bool CatchUp(std::int64_t index, Clock::time_point now);
+    // pictureDuration: seconds per picture at the stream's rate, which is
+    // how late a picture may be and still be shown.
+    explicit PacingClock(double pictureDuration);
+
+    // The picture at seconds (stream time) becomes due at now.
+    void StartAt(double seconds, Clock::time_point now);
+    // When the picture at seconds is due; past when it is late.
+    Clock::time_point DueTime(double seconds) const;
+    // True when the picture at seconds is more than a picture duration
+    // past its time at now.
+    bool IsLate(double seconds, Clock::time_point now) const;
+    // What to do with the picture at seconds at now, the last picture having
+    // been handed over at lastShown. Not for a paused clock.
+    Turn Decide(double seconds, Clock::time_point now, Clock::time_point lastShown);
+
     void Pause(Clock::time_point now);
     // The pause's length is added to every due time.
     void Resume(Clock::time_point now);
     bool IsPaused() const { return mPaused; }
 
 private:
-    Clock::duration mFrameDuration;
+    Clock::duration mLateLimit;
     Clock::time_point mOrigin{};
-    std::int64_t mOriginIndex = 0;
+    double mOriginSeconds = 0.0;
     Clock::time_point mPausedAt{};
     bool mPaused = false;
 };

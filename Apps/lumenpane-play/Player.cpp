@@ -1,10 +1,13 @@
-// Player: the decode worker, pacing, stepping and the hand-over of frames.
+// Player: the decode worker, pacing, stepping, seeking and the hand-over of
+// frames.
 #include "Player.h"
 
+#include <algorithm>
 #include <future>
 #include <sstream>
 
 #include "HostFrame.h"
+#include "MediaTime.h"
 
 namespace play {
 namespace {
@@ -19,13 +22,21 @@ constexpr auto kDrawingWait = std::chrono::seconds(5);
 constexpr std::int64_t kUndrawnAhead = 1;
 // How often a picture waiting for the display looks again.
 constexpr auto kDrawnPoll = std::chrono::milliseconds(1);
+// Picture times this close are one time: timestamps read as seconds, and
+// seek targets typed in milliseconds, meet within it.
+constexpr double kSameTime = 1e-4;
+
+using Clock = PacingClock::Clock;
 
 }  // namespace
 
 Player::Player(PlaySetup setup, const ZL::InterfaceRef<ISurface>& target)
     : mSetup(std::move(setup)),
-      mTarget(CountDrawing(target, mCounter)),
-      mClock(mSetup.source->FrameRate()) {}
+      mTimes(mSetup.source->TimeBase(), mSetup.source->StartTimestamp(),
+             mSetup.source->FrameRate()),
+      mDuration(mSetup.source->Duration()),
+      mTarget(target),
+      mClock(mTimes.PictureDuration()) {}
 
 Player::~Player() {
     Stop();
@@ -54,35 +65,83 @@ std::string Player::ErrorText() const {
     return mError;
 }
 
+std::string Player::TakeNotice() {
+    std::lock_guard<std::mutex> lock(mMutex);
+    return std::exchange(mNotice, {});
+}
+
 PlayCounts Player::Counts() const {
     std::lock_guard<std::mutex> lock(mMutex);
-    return {mDecoded, mSubmitted, mCounter->drawn.load(), mLastSubmitted,
-            mCounter->lastDrawn.load()};
+    return {mDecoded, mSubmitted,     mCounter->drawn.load(),
+            mDropped, mLastSubmitted, mCounter->lastDrawn.load()};
+}
+
+std::optional<PlayPosition> Player::Position() const {
+    std::lock_guard<std::mutex> lock(mMutex);
+    return mPosition;
+}
+
+double Player::ShownSeconds() const {
+    if (mHistory.empty()) return 0.0;
+    return mHistory[mHistory.size() - 1 - mHistoryOffset].seconds;
+}
+
+void Player::RequestSeek(double target) {
+    mSeekTarget = std::max(0.0, target);
+    mWake.notify_all();
 }
 
 void Player::TogglePause() {
     std::lock_guard<std::mutex> lock(mMutex);
-    const auto now = PacingClock::Clock::now();
-    if (mClock.IsPaused())
-        mClock.Resume(now);
-    else
-        mClock.Pause(now);
+    const auto now = Clock::now();
+    if (!mClock.IsPaused()) return mClock.Pause(now);
+    // Playing on from a picture stepped back to starts from it.
+    if (mHistoryOffset > 0) RequestSeek(ShownSeconds());
+    mClock.Resume(now);
     mWake.notify_all();
 }
 
 void Player::Step(int delta) {
     std::lock_guard<std::mutex> lock(mMutex);
-    mClock.Pause(PacingClock::Clock::now());
-    if (delta < 0 && mHistoryOffset + 1 < mHistory.size()) {
-        ++mHistoryOffset;
-        mRedraw = true;
-    } else if (delta > 0 && mHistoryOffset > 0) {
+    mClock.Pause(Clock::now());
+    if (delta < 0 && mStepsForward > 0) {
+        --mStepsForward;
+    } else if (delta < 0) {
+        ++mStepsBack;
+        ServeStepsBack();
+    } else if (mStepsBack > 0) {
+        --mStepsBack;
+    } else if (mHistoryOffset > 0) {
         --mHistoryOffset;
         mRedraw = true;
-    } else if (delta > 0) {
+    } else if (!mAtEnd) {
         ++mStepsForward;
     }
     mWake.notify_all();
+}
+
+void Player::ServeStepsBack() {
+    // A landing under way is shown before the steps from it.
+    while (mStepsBack > 0 && !mSeekTarget && !mLanding && !mShowNow && !mHistory.empty()) {
+        --mStepsBack;
+        if (mHistoryOffset + 1 < mHistory.size()) {
+            ++mHistoryOffset;
+            mRedraw = true;
+        } else {
+            // Past the kept pictures: the one before the oldest, decoded again.
+            RequestSeek(mHistory.front().seconds - 2 * kSameTime);
+        }
+    }
+}
+
+void Player::SeekBy(double seconds) {
+    std::lock_guard<std::mutex> lock(mMutex);
+    RequestSeek(mSeekTarget.value_or(ShownSeconds()) + seconds);
+}
+
+void Player::SeekTo(double seconds) {
+    std::lock_guard<std::mutex> lock(mMutex);
+    RequestSeek(seconds);
 }
 
 void Player::ChangeSettings(const std::function<void(ViewSettings&)>& change) {
@@ -99,9 +158,8 @@ void Player::Redraw() {
 }
 
 void Player::SetTarget(const ZL::InterfaceRef<ISurface>& target) {
-    ZL::InterfaceRef<ISurface> counted = CountDrawing(target, mCounter);
     std::lock_guard<std::mutex> lock(mMutex);
-    mTarget = counted;
+    mTarget = target;
     mRedraw = true;
     mWake.notify_all();
 }
@@ -133,85 +191,265 @@ void Player::Finish(const std::string& error) {
 }
 
 void Player::Run() {
-    FramePtr picture = std::move(mSetup.first);
+    Kept first;
+    first.picture = std::move(mSetup.first);
+    first.seconds = mTimes.TimeOf(*first.picture);
+    first.number = mTimes.NumberAt(first.seconds);
     {
         std::lock_guard<std::mutex> lock(mMutex);
-        mClock.StartAt(0, PacingClock::Clock::now());
+        ++mDecoded;
+        mClock.StartAt(first.seconds, Clock::now());
     }
+    mQueue.push_back(std::move(first));
+    if (mSetup.start > mQueue.front().seconds + kSameTime && !Land(mSetup.start)) return;
+    // Pictures taken from the queue since playing started.
     for (std::int64_t index = 0;; ++index) {
-        const bool shows = mSetup.lastPicture < 0 || index == mSetup.lastPicture;
-        if (shows) {
-            Shown shown{mFrames.Make(*picture, mSetup.picture, mSetup.plan, index), index};
-            if (!shown.frame) return Finish(mSetup.source->Name() + ": cannot make a host frame");
-            {
-                std::lock_guard<std::mutex> lock(mMutex);
-                ++mDecoded;
-            }
-            if (!WaitForTurn(index)) return;
-            {
-                std::lock_guard<std::mutex> lock(mMutex);
-                mHistory.push_back(shown);
-                if (mHistory.size() > kHistoryLength) mHistory.pop_front();
-                mHistoryOffset = 0;
-            }
-            Submit(shown);
-            if (index == mSetup.lastPicture) return Finish({});
-        } else {
-            std::lock_guard<std::mutex> lock(mMutex);
-            ++mDecoded;
+        if (mSetup.lastPicture >= 0 && index > mSetup.lastPicture) return Finish({});
+        if (mQueue.empty()) {
+            const Next next = ReadNext();
+            if (next == Next::kStop) return;
+            if (next == Next::kSeek && !LandRequested()) return;
         }
-        const ReadStatus status = mSetup.source->Read(picture);
-        if (status == ReadStatus::kEnd) {
-            if (mSetup.lastPicture >= 0)
-                return Finish(mSetup.source->Name() + ": has no picture " +
-                              std::to_string(mSetup.lastPicture));
-            return Finish({});
+        if (mQueue.empty()) continue;
+        if (mSetup.lastPicture >= 0 && index < mSetup.lastPicture) {
+            mQueue.pop_front();
+            continue;
         }
-        if (status == ReadStatus::kError) return Finish(mSetup.source->ErrorText());
+        if (!IsLate() && !MakeFrame(mQueue.front()))
+            return Finish(mSetup.source->Name() + ": cannot make a host frame");
+        switch (WaitForTurn()) {
+            case Turn::kStop:
+                return;
+            case Turn::kSeek:
+                if (!LandRequested()) return;
+                index = -1;
+                continue;
+            case Turn::kDrop: {
+                std::lock_guard<std::mutex> lock(mMutex);
+                ++mDropped;
+                mQueue.pop_front();
+                continue;
+            }
+            case Turn::kShow:
+                if (!ShowNext())
+                    return Finish(mSetup.source->Name() + ": cannot make a host frame");
+                continue;
+        }
     }
+}
+
+ReadStatus Player::ReadPicture(Kept& kept) {
+    const ReadStatus status = mSetup.source->Read(kept.picture);
+    if (status != ReadStatus::kFrame) return status;
+    kept.seconds = mTimes.TimeOf(*kept.picture);
+    kept.number = mTimes.NumberAt(kept.seconds);
+    std::lock_guard<std::mutex> lock(mMutex);
+    ++mDecoded;
+    return status;
+}
+
+bool Player::LoopToStart() {
+    if (!mSetup.source->Seek(mTimes.TimestampAt(0.0))) {
+        std::lock_guard<std::mutex> lock(mMutex);
+        mNotice = mSetup.source->Name() + ": cannot seek back to the start to play it again";
+        return false;
+    }
+    mTimes.Restart(0.0);
+    std::lock_guard<std::mutex> lock(mMutex);
+    mClock.StartAt(0.0, Clock::now());
+    return true;
+}
+
+Player::Next Player::ReadNext() {
+    Kept next;
+    ReadStatus status = ReadPicture(next);
+    if (status == ReadStatus::kEnd && !mSetup.fast && mSetup.lastPicture < 0) {
+        // The last picture stays for its time before the end or the next round.
+        if (const Next waited = WaitAtEnd(false); waited != Next::kPicture) return waited;
+    }
+    if (status == ReadStatus::kEnd && mSetup.loop && mSetup.lastPicture < 0 && LoopToStart())
+        status = ReadPicture(next);
+    if (status == ReadStatus::kFrame) {
+        mQueue.push_back(std::move(next));
+        return Next::kPicture;
+    }
+    if (status == ReadStatus::kError) {
+        Finish(mSetup.source->ErrorText());
+        return Next::kStop;
+    }
+    if (mSetup.lastPicture >= 0) {
+        Finish(mSetup.source->Name() + ": has no picture " + std::to_string(mSetup.lastPicture));
+        return Next::kStop;
+    }
+    if (mSetup.keepOpen) return WaitAtEnd(true);
+    Finish({});
+    return Next::kStop;
+}
+
+Player::Next Player::WaitAtEnd(bool keepOpen) {
+    std::unique_lock<std::mutex> lock(mMutex);
+    mAtEnd = true;
+    if (keepOpen) mClock.Pause(Clock::now());
+    const double end =
+        (mHistory.empty() ? 0.0 : mHistory.back().seconds) + mTimes.PictureDuration();
+    for (;;) {
+        if (mStop) return Next::kStop;
+        if (mSeekTarget) return Next::kSeek;
+        if (mRedraw) {
+            ShowHistory(lock);
+            continue;
+        }
+        if (mClock.IsPaused()) {
+            mWake.wait(lock);
+            continue;
+        }
+        if (Clock::now() >= mClock.DueTime(end)) {
+            mAtEnd = false;
+            return Next::kPicture;
+        }
+        mWake.wait_until(lock, mClock.DueTime(end));
+    }
+}
+
+bool Player::LandRequested() {
+    double target = 0.0;
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        if (!mSeekTarget) return true;
+        target = *mSeekTarget;
+        mSeekTarget.reset();
+        mLanding = true;
+    }
+    const bool landed = Land(target);
+    std::lock_guard<std::mutex> lock(mMutex);
+    mLanding = false;
+    ServeStepsBack();
+    return landed;
+}
+
+bool Player::Land(double target) {
+    if (!mSetup.source->Seek(mTimes.TimestampAt(target))) {
+        std::lock_guard<std::mutex> lock(mMutex);
+        mNotice = mSetup.source->Name() + ": cannot seek in it";
+        return true;
+    }
+    mTimes.Restart(target);
+    mQueue.clear();
+    // The pictures at or before the target, the newest last.
+    std::deque<Kept> before;
+    for (;;) {
+        {
+            std::lock_guard<std::mutex> lock(mMutex);
+            if (mStop) return false;
+        }
+        Kept picture;
+        const ReadStatus status = ReadPicture(picture);
+        if (status == ReadStatus::kError) {
+            Finish(mSetup.source->ErrorText());
+            return false;
+        }
+        if (status == ReadStatus::kEnd) break;
+        if (!before.empty() && picture.seconds > target + kSameTime) {
+            mQueue.push_back(std::move(picture));
+            break;
+        }
+        before.push_back(std::move(picture));
+        if (before.size() > kHistoryLength) before.pop_front();
+    }
+    std::lock_guard<std::mutex> lock(mMutex);
+    mAtEnd = false;
+    if (before.empty()) return true;
+    mQueue.push_front(std::move(before.back()));
+    before.pop_back();
+    mHistory = std::move(before);
+    mHistoryOffset = 0;
+    mShowNow = true;
+    mClock.StartAt(mQueue.front().seconds, Clock::now());
+    return true;
+}
+
+bool Player::IsLate() const {
+    std::lock_guard<std::mutex> lock(mMutex);
+    return !mSetup.fast && !mShowNow && !mClock.IsPaused() &&
+           mClock.IsLate(mQueue.front().seconds, Clock::now());
 }
 
 void Player::ShowHistory(std::unique_lock<std::mutex>& lock) {
     mRedraw = false;
     if (mHistory.empty()) return;
-    const Shown shown = mHistory[mHistory.size() - 1 - mHistoryOffset];
+    // Only this thread changes the history, so the entry stays put.
+    Kept& shown = mHistory[mHistory.size() - 1 - mHistoryOffset];
     lock.unlock();
-    Submit(shown);
+    if (MakeFrame(shown)) Submit(shown);
     lock.lock();
 }
 
-bool Player::WaitForTurn(std::int64_t index) {
+Player::Turn Player::WaitForTurn() {
+    const double seconds = mQueue.front().seconds;
     std::unique_lock<std::mutex> lock(mMutex);
     for (;;) {
-        if (mStop) return false;
+        if (mStop) return Turn::kStop;
+        if (mSeekTarget) return Turn::kSeek;
         if (mRedraw) {
             ShowHistory(lock);
             continue;
         }
-        const auto now = PacingClock::Clock::now();
-        // A pause holds the picture shown; the first one is shown regardless.
-        if (mClock.IsPaused() && !mHistory.empty()) {
+        if (mShowNow) {
+            mShowNow = false;
+            return Turn::kShow;
+        }
+        const auto now = Clock::now();
+        // A pause holds the picture shown; a step forward shows the next.
+        if (mClock.IsPaused()) {
             if (mStepsForward > 0 && mHistoryOffset == 0) {
                 --mStepsForward;
-                return true;
+                mClock.StartAt(seconds, now);
+                return Turn::kShow;
             }
             mWake.wait(lock);
             continue;
         }
         if (mSetup.fast) {
-            if (mSubmitted - mCounter->drawn.load() <= kUndrawnAhead) return true;
+            if (mSubmitted - mCounter->drawn.load() <= kUndrawnAhead) return Turn::kShow;
             mWake.wait_for(lock, kDrawnPoll);
             continue;
         }
-        if (now >= mClock.DueTime(index)) {
-            mClock.CatchUp(index, now);
-            return true;
+        switch (mClock.Decide(seconds, now, mLastHandedOver)) {
+            case PacingClock::Turn::kShow:
+                return Turn::kShow;
+            case PacingClock::Turn::kDrop:
+                return Turn::kDrop;
+            case PacingClock::Turn::kWait:
+                mWake.wait_until(lock, mClock.DueTime(seconds));
+                break;
         }
-        mWake.wait_until(lock, mClock.DueTime(index));
     }
 }
 
-void Player::Submit(const Shown& shown) {
+bool Player::MakeFrame(Kept& kept) {
+    if (kept.frame) return true;
+    kept.frame = mFrames.Make(*kept.picture, mSetup.picture, mSetup.plan, kept.number);
+    kept.picture.reset();
+    return static_cast<bool>(kept.frame);
+}
+
+bool Player::ShowNext() {
+    Kept next = std::move(mQueue.front());
+    mQueue.pop_front();
+    if (!MakeFrame(next)) return false;
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        mHistory.push_back(std::move(next));
+        if (mHistory.size() > kHistoryLength) mHistory.pop_front();
+        mHistoryOffset = 0;
+        mLastHandedOver = Clock::now();
+        ServeStepsBack();
+    }
+    Submit(mHistory.back());
+    return true;
+}
+
+void Player::Submit(const Kept& kept) {
     ViewSettings settings;
     ZL::InterfaceRef<ISurface> target;
     {
@@ -219,19 +457,15 @@ void Player::Submit(const Shown& shown) {
         settings = mSettings;
         target = mTarget;
         ++mSubmitted;
-        mLastSubmitted = shown.index;
+        mLastSubmitted = kept.number;
+        mPosition = PlayPosition{kept.seconds, kept.number};
     }
     if (!target) return;
-    if (!settings.DrawsOverlays()) {
-        LP::DrawVideoFrameAsync(target, shown.frame, kWholeRect, settings.field, kQuality,
-                                kWholeRect, kBlack, {});
-        return;
-    }
-    mOverlays->Post({target, shown.frame, settings,
-                     settings.debugText ? DebugText(shown, settings) : std::string()});
+    mOverlays->Post({target, kept.frame, settings,
+                     settings.debugText ? DebugText(kept, settings) : std::string()});
 }
 
-std::string Player::DebugText(const Shown& shown, const ViewSettings& settings) const {
+std::string Player::DebugText(const Kept& kept, const ViewSettings& settings) const {
     const PlayCounts counts = Counts();
     std::ostringstream text;
     text.precision(1);
@@ -243,9 +477,10 @@ std::string Player::DebugText(const Shown& shown, const ViewSettings& settings) 
         decodedRate = mDecodedRate;
         drawnRate = mDrawnRate;
     }
-    text << "picture " << shown.index << "  fields " << static_cast<int>(settings.field) << "\n"
+    text << PositionText(kept.seconds, mDuration, kept.number) << "  fields "
+         << static_cast<int>(settings.field) << "\n"
          << "decoded " << counts.decoded << " (" << decodedRate << "/s)  drawn " << counts.drawn
-         << " (" << drawnRate << "/s)";
+         << " (" << drawnRate << "/s)  dropped " << counts.dropped;
     return text.str();
 }
 

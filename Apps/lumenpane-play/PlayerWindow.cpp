@@ -24,6 +24,15 @@ int HandleIOError(Display* display) {
     return 0;
 }
 
+XErrorHandler gDefaultErrorHandler = nullptr;
+
+// A watched window of another client may be destroyed before the player
+// forgets it; every other error is Xlib's to report.
+int HandleXError(Display* display, XErrorEvent* error) {
+    if (display == gPlayerDisplay.load() && error->error_code == BadWindow) return 0;
+    return gDefaultErrorHandler ? gDefaultErrorHandler(display, error) : 0;
+}
+
 // Xlib calls this on the thread whose call met the loss, after the I/O
 // error handler, expecting an exit: it has given that thread the display's
 // user lock and released the display's mutex. The process goes on, and the
@@ -44,17 +53,14 @@ struct KeyAction {
 };
 
 constexpr KeyAction kKeys[] = {
-    {XK_space, PlayerKey::kPause},
-    {XK_Left, PlayerKey::kStepBack},
-    {XK_Right, PlayerKey::kStepForward},
-    {XK_f, PlayerKey::kFullScreen},
-    {XK_1, PlayerKey::kFirstField},
-    {XK_2, PlayerKey::kSecondField},
-    {XK_3, PlayerKey::kBothFields},
-    {XK_s, PlayerKey::kSafeAreas},
-    {XK_g, PlayerKey::kGrid},
-    {XK_d, PlayerKey::kDebugText},
-    {XK_q, PlayerKey::kQuit},
+    {XK_space, PlayerKey::kPause},           {XK_Left, PlayerKey::kStepBack},
+    {XK_Right, PlayerKey::kStepForward},     {XK_Up, PlayerKey::kSeekForward},
+    {XK_Down, PlayerKey::kSeekBack},         {XK_Page_Up, PlayerKey::kSeekFarForward},
+    {XK_Page_Down, PlayerKey::kSeekFarBack}, {XK_Home, PlayerKey::kSeekStart},
+    {XK_f, PlayerKey::kFullScreen},          {XK_1, PlayerKey::kFirstField},
+    {XK_2, PlayerKey::kSecondField},         {XK_3, PlayerKey::kBothFields},
+    {XK_s, PlayerKey::kSafeAreas},           {XK_g, PlayerKey::kGrid},
+    {XK_d, PlayerKey::kDebugText},           {XK_q, PlayerKey::kQuit},
     {XK_Escape, PlayerKey::kQuit},
 };
 
@@ -90,6 +96,7 @@ std::optional<PlayerKey> KeyForKeySym(KeySym key) {
 void PrepareX() {
     XInitThreads();
     XSetIOErrorHandler(HandleIOError);
+    gDefaultErrorHandler = XSetErrorHandler(HandleXError);
 }
 
 std::unique_ptr<PlayerWindow> PlayerWindow::Open(int width, int height, const std::string& title,
@@ -164,6 +171,24 @@ WindowEvents PlayerWindow::TakeEvents() {
         }
     }
     return events;
+}
+
+void PlayerWindow::SetTitle(const std::string& title) {
+    if (IsConnectionLost()) return;
+    XStoreName(mDisplay, mWindow, title.c_str());
+    XFlush(mDisplay);
+}
+
+void PlayerWindow::WatchKeys(Window window) {
+    if (IsConnectionLost() || !window) return;
+    XSelectInput(mDisplay, window, KeyPressMask);
+    XFlush(mDisplay);
+}
+
+void PlayerWindow::ForgetKeys(Window window) {
+    if (IsConnectionLost() || !window) return;
+    XSelectInput(mDisplay, window, NoEventMask);
+    XFlush(mDisplay);
 }
 
 std::optional<RgbImage> PlayerWindow::Capture() {

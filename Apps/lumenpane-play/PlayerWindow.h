@@ -1,5 +1,6 @@
 // The player's own X window: a resizable top-level window on a connection
-// of the player's, its keys, and its pixels read back for a snapshot.
+// of the player's, its title, its keys (and those of other windows it is
+// told to watch), and its pixels read back for a snapshot.
 #pragma once
 
 #include <X11/Xlib.h>
@@ -17,6 +18,11 @@ enum class PlayerKey {
     kPause,
     kStepBack,
     kStepForward,
+    kSeekForward,
+    kSeekBack,
+    kSeekFarForward,
+    kSeekFarBack,
+    kSeekStart,
     kFullScreen,
     kFirstField,
     kSecondField,
@@ -54,7 +60,15 @@ public:
     bool IsConnectionLost() const;
     // Waits until the window is mapped (at most a second).
     void WaitUntilMapped();
+    // The keys of every watched window and the player window's own events.
     WindowEvents TakeEvents();
+    void SetTitle(const std::string& title);
+    // Takes the key presses of another client's window (the library's
+    // full-screen window), which has the keyboard when it covers the player
+    // window; a window that is gone by then costs nothing.
+    void WatchKeys(Window window);
+    // Leaves the keys of a watched window to others again.
+    void ForgetKeys(Window window);
     // The window's pixels as the server shows them; nullopt when they
     // cannot be read.
     std::optional<RgbImage> Capture();
@@ -68,8 +82,9 @@ private:
 };
 
 // Installs the process's handler for lost X connections, which lets every
-// connection fail quietly instead of ending the process. Call before any
-// other X call.
+// connection fail quietly instead of ending the process, and its handler of
+// X errors, which lets the player's requests on a window that is gone fail
+// quietly. Call before any other X call.
 void PrepareX();
 
 }  // namespace play

@@ -18,10 +18,10 @@ std::string SummaryLine(const PlayCounts& counts, double seconds, double cpuSeco
     const double cpuPerFrame = counts.drawn > 0 ? cpuSeconds * 1000.0 / counts.drawn : 0.0;
     char text[256];
     std::snprintf(text, sizeof text,
-                  "decoded=%lld submitted=%lld drawn=%lld last_submitted=%lld last_drawn=%lld "
-                  "fps=%.2f cpu_ms_per_frame=%.2f",
+                  "decoded=%lld submitted=%lld drawn=%lld dropped=%lld last_submitted=%lld "
+                  "last_drawn=%lld fps=%.2f cpu_ms_per_frame=%.2f",
                   static_cast<long long>(counts.decoded), static_cast<long long>(counts.submitted),
-                  static_cast<long long>(counts.drawn),
+                  static_cast<long long>(counts.drawn), static_cast<long long>(counts.dropped),
                   static_cast<long long>(counts.lastSubmitted),
                   static_cast<long long>(counts.lastDrawn), fps, cpuPerFrame);
     return text;

@@ -139,6 +139,11 @@ bool TestClip::Generate(int index, AVFrame& frame) {
     return true;
 }
 
+bool TestClip::Seek(std::int64_t timestamp) {
+    mNext = static_cast<int>(std::clamp<std::int64_t>(timestamp, 0, kFrameCount - 1));
+    return true;
+}
+
 ReadStatus TestClip::Read(FramePtr& frame) {
     if (mNext >= kFrameCount) return ReadStatus::kEnd;
     if (!frame) frame = MakeFrame();

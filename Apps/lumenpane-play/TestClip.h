@@ -49,6 +49,12 @@ public:
     static const std::array<BarColour, 8> kBars;
 
     AVRational FrameRate() const override { return kRate; }
+    // Timestamps count pictures from 0.
+    AVRational TimeBase() const override { return av_inv_q(kRate); }
+    std::int64_t StartTimestamp() const override { return 0; }
+    std::optional<double> Duration() const override { return kFrameCount / av_q2d(kRate); }
+    // Every picture is a key picture.
+    bool Seek(std::int64_t timestamp) override;
     int Width() const override { return kWidth; }
     int Height() const override { return kHeight; }
     // kFrameCount pictures, then kEnd.

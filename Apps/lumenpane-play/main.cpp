@@ -20,6 +20,7 @@
 #include "CommandLine.h"
 #include "Console.h"
 #include "MediaFile.h"
+#include "MediaTime.h"
 #include "Player.h"
 #include "PlayerWindow.h"
 #include "ProcessClock.h"
@@ -39,6 +40,9 @@ constexpr int kPollMilliseconds = 50;
 constexpr auto kProgressInterval = std::chrono::seconds(1);
 constexpr int kCaptureAttempts = 20;
 constexpr auto kCaptureSpacing = std::chrono::milliseconds(25);
+// How far the seek keys move, in seconds.
+constexpr double kSeekStep = 5.0;
+constexpr double kFarSeekStep = 60.0;
 
 int gSignalPipe[2] = {-1, -1};
 
@@ -133,6 +137,9 @@ private:
     void Loop();
     void HandleKey(PlayerKey key);
     void ToggleFullScreen();
+    // Shows the position in the window's title when it changed, and the
+    // player's notices.
+    void ShowPosition();
     void ReadConsole();
     void ReportProgress(bool final);
     int Finish();
@@ -147,6 +154,8 @@ private:
     FramePlan mPlan;
     ZL::InterfaceRef<ISurface> mSurface;
     ZL::InterfaceRef<ISurface> mFullScreen;
+    HWND mFullScreenWindow = 0;
+    std::string mTitle;
     std::unique_ptr<Player> mPlayer;
     bool mQuit = false;
     bool mStdinOpen = true;
@@ -177,6 +186,9 @@ bool Session::Prepare(std::string& error) {
     setup.picture = mPicture;
     setup.plan = mPlan;
     setup.fast = mOptions.fast || !mOptions.snapshot.empty();
+    setup.start = mOptions.start;
+    setup.loop = mOptions.loop;
+    setup.keepOpen = mOptions.keepOpen;
     setup.lastPicture = mOptions.snapshot.empty() ? -1 : mOptions.snapshotFrame;
     setup.describe = [this] {
         return Describe();
@@ -214,6 +226,7 @@ void Session::Loop() {
             mPlayer->Redraw();
         }
         ZL::DrainMainThreadCalls();
+        ShowPosition();
         if (mPlayer->IsFinished()) return;
         const auto now = std::chrono::steady_clock::now();
         if (mOptions.seconds > 0 &&
@@ -238,6 +251,16 @@ void Session::HandleKey(PlayerKey key) {
             return mPlayer->Step(-1);
         case PlayerKey::kStepForward:
             return mPlayer->Step(1);
+        case PlayerKey::kSeekForward:
+            return mPlayer->SeekBy(kSeekStep);
+        case PlayerKey::kSeekBack:
+            return mPlayer->SeekBy(-kSeekStep);
+        case PlayerKey::kSeekFarForward:
+            return mPlayer->SeekBy(kFarSeekStep);
+        case PlayerKey::kSeekFarBack:
+            return mPlayer->SeekBy(-kFarSeekStep);
+        case PlayerKey::kSeekStart:
+            return mPlayer->SeekTo(0.0);
         case PlayerKey::kFullScreen:
             return ToggleFullScreen();
         case PlayerKey::kFirstField:
@@ -266,7 +289,9 @@ void Session::HandleKey(PlayerKey key) {
 void Session::ToggleFullScreen() {
     if (mFullScreen) {
         if (ZL::InterfaceRef<IFullScreenSurface> shown{mFullScreen}) shown->Hide();
+        mWindow.ForgetKeys(mFullScreenWindow);
         mFullScreen = {};
+        mFullScreenWindow = 0;
         mPlayer->SetTarget(mSurface);
         return;
     }
@@ -275,9 +300,25 @@ void Session::ToggleFullScreen() {
         mFullScreenEnabled = true;
     }
     const int monitor = std::max(0, LP::FindNearestMonitorIndex(mWindow.Id()));
-    mFullScreen = LP::CreateFullScreenLumenpane(monitor, {});
+    mFullScreen = LP::CreateFullScreenLumenpane(monitor, {}, mFullScreenWindow);
+    // Without a window manager the full-screen window, over the player's,
+    // gets the keys; the player reads them there too.
+    mWindow.WatchKeys(mFullScreenWindow);
     if (ZL::InterfaceRef<IFullScreenSurface> shown{mFullScreen}) shown->Show();
     mPlayer->SetTarget(mFullScreen);
+}
+
+void Session::ShowPosition() {
+    if (const std::string notice = mPlayer->TakeNotice(); !notice.empty())
+        std::cout << notice << std::endl;
+    const std::optional<PlayPosition> position = mPlayer->Position();
+    if (!position) return;
+    const std::string title =
+        "lumenpane-play: " + mSource->Name() + "  " +
+        PositionText(position->seconds, mPlayer->Duration(), position->number);
+    if (title == mTitle) return;
+    mTitle = title;
+    mWindow.SetTitle(title);
 }
 
 void Session::ReadConsole() {
@@ -349,6 +390,7 @@ int Session::Finish() {
                            std::chrono::duration<double>(end.wall - mStart.wall).count(),
                            end.cpuSeconds - mStart.cpuSeconds);
     mPlayer.reset();
+    mWindow.ForgetKeys(mFullScreenWindow);
     mFullScreen = {};
     mSurface = {};
     return status;
@@ -362,6 +404,10 @@ int Play(const PlayOptions& options) {
     const ReadStatus status = source->Read(first);
     if (status == ReadStatus::kError) return Fail(source->ErrorText());
     if (status == ReadStatus::kEnd) return Fail(source->Name() + ": has no pictures");
+    if (const std::optional<double> duration = source->Duration();
+        duration && options.start >= *duration)
+        return Fail(source->Name() + ": --start " + FormatMediaTime(options.start) +
+                    " is not before its end at " + FormatMediaTime(*duration));
 
     PrepareX();
     const PictureDescription picture = DescribePicture(*first);

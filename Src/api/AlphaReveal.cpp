@@ -4,8 +4,8 @@
 #include "ZL/Exception.h"
 #include "api/Lumenpane.h"
 #include "api/TransparencyDecisions.h"
-#include "api/ViewportGeometry.h"
 #include "display/DevicePixelFormats.h"
+#include "geometry/ViewportGeometry.h"
 #include "qrvmediatypes/PixelFormatFlags.h"
 
 namespace LP {
@@ -21,9 +21,9 @@ void ClearSurfaceIfFrameRevealsAlpha(DrawingSession& scope,
     RevealInputs inputs;
     inputs.surface = surface->GetDisplaySize();
     inputs.destination = inputs.surface;
-    ScaleDisplaySizeForDestView(destRect, inputs.destination);
-    inputs.picture = CalculateViewportRect(frame->GetBounds(), frame->GetPixelAspectRatio(),
-                                           inputs.destination, sourceRect);
+    ScaleToDestination(destRect, inputs.destination);
+    inputs.picture = FitFrameInView(frame->GetBounds(), frame->GetPixelAspectRatio(),
+                                    inputs.destination, sourceRect);
     const qrvmediatypes::PixelFormat format = frame->GetPixelFormat();
     inputs.fullSourceRect = IsFullRectangle(sourceRect);
     inputs.hasAlpha = !ignoreAlpha && qrvmediatypes::IsBlended(format);

@@ -4,25 +4,31 @@
 #include <exception>
 
 #include "api/Lumenpane.h"
+#include "surface/ISurfacePrivate.h"
 
 namespace LP {
+namespace {
+
+// The drawing operations of surface; raises ZL::NullInterfaceException when
+// surface is null or not the library's.
+ISurfacePrivate& Drawing(const ZL::InterfaceRef<ISurface>& surface) {
+    return ZL::InterfaceRef<ISurfacePrivate>(surface).Required();
+}
+
+}  // namespace
 
 DrawingSession::DrawingSession(const ZL::InterfaceRef<ISurface>& surface) : mSurface(surface) {
-    Drawing().BeginDrawing();
+    Drawing(mSurface).BeginDrawing();
 }
 
 DrawingSession::~DrawingSession() {
     try {
-        Drawing().EndDrawing();
+        Drawing(mSurface).EndDrawing();
     } catch (const std::exception& error) {
         std::fprintf(stderr, "Lumenpane: closing a drawing pass failed: %s\n", error.what());
     } catch (...) {
         std::fprintf(stderr, "Lumenpane: closing a drawing pass failed\n");
     }
-}
-
-ISurfacePrivate& DrawingSession::Drawing() const {
-    return ZL::InterfaceRef<ISurfacePrivate>(mSurface).Required();
 }
 
 void DrawingSession::DrawVideoFrame(const ZL::InterfaceRef<FK::IVideoFrame>& frame,
@@ -31,16 +37,17 @@ void DrawingSession::DrawVideoFrame(const ZL::InterfaceRef<FK::IVideoFrame>& fra
                                     ZL::ParamRect<float> destRect,
                                     ZL::ParamColor<unsigned long> colour,
                                     const boost::shared_ptr<SV::VRDrawContext>& vrContext) {
-    Drawing().DrawVideoFrame(frame, sourceRect, fieldDisplay, quality, destRect, colour, vrContext);
+    Drawing(mSurface).DrawVideoFrame(frame, sourceRect, fieldDisplay, quality, destRect, colour,
+                                     vrContext);
 }
 
 void DrawingSession::DrawFilledRectangle(ZL::ParamColor<unsigned long> colour,
                                          ZL::ParamRect<CRect> rect) {
-    Drawing().DrawFilledRectangle(colour, rect);
+    Drawing(mSurface).DrawFilledRectangle(colour, rect);
 }
 
 void DrawingSession::DrawDebugText(const std::string& text, ZL::ParamRect<CRect> rect) {
-    Drawing().DrawDebugText(text, rect);
+    Drawing(mSurface).DrawDebugText(text, rect);
 }
 
 ZL::InterfaceRef<ISurface> DrawingSession::GetSurface() const {

@@ -19,8 +19,12 @@
 #include "surface/FieldDisplay.h"
 #include "surface/IFullScreenSurface.h"
 #include "surface/ISurface.h"
-#include "surface/ISurfacePrivate.h"
 #include "surface/IWeakReferenceCapable.h"
+
+// The 360-degree view a frame may be drawn with (SV/VRDrawContext.h).
+namespace SV {
+struct VRDrawContext;
+}
 
 #if defined(LUMENPANE_BUILDING_LIBRARY)
 #define LP_EXPORT __attribute__((visibility("default")))
@@ -46,7 +50,11 @@ LP_EXPORT void Terminate();
 // library has no display path (Initialize answered false or was not
 // called). Terminate holds the library's lock while it waits for the
 // display thread, so a creation there (also a full-screen one) while the
-// last Terminate runs answers null instead of waiting for it.
+// last Terminate runs answers null instead of waiting for it. A surface
+// kept over a Terminate is not given out again: after a new Initialize its
+// window gets a new surface. A caller off the display thread waits while
+// the display thread has a full queue of the library's work (see
+// ClearSurfaceAsync).
 LP_EXPORT ZL::InterfaceRef<ISurface> CreateLumenpane(HWND window,
                                                      const boost::shared_ptr<DK::Device>& device);
 // The surface of monitor monitorIndex's full-screen window; window gets
@@ -60,14 +68,20 @@ LP_EXPORT ZL::InterfaceRef<ISurface> CreateFullScreenLumenpane(
 // ---- Drawing ---------------------------------------------------------------
 
 // Clears the whole surface to colour and presents it, on the display
-// thread (at once when called there). A null surface or one that is not
-// the library's raises ZL::NullInterfaceException.
+// thread (at once when called there). Clears are not coalesced; a caller
+// off the display thread waits while the display thread has 64 of the
+// library's tasks waiting, so posting never outruns drawing by more. The
+// clears still waiting when the host releases the surface are dropped;
+// after the library's last Terminate the call does nothing. A null surface
+// or one that is not the library's raises ZL::NullInterfaceException.
 LP_EXPORT void ClearSurfaceAsync(const ZL::InterfaceRef<ISurface>& surface,
                                  ZL::ParamColor<unsigned long> colour);
 // Draws frame as DrawingSession::DrawVideoFrame does and presents it, on
 // the display thread. Requests waiting for one surface are coalesced: only
 // the newest is drawn. A source rectangle of zero width or height is
-// ignored. Raises ZL::NullInterfaceException as ClearSurfaceAsync does.
+// ignored. After the library's last Terminate the request is refused and
+// nothing of it is held. Raises ZL::NullInterfaceException as
+// ClearSurfaceAsync does.
 LP_EXPORT void DrawVideoFrameAsync(const ZL::InterfaceRef<ISurface>& surface,
                                    const ZL::InterfaceRef<FK::IVideoFrame>& frame,
                                    ZL::ParamRect<float> sourceRect, FieldDisplay fieldDisplay,
@@ -112,8 +126,6 @@ public:
     ZL::InterfaceRef<ISurface> GetSurface() const;
 
 private:
-    ISurfacePrivate& Drawing() const;
-
     ZL::InterfaceRef<ISurface> mSurface;
 };
 

@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "api/Lumenpane.h"
-#include "api/ViewportGeometry.h"
+#include "geometry/ViewportGeometry.h"
 
 namespace LP {
 namespace {
@@ -36,7 +36,7 @@ public:
     FramePainter(ZL::ParamRect<CRect> displaySize, ZL::ParamRect<float> sourceRect,
                  ZL::ParamRect<float> destRect)
         : mView(displaySize) {
-        ScaleDisplaySizeForDestView(destRect, mView);
+        ScaleToDestination(destRect, mView);
         const float scaleX = static_cast<float>(mView.Width()) / sourceRect.Width();
         const float scaleY = static_cast<float>(mView.Height()) / sourceRect.Height();
         mFrameWidth = RoundToNearest(scaleX);

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "api/ViewportGeometry.h"
+#include "geometry/ViewportGeometry.h"
 
 namespace LP {
 namespace {

@@ -4,11 +4,11 @@
 #include "ZL/Exception.h"
 #include "api/Lumenpane.h"
 #include "api/TransparencyDecisions.h"
-#include "api/ViewportGeometry.h"
 #include "display/CheckerQuad.h"
 #include "display/DeviceCheckerboard.h"
+#include "geometry/ViewportGeometry.h"
 #include "probe/CapabilityMask.h"
-#include "surface/CapabilityBits.h"
+#include "programs/CapabilityBits.h"
 
 namespace LP {
 namespace {

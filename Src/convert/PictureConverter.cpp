@@ -68,8 +68,9 @@ std::array<AxisSampling, 2> HorizontalAxes(const ConversionJob& job) {
     const TexturePlane& main = job.planes[0];
     if (IsPlanar(job.kind)) {
         const TexturePlane& chroma = job.planes[1];
-        return {AxisSampling{main.width, double(main.width), 0.5, job.filter},
-                AxisSampling{chroma.width, double(chroma.width), 0.5, job.filter}};
+        return {
+            AxisSampling{main.width, double(main.width), 0.5, job.filter},
+            AxisSampling{chroma.width, double(main.width) / job.chromaColumns, 0.5, job.filter}};
     }
     if (job.kind == PictureKind::kPacked422) {
         // Read linearly along the row whatever the filter; chroma sits on
@@ -87,7 +88,8 @@ std::array<AxisSampling, 2> VerticalAxes(const ConversionJob& job) {
     const AxisSampling axis{main.height, double(main.height), 0.5, job.filter};
     if (!IsPlanar(job.kind)) return {axis, axis};
     const TexturePlane& chroma = job.planes[1];
-    return {axis, AxisSampling{chroma.height, double(chroma.height), 0.5, job.filter}};
+    return {axis,
+            AxisSampling{chroma.height, double(main.height) / job.chromaRows, 0.5, job.filter}};
 }
 
 void PictureConverter::Prepare(const ConversionJob& job) {

@@ -24,6 +24,10 @@ struct ConversionJob {
     // The picture's own width and height (kPacked422's luma width).
     int pictureWidth = 0;
     int pictureHeight = 0;
+    // Planar kinds: picture samples of the first texture per chroma sample
+    // across and down; chroma sample i covers samples 2i and 2i + 1 for 2.
+    int chromaColumns = 2;
+    int chromaRows = 2;
     ColourTransform colour;
     // The part of the picture shown, normalised with the top-left origin.
     double left = 0, top = 0, right = 1, bottom = 1;

@@ -3,8 +3,8 @@
 
 #include <GL/glew.h>
 
-#include "display/OpenGLShader.h"
-#include "display/ShaderTexts.h"
+#include "programs/OpenGLShader.h"
+#include "programs/ShaderTexts.h"
 
 namespace LP {
 namespace {
@@ -15,16 +15,41 @@ int NonNegativeModulo(int a, int m) {
     return remainder < 0 ? remainder + m : remainder;
 }
 
-void SetColour(GLuint program, const char* name, ZL::ParamColor<unsigned long> colour) {
-    const GLint location = glGetUniformLocation(program, name);
-    if (location != -1)
-        glUniform4f(location, colour.Red() / 255.0f, colour.Green() / 255.0f,
-                    colour.Blue() / 255.0f, 1.0f);
+// The checkerboard's values, one per uniform source of its text.
+struct CheckerValues {
+    std::array<float, 2> offset;
+    std::array<float, 2> scale;
+    ZL::ParamColor<unsigned long> fore;
+    ZL::ParamColor<unsigned long> back;
+};
+
+void SetColour(GLint location, ZL::ParamColor<unsigned long> colour) {
+    glUniform4f(location, colour.Red() / 255.0f, colour.Green() / 255.0f, colour.Blue() / 255.0f,
+                1.0f);
 }
 
-void SetVec2(GLuint program, const char* name, float x, float y) {
-    const GLint location = glGetUniformLocation(program, name);
-    if (location != -1) glUniform2f(location, x, y);
+// Sets every uniform kCheckerText declares on program, from its source.
+void SetCheckerUniforms(GLuint program, const CheckerValues& values) {
+    for (const ShaderUniform& uniform : kCheckerText.uniforms) {
+        const GLint location = glGetUniformLocation(program, uniform.name);
+        switch (uniform.source) {
+            case UniformSource::kCheckerOffset:
+                glUniform2f(location, values.offset[0], values.offset[1]);
+                break;
+            case UniformSource::kCheckerScale:
+                glUniform2f(location, values.scale[0], values.scale[1]);
+                break;
+            case UniformSource::kCheckerForeColour:
+                SetColour(location, values.fore);
+                break;
+            case UniformSource::kCheckerBackColour:
+                SetColour(location, values.back);
+                break;
+            default:
+                // Frame sources: display/FrameUniforms.cpp sets those.
+                break;
+        }
+    }
 }
 
 }  // namespace
@@ -49,11 +74,9 @@ void DrawCheckerQuad(ZL::ParamRect<CRect> display, ZL::ParamRect<CRect> rect, in
     const OpenGLShader checker(kCheckerText.source);
     const GLuint program = checker.GetProgram();
     glUseProgram(program);
-    const std::array<float, 2> offset = CheckerOffset(rect, cellX, cellY, height);
-    SetVec2(program, "inOffset", offset[0], offset[1]);
-    SetVec2(program, "inScale", 1.0f / cellX, 1.0f / cellY);
-    SetColour(program, "inForeColor", fore);
-    SetColour(program, "inBackColor", back);
+    SetCheckerUniforms(
+        program,
+        {CheckerOffset(rect, cellX, cellY, height), {1.0f / cellX, 1.0f / cellY}, fore, back});
     glBegin(GL_QUADS);
     glVertex2i(rect.left, height - rect.bottom);
     glVertex2i(rect.left, height - rect.top);

@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "display/ColourMatrix.h"
-#include "display/FrameFamilies.h"
+#include "display/FrameLayouts.h"
 #include "qrvmediatypes/PixelFormatFlags.h"
 #include "qrvmediatypes/PixelFormats.h"
 
@@ -32,11 +32,13 @@ convert::ColourTransform TransformOf(PixelFormat format) {
     return colour;
 }
 
-convert::PictureKind KindOf(PixelFormat format) {
-    if (qrvmediatypes::IsFieldPicture(format)) return convert::PictureKind::kPlanar420Fields;
-    if (qrvmediatypes::IsPlanar420(format)) return convert::PictureKind::kPlanar420;
-    if (qrvmediatypes::IsPacked422(format)) return convert::PictureKind::kPacked422;
-    return convert::PictureKind::kPacked444;
+// A set with chroma textures is planar: Y, U, V, and with two more, each
+// field's U and V of a field picture.
+convert::PictureKind KindOf(const HostTextures& textures) {
+    if (textures.layout->texelPerPair) return convert::PictureKind::kPacked422;
+    if (textures.set->chromaColumns == 0) return convert::PictureKind::kPacked444;
+    return textures.count == 5 ? convert::PictureKind::kPlanar420Fields
+                               : convert::PictureKind::kPlanar420;
 }
 
 std::array<int, 4> ChannelBytesOf(PixelFormat format) {
@@ -51,17 +53,7 @@ std::array<int, 4> ChannelBytesOf(PixelFormat format) {
 }  // namespace
 
 bool IsCPUConvertible(PixelFormat format) {
-    if (format == qrvmediatypes::kPixelFormat_BGRA_4444_8u ||
-        format == qrvmediatypes::kPixelFormat_BGRX_4444_8u)
-        return true;
-    for (const FrameFamily& family : kFrameFamilies) {
-        for (const FrameProgram& program : family.programs) {
-            if (std::find(program.formats.begin(), program.formats.end(), format) !=
-                program.formats.end())
-                return true;
-        }
-    }
-    return false;
+    return FindFrameLayout(format) != nullptr;
 }
 
 std::optional<ConversionPlan> PlanConversion(PixelFormat format, ZL::ParamRect<CRect> bounds,
@@ -75,8 +67,8 @@ std::optional<ConversionPlan> PlanConversion(PixelFormat format, ZL::ParamRect<C
 
     ConversionPlan plan;
     convert::ConversionJob& job = plan.job;
-    job.kind = KindOf(format);
-    const bool bottomUp = qrvmediatypes::IsPacked444BottomUp(format);
+    job.kind = KindOf(textures);
+    const bool bottomUp = textures.layout->order == StorageOrder::kBottomUp;
     for (int i = 0; i < textures.count; ++i) {
         const HostTexture& texture = textures.textures[i];
         job.planes[i] = {texture.start,
@@ -89,6 +81,8 @@ std::optional<ConversionPlan> PlanConversion(PixelFormat format, ZL::ParamRect<C
     job.channelBytes = ChannelBytesOf(format);
     job.pictureWidth = bounds.Width();
     job.pictureHeight = textures.textures[0].height;
+    job.chromaColumns = textures.set->chromaColumns;
+    job.chromaRows = textures.set->chromaRows;
     job.colour = TransformOf(format);
     job.left = sourceRect.left;
     job.top = sourceRect.top;

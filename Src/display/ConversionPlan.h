@@ -19,8 +19,8 @@ struct ConversionPlan {
     ZL::ParamRect<CRect> target;
 };
 
-// Frames of format are converted on the CPU: BGRA, BGRX and every format
-// of the frame-family table.
+// Frames of format are converted on the CPU: every format of the layout
+// table.
 bool IsCPUConvertible(qrvmediatypes::PixelFormat format);
 
 // The conversion of a frame of format and bounds, whose textures are

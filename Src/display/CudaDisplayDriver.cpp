@@ -1,8 +1,8 @@
 // Implements the display's CUDA driver table and kernel launches.
 #include "display/CudaDisplayDriver.h"
 
+#include "devices/CudaDriverLoader.h"
 #include "display/PipelineResult.h"
-#include "probe/CudaDriverLoader.h"
 
 namespace LP {
 

@@ -7,10 +7,9 @@
 #include "FK/FrameInterfaces.h"
 #include "SV/RenderVRViewGPU.h"
 #include "ZL/Exception.h"
-#include "api/Lumenpane.h"
-#include "api/ViewportGeometry.h"
 #include "display/FieldSelection.h"
 #include "display/Magnification.h"
+#include "geometry/ViewportGeometry.h"
 
 namespace LP {
 
@@ -90,7 +89,7 @@ ZL::InterfaceRef<FK::IVideoFrame> PrepareDeviceFrame(FrameDrawRequest& request,
     const ZL::ParamRect<CRect> bounds = frame->GetBounds();
     const qrvmediatypes::PixelAspectRatio aspect = frame->GetPixelAspectRatio();
     ZL::ParamRect<CRect> target = viewport;
-    ScaleDisplaySizeForDestView(request.destRect, target);
+    ScaleToDestination(request.destRect, target);
     const bool magnified = IsMagnified(request.sourceRect, bounds, aspect, target);
     if (PlanDeviceFrame(bounds, magnified, request.quality, single, bool(request.vrContext),
                         maxTextureSize) == DevicePlan::kDrawDirectly)
@@ -107,8 +106,7 @@ ZL::InterfaceRef<FK::IVideoFrame> PrepareDeviceFrame(FrameDrawRequest& request,
                                    request.vrContext) < 0
                    ? nullptr
                    : composed;
-    const ZL::ParamRect<CRect> picture =
-        CalculateViewportRect(bounds, aspect, target, request.sourceRect);
+    const ZL::ParamRect<CRect> picture = FitFrameInView(bounds, aspect, target, request.sourceRect);
     const ZL::ParamRect<CRect> inComposed = Offset(picture, viewport.left, viewport.top);
     if (picture != viewport && !FillAroundPicture(composed, inComposed, request.backgroundColor))
         return {};

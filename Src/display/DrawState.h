@@ -11,6 +11,8 @@
 
 namespace LP {
 
+struct TextureSet;
+
 class DrawState {
 public:
     // Reads useCLEventSync from the current context's extensions and the
@@ -30,6 +32,9 @@ public:
     // The context lists "GL_ARB_cl_event" and "LP.disable_GL_ARB_cl_event"
     // is not "true".
     bool useCLEventSync = false;
+    // The rules a host frame's textures were made by, in unit order; null
+    // for device frames.
+    const TextureSet* textureSet = nullptr;
 };
 
 // Test seam: where DrawState reads the context's extension list, for

@@ -11,8 +11,8 @@
 #include "RC/RasterCore.h"
 #include "SV/RenderVRView.h"
 #include "ZL/Exception.h"
-#include "api/ViewportGeometry.h"
 #include "display/FieldSelection.h"
+#include "geometry/ViewportGeometry.h"
 #include "qrvmediatypes/PixelFormatSelection.h"
 #include "qrvmediatypes/PixelFormats.h"
 

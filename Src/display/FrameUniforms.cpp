@@ -1,88 +1,102 @@
-// Sampler, geometry and colour uniforms of the conversion programs.
+// The value of every uniform source of the frame programs.
 #include "display/FrameUniforms.h"
 
+#include <algorithm>
 #include <array>
 
 #include "display/ColourMatrix.h"
-#include "display/TextureFormats.h"
-#include "qrvmediatypes/PixelFormatFlags.h"
+#include "display/FrameLayouts.h"
 #include "surface/OpenGLContext.h"
 
 namespace LP {
 namespace {
 
-using qrvmediatypes::PixelFormat;
-
-// The texture units of the planes, in upload order.
-constexpr GLint kLumaUnit = 0;
-constexpr GLint kChromaUUnit = 1;
-constexpr GLint kChromaVUnit = 2;
-constexpr GLint kAltFieldChromaUUnit = 3;
-constexpr GLint kAltFieldChromaVUnit = 4;
-
-void SetInt(GLuint program, const char* name, GLint value) {
-    const GLint location = glGetUniformLocation(program, name);
-    if (location != -1) glUniform1i(location, value);
+// The unit of the texture a sampler source reads; unit 0 when the frame's
+// textures have none for it.
+GLint UnitOf(UniformSource sampler, const DrawState& state) {
+    if (!state.textureSet) return 0;
+    GLint unit = 0;
+    for (const TextureRule& rule : state.textureSet->textures) {
+        if (std::find(rule.samplers.begin(), rule.samplers.end(), sampler) != rule.samplers.end())
+            return unit;
+        ++unit;
+    }
+    return 0;
 }
 
-void SetVec2(GLuint program, const char* name, float x, float y) {
-    const GLint location = glGetUniformLocation(program, name);
-    if (location != -1) glUniform2f(location, x, y);
+// The part of the pair texture a texel-per-pair picture covers, across
+// and down; the programs' x coordinates count half pairs.
+std::array<float, 2> NormalizedSize(const FrameUniformInputs& in) {
+    const ZL::ParamRect<CRect>& bounds = in.bounds;
+    const int pairs = in.state.textureSet
+                          ? in.state.textureSet->textures.front().columns.Of(bounds.Width())
+                          : bounds.Width();
+    const ZL::ParamRect<CRect> texture = in.context.GetTextureRect(
+        ZL::ParamRect<CRect>(bounds.left, bounds.top, bounds.left + pairs, bounds.bottom));
+    return {static_cast<float>(bounds.Width()) / (2.0f * static_cast<float>(texture.Width())),
+            static_cast<float>(bounds.Height()) / static_cast<float>(texture.Height())};
 }
 
-void SetVec3(GLuint program, const char* name, const std::array<float, 3>& value) {
-    const GLint location = glGetUniformLocation(program, name);
-    if (location != -1) glUniform3fv(location, 1, value.data());
+std::array<float, 2> FrameChromaScale(const DrawState& state) {
+    if (!state.textureSet || state.textures.size() < 2) return {1.0f, 1.0f};
+    const Texture& luma = *state.textures[0];
+    const Texture& chroma = *state.textures[1];
+    return ChromaScale(*state.textureSet, luma.width, luma.height, chroma.width, chroma.height);
 }
 
-void SetSamplers(GLuint program, PixelFormat format) {
-    SetInt(program, "videoTexture", kLumaUnit);
-    if (!qrvmediatypes::IsPlanar420(format)) return;
-    SetInt(program, "uTexture", kChromaUUnit);
-    SetInt(program, "vTexture", kChromaVUnit);
-    if (!qrvmediatypes::IsFieldPicture(format)) return;
-    SetInt(program, "uAltFieldTexture", kAltFieldChromaUUnit);
-    SetInt(program, "vAltFieldTexture", kAltFieldChromaVUnit);
+void SetVec2(GLint location, const std::array<float, 2>& value) {
+    glUniform2f(location, value[0], value[1]);
 }
 
-bool NeedsGeometry(PixelFormat format) {
-    const bool planarFrame =
-        qrvmediatypes::IsPlanar420(format) && !qrvmediatypes::IsFieldPicture(format);
-    return !qrvmediatypes::IsPacked444BottomUp(format) && !planarFrame;
+void SetVec3(GLint location, const std::array<float, 3>& value) {
+    glUniform3fv(location, 1, value.data());
 }
 
-void SetGeometry(GLuint program, PixelFormat format, ZL::ParamRect<CRect> bounds,
-                 const OpenGLContext& context) {
-    const float width = static_cast<float>(bounds.Width());
-    const float height = static_cast<float>(bounds.Height());
-    SetVec2(program, "inverseTextureStep", width, height);
-    if (!qrvmediatypes::IsPacked422(format)) return;
-    // One texel a pair, while the program's x coordinates count half pairs.
-    const ZL::ParamRect<CRect> uploaded(
-        bounds.left, bounds.top, bounds.left + Packed422RowPairs(bounds.Width()), bounds.bottom);
-    const ZL::ParamRect<CRect> texture = context.GetTextureRect(uploaded);
-    const float usedX = width / (2.0f * static_cast<float>(texture.Width()));
-    const float usedY = height / static_cast<float>(texture.Height());
-    SetVec2(program, "normalizedSize", usedX, usedY);
-    SetVec2(program, "inverseNormalizedSize", 1.0f / usedX, 1.0f / usedY);
-    SetVec2(program, "textureStep", 1.0f / width, 1.0f / height);
-}
-
-void SetColourMatrix(GLuint program, PixelFormat format) {
-    const ColourMatrix& matrix = GetColourMatrix(format);
-    SetVec3(program, "stdR", matrix.red);
-    SetVec3(program, "stdG", matrix.green);
-    SetVec3(program, "stdB", matrix.blue);
-    SetVec3(program, "stdBias", matrix.bias);
+void SetUniform(const FrameShader::BoundUniform& uniform, const FrameUniformInputs& in) {
+    const float width = static_cast<float>(in.bounds.Width());
+    const float height = static_cast<float>(in.bounds.Height());
+    switch (uniform.source) {
+        case UniformSource::kPictureTexture:
+        case UniformSource::kUTexture:
+        case UniformSource::kVTexture:
+        case UniformSource::kAltFieldUTexture:
+        case UniformSource::kAltFieldVTexture:
+            glUniform1i(uniform.location, UnitOf(uniform.source, in.state));
+            return;
+        case UniformSource::kMatrixRed:
+            return SetVec3(uniform.location, GetColourMatrix(in.format).red);
+        case UniformSource::kMatrixGreen:
+            return SetVec3(uniform.location, GetColourMatrix(in.format).green);
+        case UniformSource::kMatrixBlue:
+            return SetVec3(uniform.location, GetColourMatrix(in.format).blue);
+        case UniformSource::kMatrixBias:
+            return SetVec3(uniform.location, GetColourMatrix(in.format).bias);
+        case UniformSource::kTextureStep:
+            return SetVec2(uniform.location, {1.0f / width, 1.0f / height});
+        case UniformSource::kInverseTextureStep:
+            return SetVec2(uniform.location, {width, height});
+        case UniformSource::kNormalizedSize:
+            return SetVec2(uniform.location, NormalizedSize(in));
+        case UniformSource::kInverseNormalizedSize: {
+            const std::array<float, 2> used = NormalizedSize(in);
+            return SetVec2(uniform.location, {1.0f / used[0], 1.0f / used[1]});
+        }
+        case UniformSource::kChromaScale:
+            return SetVec2(uniform.location, FrameChromaScale(in.state));
+        // Not frame sources: display/CheckerQuad.cpp sets these.
+        case UniformSource::kNone:
+        case UniformSource::kCheckerOffset:
+        case UniformSource::kCheckerScale:
+        case UniformSource::kCheckerForeColour:
+        case UniformSource::kCheckerBackColour:
+            return;
+    }
 }
 
 }  // namespace
 
-void SetFrameUniforms(GLuint program, PixelFormat format, ZL::ParamRect<CRect> bounds,
-                      const OpenGLContext& context) {
-    SetSamplers(program, format);
-    if (NeedsGeometry(format)) SetGeometry(program, format, bounds, context);
-    if (qrvmediatypes::IsYUV(format)) SetColourMatrix(program, format);
+void SetFrameUniforms(const FrameShader& shader, const FrameUniformInputs& inputs) {
+    for (const FrameShader::BoundUniform& uniform : shader.Uniforms()) SetUniform(uniform, inputs);
 }
 
 }  // namespace LP

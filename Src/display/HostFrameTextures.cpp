@@ -1,4 +1,4 @@
-// Texture uploads of host frames: packed, planar and single-field.
+// Texture uploads of host frames, as the layout table describes them.
 #include "display/HostFrameTextures.h"
 
 #include <array>
@@ -9,23 +9,23 @@
 #include "RC/RasterCore.h"
 #include "ZL/Exception.h"
 #include "display/FieldSelection.h"
+#include "display/FrameLayouts.h"
 #include "display/PipelineResult.h"
-#include "display/TextureFormats.h"
 #include "display/TextureUpload.h"
-#include "qrvmediatypes/PixelFormatFlags.h"
 
 namespace LP {
 namespace {
 
 using qrvmediatypes::PixelFormat;
 
-// The rows of one texture: its first stored row and the step to the next.
+// The stored rows of one plane: its first row and the step to the next.
 struct Rows {
     const unsigned char* start = nullptr;
     std::int64_t rowBytes = 0;
 
-    Rows Skip(int rows) const { return {start + rows * rowBytes, rowBytes}; }
-    Rows EveryOther() const { return {start, rowBytes * 2}; }
+    Rows Select(const RowSpan& span) const {
+        return {start + span.first * rowBytes, rowBytes * span.step};
+    }
 };
 
 template <typename Interface>
@@ -35,8 +35,8 @@ ZL::InterfaceRef<Interface> Require(const ZL::InterfaceRef<FK::IVideoFrame>& fra
     return answer;
 }
 
-std::optional<std::array<Rows, 3>> PlanesOf(void* pixels, PixelFormat format, int width,
-                                            int height) {
+std::optional<std::array<Rows, 3>> RasterPlanes(void* pixels, PixelFormat format, int width,
+                                                int height) {
     std::array<void*, 3> planes{};
     std::array<std::int32_t, 3> rowBytes{};
     if (RC_GetPlanarBuffers(pixels, PX::BEPixelFormatToRCPixelFormat(format), width, height,
@@ -50,30 +50,26 @@ std::optional<std::array<Rows, 3>> PlanesOf(void* pixels, PixelFormat format, in
     return rows;
 }
 
-// The frame's rows as the chosen field shows them: every other stored row,
-// from the first one of the field.
-Rows FieldRows(Rows rows, int field, bool bottomUp) {
-    const bool startsOneLater = (field == kUpperField) == bottomUp;
-    return (startsOneLater ? rows.Skip(1) : rows).EveryOther();
-}
-
-// Appends a texture of rows to the list.
-void Add(HostTextures& list, Rows rows, int width, int height, GLenum format) {
-    list.textures[list.count++] = {rows.start, rows.rowBytes, width, height, format};
-}
-
-void ListPlanar(HostTextures& list, std::array<Rows, 3> planes, PixelFormat format, int width,
-                int height) {
-    Add(list, planes[0], width, height, GL_LUMINANCE);
-    if (!qrvmediatypes::IsFieldPicture(format)) {
-        for (int plane = 1; plane < 3; ++plane)
-            Add(list, planes[plane], width / 2, height / 2, GL_LUMINANCE);
-        return;
+// The frame's planes by the layout's source; empty when the frame has no
+// picture or its pixels cannot be found.
+std::optional<std::array<Rows, 3>> PlanesOf(const ZL::InterfaceRef<FK::IVideoFrame>& frame,
+                                            const FrameLayout& layout) {
+    void* pixels = Require<FK::IHostPixelBuffer>(frame)->GetPixels();
+    const ZL::ParamRect<CRect> bounds = frame->GetBounds();
+    std::int32_t rowBytes = 0;
+    if (layout.source == PixelSource::kRows)
+        rowBytes = Require<FK::IPixelBufferLayout>(frame)->GetRowBytes();
+    if (!pixels || bounds.Width() <= 0 || bounds.Height() <= 0) return std::nullopt;
+    if (layout.source == PixelSource::kRasterPlanes)
+        return RasterPlanes(pixels, frame->GetPixelFormat(), bounds.Width(), bounds.Height());
+    std::array<Rows, 3> planes{};
+    planes[0] = {static_cast<const unsigned char*>(pixels), rowBytes};
+    for (int plane = 1; plane < PlaneCount(layout); ++plane) {
+        const int above = StoredPlaneRows(layout, plane - 1, bounds.Height());
+        planes[plane] = planes[plane - 1].Select({above, 1, 0});
+        planes[plane].rowBytes = rowBytes;
     }
-    // Even chroma rows belong to the first field, odd ones to the second.
-    const Rows fieldChroma[] = {planes[1].EveryOther(), planes[2].EveryOther(),
-                                planes[1].Skip(1).EveryOther(), planes[2].Skip(1).EveryOther()};
-    for (const Rows& rows : fieldChroma) Add(list, rows, width / 2, height / 4, GL_LUMINANCE);
+    return planes;
 }
 
 }  // namespace
@@ -81,66 +77,58 @@ void ListPlanar(HostTextures& list, std::array<Rows, 3> planes, PixelFormat form
 void RequireHostFrameInterfaces(const ZL::InterfaceRef<FK::IVideoFrame>& frame) {
     if (!frame) throw ZL::NullInterfaceException();
     Require<FK::IHostPixelBuffer>(frame);
-    if (!qrvmediatypes::IsPlanar420(frame->GetPixelFormat()))
-        Require<FK::IPixelBufferLayout>(frame);
+    const FrameLayout* layout = FindFrameLayout(frame->GetPixelFormat());
+    if (!layout || layout->source == PixelSource::kRows) Require<FK::IPixelBufferLayout>(frame);
 }
 
 std::int32_t ListHostFrameTextures(const ZL::InterfaceRef<FK::IVideoFrame>& frame, int fieldDisplay,
                                    HostTextures& list) {
     if (!frame) throw ZL::NullInterfaceException();
-    void* pixels = Require<FK::IHostPixelBuffer>(frame)->GetPixels();
-    const ZL::ParamRect<CRect> bounds = frame->GetBounds();
-    const PixelFormat format = frame->GetPixelFormat();
-    const int width = bounds.Width();
-    int height = bounds.Height();
-    const bool planar = qrvmediatypes::IsPlanar420(format);
-
-    std::array<Rows, 3> planes{};
-    if (planar) {
-        if (!pixels || width <= 0 || height <= 0) return kPipelineFailure;
-        const auto found = PlanesOf(pixels, format, width, height);
-        if (!found) return kPipelineFailure;
-        planes = *found;
-    } else {
-        const std::int32_t rowBytes = Require<FK::IPixelBufferLayout>(frame)->GetRowBytes();
-        if (!pixels || width <= 0 || height <= 0) return kPipelineFailure;
-        planes[0] = {static_cast<const unsigned char*>(pixels), rowBytes};
-    }
-
-    if (const auto field = SelectedField(frame->GetFieldType(), fieldDisplay)) {
-        height /= 2;
-        const bool bottomUp = qrvmediatypes::IsPacked444BottomUp(format);
-        for (Rows& rows : planes) rows = FieldRows(rows, *field, bottomUp);
-    }
-
-    list = HostTextures();
-    list.planar = planar;
-    if (planar) {
-        ListPlanar(list, planes, format, width, height);
-    } else if (qrvmediatypes::IsPacked422(format)) {
-        Add(list, planes[0], Packed422RowPairs(width), height, GL_BGRA);
-    } else if (qrvmediatypes::IsPacked444BottomUp(format)) {
-        Add(list, planes[0], width, height, GL_BGRA);
-    } else {
+    const FrameLayout* layout = FindFrameLayout(frame->GetPixelFormat());
+    if (!layout) {
+        Require<FK::IHostPixelBuffer>(frame);
+        Require<FK::IPixelBufferLayout>(frame);
         return kPipelineFailure;
     }
-    return 0;
+    const auto planes = PlanesOf(frame, *layout);
+    if (!planes) return kPipelineFailure;
+    const ZL::ParamRect<CRect> bounds = frame->GetBounds();
+    const std::optional<int> shown = SelectedField(frame->GetFieldType(), fieldDisplay);
+    // A frame of one row has no lower field: its one row is shown.
+    const int field = bounds.Height() < 2 ? kUpperField : shown.value_or(kUpperField);
+    const TextureSet& set = shown ? layout->field : layout->picture;
+    list = HostTextures();
+    list.layout = layout;
+    list.set = &set;
+    for (const TextureRule& rule : set.textures) {
+        const RowSpan span =
+            SelectRows(rule.rows, rule.planeRows.Of(bounds.Height()), field, layout->order);
+        const Rows rows = (*planes)[rule.plane].Select(span);
+        list.textures[list.count++] = {rows.start, rows.rowBytes, rule.columns.Of(bounds.Width()),
+                                       span.count, rule.format,   rule.type};
+    }
+    return kPipelineSuccess;
 }
 
 std::int32_t UploadHostFrameTextures(const ZL::InterfaceRef<FK::IVideoFrame>& frame,
                                      int fieldDisplay, DrawState& state,
                                      const TextureTargets& targets) {
     HostTextures list;
-    std::int32_t result = ListHostFrameTextures(frame, fieldDisplay, list);
-    const TextureSource& source = list.planar ? targets.planes : targets.packed;
-    for (int i = 0; i < list.count && result >= 0; ++i) {
+    const std::int32_t listed = ListHostFrameTextures(frame, fieldDisplay, list);
+    if (listed < 0) return listed;
+    const TextureSource& source =
+        list.layout->source == PixelSource::kRasterPlanes ? targets.planes : targets.packed;
+    state.textureSet = list.set;
+    for (int i = 0; i < list.count; ++i) {
         const HostTexture& texture = list.textures[i];
         const UploadSource pixels{nullptr, texture.start, texture.rowBytes};
-        result = UploadTexture(state, targets.device, targets.context, source, pixels,
-                               ZL::ParamRect<CRect>(0, 0, texture.width, texture.height),
-                               texture.format, GL_UNSIGNED_BYTE);
+        const std::int32_t result =
+            UploadTexture(state, targets.device, targets.context, source, pixels,
+                          ZL::ParamRect<CRect>(0, 0, texture.width, texture.height), texture.format,
+                          texture.type);
+        if (result < 0) return result;
     }
-    return result;
+    return kPipelineSuccess;
 }
 
 }  // namespace LP

@@ -18,6 +18,8 @@ class Device;
 namespace LP {
 
 class OpenGLContext;
+struct FrameLayout;
+struct TextureSet;
 
 // What the uploads of one frame display draw on.
 struct TextureTargets {
@@ -31,8 +33,9 @@ struct TextureTargets {
     BufferSource buffers;
 };
 
-// Raises ZL::NullInterfaceException when the host frame has no host pixels
-// or, unless planar 4:2:0, no row bytes: the interfaces the upload reads.
+// Raises ZL::NullInterfaceException when the host frame lacks an interface
+// its layout (display/FrameLayouts.h) reads its pixels through: host pixels
+// always, row bytes unless its planes come from the raster library.
 void RequireHostFrameInterfaces(const ZL::InterfaceRef<FK::IVideoFrame>& frame);
 
 // One texture of a host frame as its upload fills it: rows from start,
@@ -43,14 +46,16 @@ struct HostTexture {
     int width = 0;
     int height = 0;
     GLenum format = GL_LUMINANCE;
+    GLenum type = GL_UNSIGNED_BYTE;
 };
 
-// The textures of one host frame, in unit order.
+// The textures of one host frame, in unit order, with the layout row and
+// the texture set they come from.
 struct HostTextures {
     std::array<HostTexture, 5> textures{};
     int count = 0;
-    // Planar frames fill plane textures, packed ones single textures.
-    bool planar = false;
+    const FrameLayout* layout = nullptr;
+    const TextureSet* set = nullptr;
 };
 
 // The textures the host frame's pixels fill, as UploadHostFrameTextures
@@ -58,16 +63,15 @@ struct HostTextures {
 std::int32_t ListHostFrameTextures(const ZL::InterfaceRef<FK::IVideoFrame>& frame, int fieldDisplay,
                                    HostTextures& textures);
 
-// Uploads the host frame's pixels into the textures its format needs,
-// appended to state in unit order: a packed 4:2:2 frame as byte pairs, any
-// other packed frame as four bytes a pixel, a planar frame as Y, U, V and,
-// for field pictures, the second field's U and V. With a single field
-// shown (fieldDisplay 0 or 1 on an interlaced frame) only that field's rows
-// are uploaded, at half height. Raises ZL::NullInterfaceException when the
-// frame has no host pixels or (packed) no row bytes; returns
-// kPipelineFailure for an empty or missing picture, rows shorter than the
-// picture or a format without textures, else the first failing upload's
-// code or 0.
+// Uploads the host frame's pixels into the textures its layout row names,
+// appended to state in unit order, and records the row's texture set in
+// state. With a single field shown (fieldDisplay 0 or 1 on an interlaced
+// frame) the row's single-field textures are made: that field's rows at
+// half height (a frame of one row shows that row). Raises
+// ZL::NullInterfaceException when the frame lacks an interface its layout
+// needs; returns kPipelineFailure for an empty or missing picture, rows
+// shorter than the picture or a format without a layout, else the first
+// failing upload's code or 0.
 std::int32_t UploadHostFrameTextures(const ZL::InterfaceRef<FK::IVideoFrame>& frame,
                                      int fieldDisplay, DrawState& state,
                                      const TextureTargets& targets);

@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "api/ViewportGeometry.h"
+#include "geometry/ViewportGeometry.h"
 
 namespace LP {
 namespace {

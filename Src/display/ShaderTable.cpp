@@ -4,13 +4,21 @@
 
 namespace LP {
 
+FrameShader::FrameShader(const FrameProgram& program) : mShader(program.Sources()) {
+    const GLuint name = mShader.GetProgram();
+    for (const ShaderUniform& uniform : program.Uniforms()) {
+        const GLint location = name ? glGetUniformLocation(name, uniform.name) : -1;
+        mUniforms.push_back({location, uniform.source});
+    }
+}
+
 ShaderTable BuildShaderTable(std::uint32_t capabilities, ProgramRole role) {
     ShaderTable table;
     for (const FrameFamily& family : kFrameFamilies) {
         if ((capabilities & family.capabilityBit) == 0) continue;
         for (const FrameProgram& program : family.programs) {
             if (program.role != role) continue;
-            const boost::shared_ptr<OpenGLShader> shader(new OpenGLShader(program.Sources()));
+            const boost::shared_ptr<const FrameShader> shader(new FrameShader(program));
             for (qrvmediatypes::PixelFormat format : program.formats) table[format] = shader;
         }
     }

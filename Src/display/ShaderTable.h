@@ -3,17 +3,38 @@
 
 #include <cstdint>
 #include <map>
+#include <vector>
 
 #include <boost/shared_ptr.hpp>
 
-#include "display/FrameFamilies.h"
-#include "display/OpenGLShader.h"
+#include "programs/FrameFamilies.h"
+#include "programs/OpenGLShader.h"
 #include "qrvmediatypes/PixelFormat.h"
 
 namespace LP {
 
+// A frame program built in the current context, with the location of each
+// uniform its texts declare and the uniform's source.
+class FrameShader {
+public:
+    struct BoundUniform {
+        GLint location;
+        UniformSource source;
+    };
+
+    explicit FrameShader(const FrameProgram& program);
+
+    const OpenGLShader& Shader() const { return mShader; }
+    // In text order; a location is -1 when the program failed to build.
+    const std::vector<BoundUniform>& Uniforms() const { return mUniforms; }
+
+private:
+    OpenGLShader mShader;
+    std::vector<BoundUniform> mUniforms;
+};
+
 // Ordered by the two words of the format, first word first.
-using ShaderTable = std::map<qrvmediatypes::PixelFormat, boost::shared_ptr<OpenGLShader>>;
+using ShaderTable = std::map<qrvmediatypes::PixelFormat, boost::shared_ptr<const FrameShader>>;
 
 // Compiles, in the current context, the programs of role of every format
 // family whose capability bit is in capabilities, and maps each format the

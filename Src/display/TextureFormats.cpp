@@ -51,8 +51,4 @@ std::int64_t PaddedRowBytes(std::int64_t width, int bytesPerPixel) {
     return (bytes + kRowAlignment - 1) / kRowAlignment * kRowAlignment;
 }
 
-int Packed422RowPairs(int width) {
-    return (width + 1) / 2;
-}
-
 }  // namespace LP

@@ -21,8 +21,4 @@ GLint InternalFormatFor(GLenum format, GLenum type);
 // pixel, rounded up to a multiple of 64.
 std::int64_t PaddedRowBytes(std::int64_t width, int bytesPerPixel);
 
-// Pixel pairs in one row of a packed 4:2:2 picture width pixels wide, the
-// last one holding a single pixel when width is odd.
-int Packed422RowPairs(int width);
-
 }  // namespace LP

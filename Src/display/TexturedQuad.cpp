@@ -3,10 +3,11 @@
 
 #include <GL/glew.h>
 
-#include "api/ViewportGeometry.h"
 #include "display/DevicePixelFormats.h"
+#include "display/FrameLayouts.h"
 #include "display/FrameUniforms.h"
 #include "display/Magnification.h"
+#include "geometry/ViewportGeometry.h"
 #include "qrvmediatypes/PixelFormatFlags.h"
 #include "surface/OpenGLContext.h"
 
@@ -66,7 +67,7 @@ void DrawQuad(const ZL::ParamRect<float>& t, int width, int height) {
     glEnd();
 }
 
-const OpenGLShader* Find(const ShaderTable& table, qrvmediatypes::PixelFormat format) {
+const FrameShader* Find(const ShaderTable& table, qrvmediatypes::PixelFormat format) {
     const auto entry = table.find(format);
     return entry == table.end() ? nullptr : entry->second.get();
 }
@@ -80,7 +81,7 @@ QuadPlan PlanTexturedQuad(ZL::ParamRect<CRect> bounds, qrvmediatypes::PixelAspec
     const int width = viewport.Width(), height = viewport.Height();
     const ZL::ParamRect<CRect> destination = DestinationPixels(destRect, width, height);
     QuadPlan plan;
-    plan.viewport = CalculateViewportRect(bounds, aspect, destination, sourceRect);
+    plan.viewport = FitFrameInView(bounds, aspect, destination, sourceRect);
     // A frame shown whole at its own size maps texel to pixel; anything
     // else (a crop even at the frame's size included) shows sourceRect.
     plan.texture = kFullRectangle;
@@ -91,8 +92,10 @@ QuadPlan PlanTexturedQuad(ZL::ParamRect<CRect> bounds, qrvmediatypes::PixelAspec
     plan.unscaled = IsFullRectangle(sourceRect) && plan.viewport.Width() == bounds.Width() &&
                     plan.viewport.Height() == bounds.Height();
     plan.blend = qrvmediatypes::IsBlended(format) && !IsDevicePixelFormat(format);
-    if (converted || qrvmediatypes::IsPacked444BottomUp(format)) FlipVertically(plan.texture);
-    if (!qrvmediatypes::IsPacked422(format)) {
+    const FrameLayout* layout = FindFrameLayout(format);
+    const bool bottomUp = layout && layout->order == StorageOrder::kBottomUp;
+    if (converted || bottomUp) FlipVertically(plan.texture);
+    if (!layout || !layout->texelPerPair) {
         const ZL::ParamRect<CRect> texture = context.GetTextureRect(bounds);
         const float usedX = static_cast<float>(bounds.Width()) / texture.Width();
         const float usedY = static_cast<float>(bounds.Height()) / texture.Height();
@@ -108,14 +111,14 @@ void DrawTexturedQuad(const ZL::InterfaceRef<FK::IVideoFrame>& frame, ZL::ParamR
                       const OpenGLContext& context) {
     const ZL::ParamRect<CRect> bounds = frame->GetBounds();
     const qrvmediatypes::PixelFormat format = frame->GetPixelFormat();
-    const OpenGLShader* conversion = Find(shaders.conversions, format);
+    const FrameShader* conversion = Find(shaders.conversions, format);
     const bool converted = conversion != nullptr;
     const QuadPlan plan = PlanTexturedQuad(bounds, frame->GetPixelAspectRatio(), format, viewport,
                                            sourceRect, destRect, converted, context);
-    const OpenGLShader* unscaled = plan.unscaled ? Find(shaders.unscaled, format) : nullptr;
-    const OpenGLShader* shader = unscaled    ? unscaled
-                                 : converted ? conversion
-                                             : Find(shaders.copies, format);
+    const FrameShader* unscaled = plan.unscaled ? Find(shaders.unscaled, format) : nullptr;
+    const FrameShader* shader = unscaled    ? unscaled
+                                : converted ? conversion
+                                            : Find(shaders.copies, format);
     const int width = viewport.Width(), height = viewport.Height();
     SetProjection(width, height, plan.viewport);
     SetFilters(state, plan);
@@ -124,9 +127,8 @@ void DrawTexturedQuad(const ZL::InterfaceRef<FK::IVideoFrame>& frame, ZL::ParamR
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     }
     if (shader) {
-        const GLuint program = shader->GetProgram();
-        glUseProgram(program);
-        SetFrameUniforms(program, format, bounds, context);
+        glUseProgram(shader->Shader().GetProgram());
+        SetFrameUniforms(*shader, {format, bounds, state, context});
     }
     DrawQuad(plan.texture, width, height);
     if (shader) glUseProgram(0);

@@ -27,8 +27,9 @@ struct QuadPlan {
 // into destRect of a viewport (surface pixels): the placement (letterboxed
 // by the pixel aspect for full sources), nearest filtering when shown 1:1
 // or magnified and linear when reduced, blending for formats with alpha,
-// the texture rectangle flipped for the texture's row order and scaled for
-// padded textures. converted tells whether a conversion program draws it.
+// the texture rectangle flipped for the layout's row order (or for the
+// conversion program) and scaled for padded textures unless a texel holds
+// a pixel pair. converted tells whether a conversion program draws it.
 QuadPlan PlanTexturedQuad(ZL::ParamRect<CRect> bounds, qrvmediatypes::PixelAspectRatio aspect,
                           qrvmediatypes::PixelFormat format, ZL::ParamRect<CRect> viewport,
                           ZL::ParamRect<float> sourceRect, ZL::ParamRect<float> destRect,

@@ -5,10 +5,11 @@
 #include <vector>
 
 #include "FK/PlatformWindowManager.h"
-#include "api/Lumenpane.h"
 #include "monitors/FullScreenWindow.h"
 #include "monitors/MonitorTable.h"
 #include "monitors/Monitors.h"
+#include "monitors/RectConversion.h"
+#include "system/Windows.h"
 
 namespace LP {
 namespace {
@@ -26,7 +27,7 @@ void HideWindowsFrom(std::size_t first, bool shutdown) {
     for (std::size_t i = first; i < windowTable.size(); ++i) {
         const HWND window = WindowOf(windowTable[i]);
         if (window == 0) continue;
-        HideWindow(window);
+        lpsys::UnmapWindow(window);
         if (shutdown) FK::PlatformWindowManager::RemoveDependency(window);
     }
 }
@@ -35,7 +36,7 @@ void FitWindowsToMonitors(const std::vector<MonitorEntry>& monitors) {
     for (std::size_t i = 0; i < monitors.size(); ++i) {
         std::unique_ptr<FullScreenWindow>& slot = windowTable[i];
         if (slot)
-            SetWindowSize(slot->Get(), monitors[i].rect);
+            lpsys::MoveResizeWindow(slot->Get(), ToSystemRect(monitors[i].rect));
         else
             slot = CreateFullScreenWindow(static_cast<int>(i), monitors[i].rect);
     }

@@ -1,5 +1,7 @@
 // The exported window utilities. Any window id is accepted, the host's
 // included; an id the server does not know answers false, zeros or 1.0.
+#include "monitors/WindowUtilities.h"
+
 #include "HST/Application.h"
 #include "api/Lumenpane.h"
 #include "monitors/RectConversion.h"
@@ -15,21 +17,29 @@ constexpr float kUnscaledDpi = 96.0f;
 
 }  // namespace
 
-float GetViewScaleFactor(HWND window) {
+float ViewScaleFactor(HWND window) {
     if (HST::GetApplicationType() == kUnscaledApplicationType) return 1.0f;
     const std::optional<float> dpi = lpsys::GetWindowDpi(window);
     return dpi ? *dpi / kUnscaledDpi : 1.0f;
 }
 
-ZL::ParamRect<CRect> GetWindowSize(HWND window) {
+ZL::ParamRect<CRect> WindowRect(HWND window) {
     const std::optional<lpsys::Rect> rect = lpsys::IsWindowZoomed(window)
                                                 ? lpsys::GetWindowClientRect(window)
                                                 : lpsys::GetWindowFrameRect(window);
     return rect ? ToParamRect(*rect) : ZL::ParamRect<CRect>();
 }
 
+float GetViewScaleFactor(HWND window) {
+    return ViewScaleFactor(window);
+}
+
+ZL::ParamRect<CRect> GetWindowSize(HWND window) {
+    return WindowRect(window);
+}
+
 ZL::ParamRect<CRect> GetViewSize(HWND window) {
-    return GetWindowSize(window);
+    return WindowRect(window);
 }
 
 void SetWindowSize(HWND window, ZL::ParamRect<CRect> rect) {

@@ -7,9 +7,9 @@
 
 #include <boost/function.hpp>
 
-#include "display/FrameFamilies.h"
 #include "probe/ProbeProcess.h"
-#include "surface/CapabilityBits.h"
+#include "programs/CapabilityBits.h"
+#include "programs/FrameFamilies.h"
 
 namespace LP {
 

@@ -11,7 +11,6 @@
 #include "HST/Application.h"
 #include "ZL/Strings.h"
 #include "api/Lumenpane.h"
-#include "display/FrameFamilies.h"
 #include "monitors/FullScreenWindows.h"
 #include "monitors/Monitors.h"
 #include "probe/BadDriversFile.h"
@@ -19,6 +18,7 @@
 #include "probe/GPUComputationReport.h"
 #include "probe/PixelFormatShaderCheck.h"
 #include "probe/ProbeProcess.h"
+#include "programs/FrameFamilies.h"
 #include "qrvcore/config/UsageLogger.h"
 #include "qrvcore/utility/Exceptions.h"
 #include "surface/GLEntryPoints.h"
@@ -174,11 +174,15 @@ std::string QueryDisplayDriverVersion() {
     return " " + ReformatDriverVersion(version);
 }
 
-unsigned int CardProbeMain(std::ostream& out, unsigned int flags) {
+unsigned int RunCardProbe(std::ostream& out, unsigned int flags) {
     std::uint32_t result = 0;
     RunProbeGuarded(out, __FILE__, __LINE__, "LP::CardProbeMain",
                     [&] { result = RunReport(out, flags); });
     return result;
+}
+
+unsigned int CardProbeMain(std::ostream& out, unsigned int flags) {
+    return RunCardProbe(out, flags);
 }
 
 }  // namespace LP

@@ -7,6 +7,10 @@
 
 namespace LP {
 
+// Tests the capabilities in flags, writes the probe report to out and
+// returns the capabilities that work; what the exported CardProbeMain does.
+unsigned int RunCardProbe(std::ostream& out, unsigned int flags);
+
 // Runs body with synchronous faults guarded. A fault the suite's filter
 // accepts ends body, writes "Caught structured exception!" to out and gives
 // false; true when body ran to its end. source, line and function name the

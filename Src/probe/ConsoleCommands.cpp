@@ -9,8 +9,8 @@
 #include <string>
 
 #include "DK/DeviceKit.h"
-#include "api/Lumenpane.h"
 #include "probe/CapabilityMask.h"
+#include "probe/CardProbeMain.h"
 #include "qrvcore/console/CommandRegistry.h"
 #include "qrvcore/utility/UTF.h"
 #include "surface/OpenGLContext.h"
@@ -37,7 +37,7 @@ public:
 
     void Execute(const std::u16string&, UTF16OutputStream& out) override {
         std::stringstream report;
-        CardProbeMain(report, GetCapabilityMask());
+        RunCardProbe(report, GetCapabilityMask());
         const std::string text = report.str();
         out << qrvcore::utility::AsciiToUTF16(text.data(), text.size());
     }

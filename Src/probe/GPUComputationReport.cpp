@@ -5,7 +5,7 @@
 
 #include "DK/DeviceKit.h"
 #include "DK/Requirements.h"
-#include "display/DeviceFormats.h"
+#include "devices/DeviceFormats.h"
 #include "probe/CapabilityMask.h"
 #include "probe/DeviceProbeFrame.h"
 #include "qrvmediatypes/PixelFormats.h"

@@ -6,10 +6,10 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "display/FrameFamilies.h"
-#include "display/OpenGLShader.h"
 #include "probe/CapabilityMask.h"
 #include "probe/CardProbeMain.h"
+#include "programs/FrameFamilies.h"
+#include "programs/OpenGLShader.h"
 #include "surface/OpenGLContext.h"
 
 namespace LP {

@@ -5,7 +5,7 @@
 #include <functional>
 #include <ostream>
 
-#include "display/ShaderSources.h"
+#include "programs/ShaderSources.h"
 
 namespace LP {
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "surface/CapabilityBits.h"
+#include "programs/CapabilityBits.h"
 
 namespace LP {
 

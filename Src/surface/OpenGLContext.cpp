@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <utility>
 
-#include "api/Lumenpane.h"
+#include "monitors/MonitorTable.h"
 #include "qrvcore/debug/DebugDatabase.h"
 #include "surface/GLDecisions.h"
 #include "surface/GLEntryPoints.h"
@@ -70,7 +70,8 @@ std::optional<lpsys::GLConfig> OpenGLContext::PrepareDrawable() {
 }
 
 void OpenGLContext::CreateOwnWindow(const lpsys::GLConfig& config) {
-    const ZL::ParamRect<CRect> monitor = GetMonitorSize(mMonitorIndex);
+    const std::optional<MonitorEntry> entry = MonitorTableEntry(mMonitorIndex);
+    const ZL::ParamRect<CRect> monitor = entry ? entry->rect : ZL::ParamRect<CRect>();
     char className[64];
     std::snprintf(className, sizeof className, "OpenGL%p%d", static_cast<const void*>(this),
                   mMonitorIndex);

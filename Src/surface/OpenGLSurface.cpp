@@ -12,7 +12,7 @@
 #include "DK/Device.h"
 #include "FK/FrameInterfaces.h"
 #include "FK/PlatformWindowManager.h"
-#include "api/Lumenpane.h"
+#include "monitors/WindowUtilities.h"
 #include "surface/OpenGLContext.h"
 #include "surface/SurfaceDecisions.h"
 #include "surface/TexturedFont.h"
@@ -171,8 +171,8 @@ void OpenGLSurface::UpdateWindow() {
     if (!mContext) return;
     mContext->MakeCurrent();
     mContext->UpdateWindow();
-    const ZL::ParamRect<CRect> view = GetViewSize(mWindow);
-    const float factor = GetViewScaleFactor(mWindow);
+    const ZL::ParamRect<CRect> view = WindowRect(mWindow);
+    const float factor = ViewScaleFactor(mWindow);
     qrvcore::threads::ScopedLock guard(mLock, "OpenGLSurface::UpdateWindow");
     mDisplayRect.right = mDisplayRect.left + view.Width();
     mDisplayRect.bottom = mDisplayRect.top + view.Height();

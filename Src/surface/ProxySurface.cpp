@@ -8,10 +8,10 @@
 
 #include "DK/Device.h"
 #include "DK/MemoryManager.h"
-#include "api/Lumenpane.h"
 #include "monitors/FullScreenWindows.h"
 #include "surface/CallOnDisplayThread.h"
 #include "surface/SurfaceDecisions.h"
+#include "system/Windows.h"
 
 namespace LP {
 namespace {
@@ -45,7 +45,10 @@ ZL::InterfaceRef<ISurface> ProxySurface::Create(
     const boost::shared_ptr<DK::Device>& device, int monitorIndex, TargetFactory factory) {
     ZL::InterfaceRef<ProxySurface> proxy(
         new ProxySurface(executor, device, monitorIndex, std::move(factory)));
-    executor->CallAsync([proxy] { proxy->GetOrCreateTarget(); }, 0);
+    // Weak, so that a proxy released before this runs is never created.
+    PostDisplayWork(executor, [broker = proxy->GetReferenceBroker()] {
+        if (const ZL::InterfaceRef<ProxySurface> live{broker->LockRef()}) live->GetOrCreateTarget();
+    });
     return ZL::InterfaceRef<ISurface>(proxy);
 }
 
@@ -75,7 +78,9 @@ ProxySurface::~ProxySurface() {
         std::swap(*holder, mTarget);
     }
     if (!*holder || TargetIsOnItsDisplayThread(*holder)) return;
-    mExecutor->CallAsync([holder] { holder->reset(); }, 0);
+    // A stopped display thread released the target's resources already, so
+    // it may go here.
+    if (!PostDisplayWork(mExecutor, [holder] { holder->reset(); })) holder->reset();
 }
 
 std::uint64_t ProxySurface::PurgeThroughBroker(const ZL::ReferenceBrokerHandle& broker,
@@ -154,7 +159,21 @@ boost::shared_ptr<DK::Device> ProxySurface::GetDevice() {
 
 void ProxySurface::UpdateWindow() {
     const auto target = GetTarget(false);
-    if (target) RunOnDisplayThread([target] { target->UpdateWindow(); });
+    if (!target) return;
+    if (IsDisplayThread()) {
+        target->UpdateWindow();
+        return;
+    }
+    if (mWindowUpdatePending.exchange(true)) return;
+    const bool posted = PostDisplayWork(mExecutor, [broker = GetReferenceBroker()] {
+        if (const ZL::InterfaceRef<ProxySurface> live{broker->LockRef()}) live->RunWindowUpdate();
+    });
+    if (!posted) mWindowUpdatePending = false;
+}
+
+void ProxySurface::RunWindowUpdate() {
+    mWindowUpdatePending = false;
+    if (const auto target = GetTarget(false)) target->UpdateWindow();
 }
 
 bool ProxySurface::IsDisplayThread() {
@@ -165,7 +184,7 @@ std::uint64_t ProxySurface::PurgeCachedMemory(std::uint64_t bytes) {
     const auto target = GetDrawingTarget(false);
     if (!target) return 0;
     if (IsDisplayThread()) return target->PurgeCachedMemory(bytes);
-    mExecutor->CallAsync([target, bytes] { target->PurgeCachedMemory(bytes); }, 0);
+    PostDisplayWork(mExecutor, [target, bytes] { target->PurgeCachedMemory(bytes); });
     return 0;
 }
 
@@ -175,6 +194,7 @@ void ProxySurface::BeginDrawing() {
 }
 
 void ProxySurface::EndDrawing() {
+    if (mDrawingDepth == 0) return;
     const auto target = GetDrawingTarget(true);
     if (--mDrawingDepth == 0 && target) target->EndDrawing();
 }
@@ -239,10 +259,10 @@ void ProxySurface::SetShown(bool show) {
     }
     if (!changed || !window) return;
     if (show) {
-        ShowWindow(window);
+        lpsys::MapAndKeepAbove(window);
         UpdateWindow();
     } else {
-        HideWindow(window);
+        lpsys::UnmapWindow(window);
     }
 }
 

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "api/ViewportGeometry.h"
+#include "geometry/ViewportGeometry.h"
 
 namespace LP {
 namespace {
@@ -45,7 +45,7 @@ NullFrameFills PlanNullFrameFills(ZL::ParamRect<CRect> display, ZL::ParamRect<fl
     NullFrameFills fills;
     if (IsFullRectangle(destRect)) return fills;
     ZL::ParamRect<CRect> frame = display;
-    ScaleDisplaySizeForDestView(destRect, frame);
+    ScaleToDestination(destRect, frame);
     if (!Contains(display, frame)) {
         fills.black = display;
         return fills;

@@ -12,10 +12,10 @@
 #include "api/DisplayThread.h"
 #include "api/StartedLibrary.h"
 #include "display/OffscreenContext.h"
+#include "programs/CapabilityBits.h"
 #include "qrvmediatypes/PixelFormats.h"
 #include "support/GradientPicture.h"
 #include "support/WaitUntil.h"
-#include "surface/CapabilityBits.h"
 #include "system/XConnection.h"
 
 namespace {

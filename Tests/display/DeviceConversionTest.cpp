@@ -8,8 +8,8 @@
 #include <cstring>
 
 #include "DK/GPUVideoFrame.h"
+#include "devices/DeviceFormats.h"
 #include "display/DeviceCheckerboard.h"
-#include "display/DeviceFormats.h"
 #include "display/DevicePreparation.h"
 #include "display/TextureFormats.h"
 #include "qrvmediatypes/PixelFormats.h"

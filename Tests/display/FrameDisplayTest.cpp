@@ -17,16 +17,18 @@
 
 #include "DK/Device.h"
 #include "SV/VRDrawContext.h"
-#include "display/FrameFamilies.h"
+#include "display/FrameLayouts.h"
 #include "display/FramePreparation.h"
 #include "display/GLTestContext.h"
 #include "display/HostFramePainter.h"
+#include "programs/FrameFamilies.h"
 #include "qrvmediatypes/PixelFormatFlags.h"
 #include "qrvmediatypes/PixelFormats.h"
 #include "support/CapturingUsageLogger.h"
 #include "support/DrawPath.h"
 #include "support/FakeDevices.h"
 #include "support/HostDisplay.h"
+#include "support/PlanarChroma.h"
 #include "support/ReferenceColour.h"
 #include "surface/OpenGLContext.h"
 
@@ -102,6 +104,19 @@ RGBA Opaque(std::array<int, 3> rgb) {
     return {rgb[0], rgb[1], rgb[2], 255};
 }
 
+// The formats converted while drawn, from the frame-family table: the keys
+// of a display's shader table when every family is admitted.
+std::vector<PixelFormat> ConversionFormats() {
+    std::vector<PixelFormat> formats;
+    for (const LP::FrameFamily& family : LP::kFrameFamilies) {
+        for (const LP::FrameProgram& program : family.programs) {
+            if (program.role == LP::ProgramRole::kConversion)
+                formats.insert(formats.end(), program.formats.begin(), program.formats.end());
+        }
+    }
+    return formats;
+}
+
 TEST_P(FrameDisplayTest, FormatListsFollowTheCapabilityMaskAndTheDevice) {
     const std::vector<PixelFormat> packedOnly = {kPixelFormat_BGRA_4444_8u,
                                                  kPixelFormat_BGRX_4444_8u};
@@ -109,7 +124,7 @@ TEST_P(FrameDisplayTest, FormatListsFollowTheCapabilityMaskAndTheDevice) {
     EXPECT_EQ(LP::FrameDisplay(nullptr, plain).GetSupportedPixelFormats(), packedOnly);
 
     const auto all = mDisplay->GetSupportedPixelFormats();
-    ASSERT_EQ(all.size(), 2u + 26u);
+    ASSERT_EQ(all.size(), packedOnly.size() + ConversionFormats().size());
     EXPECT_EQ(std::vector<PixelFormat>(all.begin(), all.begin() + 2), packedOnly);
     EXPECT_TRUE(std::is_sorted(all.begin() + 2, all.end()));
     for (PixelFormat format :
@@ -343,7 +358,158 @@ TEST_P(FrameDisplayTest, EveryYUVFormatMatchesTheReferenceWithinOneStep) {
         }
         ++checked;
     }
-    EXPECT_EQ(checked, 24) << "every YUV format of the table was drawn";
+    const std::vector<PixelFormat> converted = ConversionFormats();
+    EXPECT_EQ(checked, std::count_if(converted.begin(), converted.end(), IsYUV))
+        << "every YUV format of the table was drawn";
+}
+
+// Paints every stored sample of a planar frame: luma by picture position,
+// chroma by stored position, all chroma rows and columns included.
+void PaintPlanarSamples(HostFramePainter& painter, PixelFormat format, int width, int height) {
+    const FK::HostFrameLayout layout = *FK::GetHostFrameLayout(format, width, height);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x)
+            painter.Row(0, y)[x] = static_cast<unsigned char>(YUVPicture::Y(x, y));
+    }
+    for (int row = 0; row < layout.planes[1].rows; ++row) {
+        for (int cx = 0; cx < layout.planes[1].usedRowBytes; ++cx) {
+            painter.Row(1, row)[cx] = static_cast<unsigned char>(YUVPicture::U(cx, row));
+            painter.Row(2, row)[cx] = static_cast<unsigned char>(YUVPicture::V(cx, row));
+        }
+    }
+}
+
+// Picture sample (x, y) of a planar frame with its chroma where the frame
+// stores it (Tests/support/PlanarChroma.h).
+RGBA ReferencePlanar(PixelFormat format, int x, int y) {
+    const lptest::ChromaSite chroma = lptest::NearestChroma(x, y, IsFieldPicture(format));
+    return Opaque(lptest::ReferenceRGB(
+        YUVPicture::Y(x, y), YUVPicture::U(chroma.column, chroma.planeRow),
+        YUVPicture::V(chroma.column, chroma.planeRow), IsBT709(format), IsVideoRange(format)));
+}
+
+// Odd, tiny and common sizes; a chroma plane of (width + 1) / 2 columns
+// and (height + 1) / 2 rows (per field, (height + 3) / 4) read whole, each
+// chroma sample over its own two columns and rows, none dropped or
+// stretched.
+TEST_P(FrameDisplayTest, PlanarPicturesOfEverySizeMatchTheReferenceWithinOneStep) {
+    const struct {
+        int width, height;
+    } sizes[] = {{1, 1}, {2, 1}, {1, 2}, {3, 3}, {17, 9}, {16, 9}, {17, 10}, {853, 480}};
+    for (const PixelFormat format :
+         {kPixelFormat_YUV_420_MPEG2_FRAME_PICTURE_PLANAR_8u_601,
+          kPixelFormat_YUV_420_MPEG4_FIELD_PICTURE_PLANAR_8u_709_FullRange}) {
+        for (const auto size : sizes) {
+            SCOPED_TRACE(std::string(IsFieldPicture(format) ? "field" : "frame") + " picture " +
+                         std::to_string(size.width) + "x" + std::to_string(size.height));
+            HostFramePainter painter(format, size.width, size.height);
+            PaintPlanarSamples(painter, format, size.width, size.height);
+            Target target(size.width, size.height);
+            Draw(target, {Request(painter.Frame())});
+            for (int y = 0; y < size.height; ++y) {
+                for (int x = 0; x < size.width; ++x)
+                    ExpectPixel(target.At(x, y), ReferencePlanar(format, x, y), 1,
+                                "pixel " + std::to_string(x) + "," + std::to_string(y));
+            }
+        }
+    }
+}
+
+// One field shown alone over the frame's height: target row y shows row
+// y / 2 of the field (its only row for a frame of one row), with that
+// picture row's own chroma.
+TEST_P(FrameDisplayTest, OneFieldOfAPlanarFrameShowsThatFieldsRowsAndTheirChroma) {
+    const struct { int width, height; } sizes[] = {{17, 10}, {16, 6}, {17, 1}};
+    for (const PixelFormat format : {kPixelFormat_YUV_420_MPEG4_FRAME_PICTURE_PLANAR_8u_709,
+                                     kPixelFormat_YUV_420_MPEG2_FIELD_PICTURE_PLANAR_8u_601}) {
+        for (const auto size : sizes) {
+            HostFramePainter painter(format, size.width, size.height);
+            PaintPlanarSamples(painter, format, size.width, size.height);
+            painter.Frame()->SetFieldType(kFieldType_UpperFieldFirst);
+            for (const int field : {LP::kFieldDisplay_FirstField, LP::kFieldDisplay_SecondField}) {
+                SCOPED_TRACE(std::string(IsFieldPicture(format) ? "field" : "frame") + " picture " +
+                             std::to_string(size.width) + "x" + std::to_string(size.height) +
+                             ", field " + std::to_string(field));
+                Target target(size.width, size.height);
+                Draw(target, {Request(painter.Frame(), field)});
+                for (int y = 0; y < size.height; ++y) {
+                    const int shown = size.height == 1 ? 0 : 2 * (y / 2) + field;
+                    for (int x = 0; x < size.width; ++x)
+                        ExpectPixel(target.At(x, y), ReferencePlanar(format, x, shown), 1,
+                                    "pixel " + std::to_string(x) + "," + std::to_string(y));
+                }
+            }
+        }
+    }
+}
+
+// Bytes of one pixel of a flat picture in a packed 4:4:4 format: red 160,
+// green 90, blue 40, opaque; Y 140, U 70, V 200 for VUYA and VUYX.
+std::array<unsigned char, 4> FlatPackedBytes(PixelFormat format) {
+    if (IsYUV(format)) return {200, 70, 140, 255};
+    const bool alphaFirst = format.layout == kPixelFormat_ARGB_4444_8u.layout ||
+                            format.layout == kPixelFormat_XRGB_4444_8u.layout;
+    return alphaFirst ? std::array<unsigned char, 4>{255, 160, 90, 40}
+                      : std::array<unsigned char, 4>{40, 90, 160, 255};
+}
+
+// A flat picture of the format: every sample of every plane as above.
+HostFramePainter FlatFrame(PixelFormat format, int width, int height) {
+    HostFramePainter painter(format, width, height);
+    const FK::HostFrameLayout layout = *FK::GetHostFrameLayout(format, width, height);
+    const bool uyvy = format.layout == kPixelFormat_UYVY_422_8u.layout;
+    const std::array<unsigned char, 4> pair = uyvy
+                                                  ? std::array<unsigned char, 4>{70, 140, 200, 140}
+                                                  : std::array<unsigned char, 4>{140, 70, 140, 200};
+    const std::array<unsigned char, 3> planes = {140, 70, 200};
+    for (int plane = 0; plane < layout.planeCount; ++plane) {
+        for (int row = 0; row < layout.planes[plane].rows; ++row) {
+            unsigned char* bytes = painter.Row(plane, row);
+            for (int i = 0; i < layout.planes[plane].usedRowBytes; ++i) {
+                if (IsPlanar420(format)) {
+                    bytes[i] = planes[plane];
+                } else if (IsPacked422(format)) {
+                    bytes[i] = pair[i % 4];
+                } else {
+                    bytes[i] = FlatPackedBytes(format)[i % 4];
+                }
+            }
+        }
+    }
+    return painter;
+}
+
+// Every format of every program of the family table, drawn where that
+// program draws it: the programs that convert for every quad enlarged
+// (the 4:2:2 ones are replaced by their 1:1 variants at the frame's own
+// size), the others at the frame's own size.
+TEST_P(FrameDisplayTest, EveryProgramsFormatsAreDrawnWhereThatProgramDraws) {
+    constexpr int kW = 8, kH = 6;
+    int drawn = 0, listed = 0;
+    for (const LP::FrameFamily& family : LP::kFrameFamilies) {
+        for (const LP::FrameProgram& program : family.programs) {
+            for (const PixelFormat format : program.formats) {
+                SCOPED_TRACE(std::string(program.name) + " " + std::to_string(format.layout) + "/" +
+                             std::to_string(format.flags));
+                ++listed;
+                const int scale = program.role == LP::ProgramRole::kConversion ? 2 : 1;
+                HostFramePainter painter = FlatFrame(format, kW, kH);
+                Target target(kW * scale, kH * scale);
+                Draw(target, {Request(painter.Frame())});
+                const RGBA expected =
+                    IsYUV(format) ? Opaque(lptest::ReferenceRGB(140, 70, 200, IsBT709(format),
+                                                                IsVideoRange(format)))
+                                  : RGBA{160, 90, 40, kAnyAlpha};
+                for (int y = 0; y < kH * scale; ++y) {
+                    for (int x = 0; x < kW * scale; ++x)
+                        ExpectPixel(target.At(x, y), expected, 1,
+                                    "pixel " + std::to_string(x) + "," + std::to_string(y));
+                }
+                ++drawn;
+            }
+        }
+    }
+    EXPECT_EQ(drawn, listed);
 }
 
 // Picture row y of the numbered-rows pictures: one grey level a row.
@@ -667,7 +833,9 @@ TEST_P(FrameDisplayTest, TenThousandFramesMakeNoNewTexturesAndKeepPoolsBounded) 
     // pictures' size.
     const bool cpu = GetParam() == lptest::DrawPath::kCPU;
     EXPECT_EQ(mDisplay->GetTexturePool().GetOwnedCount(), 1u);
-    EXPECT_EQ(mDisplay->GetPlaneTexturePool().GetOwnedCount(), cpu ? 0u : 5u);
+    EXPECT_EQ(
+        mDisplay->GetPlaneTexturePool().GetOwnedCount(),
+        cpu ? 0u : LP::FindFrameLayout(planar.Frame()->GetPixelFormat())->picture.textures.size());
     EXPECT_LE(mDisplay->GetTexturePool().GetCachedCount(), 2u);
     EXPECT_LE(mDisplay->GetPlaneTexturePool().GetCachedCount(), 10u);
     EXPECT_LE(growingStretches, kFrames / kStretch / 2)
@@ -684,11 +852,13 @@ TEST_P(FrameDisplayTest, PurgeFreesCachedTexturesPoolByPool) {
     const bool cpu = GetParam() == lptest::DrawPath::kCPU;
     const std::uint64_t planeBytes = cpu ? 0u : 64u * 32 + 2 * 32 * 16;
     ASSERT_EQ(mDisplay->GetTexturePool().GetCachedCount(), 1u);
-    ASSERT_EQ(mDisplay->GetPlaneTexturePool().GetCachedCount(), cpu ? 0u : 3u);
+    const std::size_t planes =
+        cpu ? 0u : LP::FindFrameLayout(planar.Frame()->GetPixelFormat())->picture.textures.size();
+    ASSERT_EQ(mDisplay->GetPlaneTexturePool().GetCachedCount(), planes);
     EXPECT_EQ(mDisplay->PurgeCachedMemory(0), 0u);
     const std::uint64_t packedBytes = 64 * 32 * 4;
     EXPECT_EQ(mDisplay->PurgeCachedMemory(1), packedBytes) << "the texture pool goes first";
-    EXPECT_EQ(mDisplay->GetPlaneTexturePool().GetCachedCount(), cpu ? 0u : 3u);
+    EXPECT_EQ(mDisplay->GetPlaneTexturePool().GetCachedCount(), planes);
     EXPECT_EQ(mDisplay->PurgeCachedMemory(~0ull), planeBytes);
     EXPECT_EQ(mDisplay->GetPlaneTexturePool().GetOwnedCount(), 0u);
 }

@@ -8,10 +8,10 @@
 
 #include <vector>
 
-#include "display/FrameFamilies.h"
 #include "display/GLTestContext.h"
 #include "display/OffscreenContext.h"
 #include "display/TexturePoolManager.h"
+#include "programs/FrameFamilies.h"
 #include "support/DeviceFrames.h"
 #include "support/HostDisplay.h"
 #include "surface/OpenGLContext.h"

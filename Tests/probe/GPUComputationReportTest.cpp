@@ -8,9 +8,9 @@
 
 #include "DK/DeviceKit.h"
 #include "probe/GPUComputationReport.h"
+#include "programs/CapabilityBits.h"
 #include "qrvmediatypes/PixelFormats.h"
 #include "support/FakeDevices.h"
-#include "surface/CapabilityBits.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "display/FrameFamilies.h"
 #include "probe/CapabilityMask.h"
 #include "probe/PixelFormatShaderCheck.h"
+#include "programs/FrameFamilies.h"
 
 namespace {
 

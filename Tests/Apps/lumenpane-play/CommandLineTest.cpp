@@ -44,6 +44,19 @@ TEST(CommandLine, SnapshotTakesAFrameNumber) {
     EXPECT_EQ(options->snapshotFrame, 42);
 }
 
+TEST(CommandLine, StartTakesSecondsOrAClockTimeAndTheEndsTheirSwitches) {
+    std::string error;
+    const auto options = ParseCommandLine({"--start", "1:02.5", "--loop", "a.mkv"}, error);
+    ASSERT_TRUE(options) << error;
+    EXPECT_DOUBLE_EQ(options->start, 62.5);
+    EXPECT_TRUE(options->loop);
+    EXPECT_FALSE(options->keepOpen);
+    const auto open = ParseCommandLine({"--keep-open", "--start", "7", "a.mkv"}, error);
+    ASSERT_TRUE(open) << error;
+    EXPECT_DOUBLE_EQ(open->start, 7.0);
+    EXPECT_TRUE(open->keepOpen);
+}
+
 TEST(CommandLine, RawWithoutRateTakesTwentyFive) {
     std::string error;
     const auto options = ParseCommandLine({"--raw", "64x32:yuv420p", "a.raw"}, error);
@@ -69,6 +82,12 @@ TEST(CommandLine, RejectsBadCommandLinesWithOneLine) {
         {{"--snapshot", "a.png", "--frame", "-1"}, "a number of 0 or more"},
         {{"--seconds", "soon"}, "a number of 0 or more"},
         {{"--fast", "--snapshot", "a.png"}, "do not go together"},
+        {{"--start"}, "--start needs a value"},
+        {{"--start", "1:75"}, "--start wants seconds or [[HH:]MM:]SS[.mmm]"},
+        {{"--start", "-3"}, "--start wants seconds"},
+        {{"--loop", "--keep-open"}, "--loop and --keep-open do not go together"},
+        {{"--loop", "--snapshot", "a.png"}, "--loop does not go with --snapshot"},
+        {{"--keep-open", "--snapshot", "a.png"}, "--keep-open does not go with --snapshot"},
     };
     for (const auto& testCase : kCases) {
         std::string joined;

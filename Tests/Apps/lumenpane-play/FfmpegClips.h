@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 
@@ -43,6 +44,43 @@ inline std::string ReadBytes(const std::string& path) {
 
 inline void WriteBytes(const std::string& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// Numbered clips: each picture carries its number at the clip's rate
+// (its time times the rate) in kNumberBits cells of kNumberCell pixels
+// across the top, least significant first, white for one and black for
+// zero, and a white cell after them that tells a picture from black.
+constexpr int kNumberBits = 15;
+constexpr int kNumberCell = 8;
+constexpr int kNumberedWidth = (kNumberBits + 1) * kNumberCell;
+
+// A numbered clip of the rate and length as H.264 (with B pictures) with a
+// key picture every keyInterval pictures; select (an FFmpeg select
+// expression) keeps only some pictures, at their own times, for a variable
+// rate.
+inline std::string NumberedClipArguments(int rate, double seconds, int keyInterval,
+                                         const std::string& select = "") {
+    const std::string cell = std::to_string(kNumberCell);
+    const std::string white = "gte(X\\," + std::to_string(kNumberBits * kNumberCell) + ")";
+    const std::string bit = "gt(bitand(N\\,pow(2\\,floor(X/" + cell + ")))\\,0)";
+    return "-f lavfi -i \"color=black:s=" + std::to_string(kNumberedWidth) + "x" +
+           std::to_string(2 * kNumberCell) + ":r=" + std::to_string(rate) +
+           ":d=" + std::to_string(seconds) + ",format=gray,geq=lum='16+219*max(" + white + "\\," +
+           bit + ")'\"" + (select.empty() ? "" : " -vf \"select='" + select + "'\" -fps_mode vfr") +
+           " -c:v libx264 -crf 12 -g " + std::to_string(keyInterval) + " -pix_fmt yuv420p";
+}
+
+// The number of a numbered clip's picture shown at its own size, from the
+// green of the pixel at x on its cells' middle row; -1 for no picture.
+inline int NumberFromCells(const std::function<int(int x)>& greenAt) {
+    const auto isWhite = [&](int cell) {
+        return greenAt(cell * kNumberCell + kNumberCell / 2) > 128;
+    };
+    if (!isWhite(kNumberBits)) return -1;
+    int number = 0;
+    for (int bit = 0; bit < kNumberBits; ++bit)
+        if (isWhite(bit)) number |= 1 << bit;
+    return number;
 }
 
 // The test pattern as MPEG-2 video of the size, pixel format and frame

@@ -1,4 +1,5 @@
-// Tests of the pacing clock: due times, pauses and catching up.
+// Tests of the pacing clock: due times from stream times, pauses, and what
+// becomes of early, timely and late pictures.
 #include "PacingClock.h"
 
 #include <gtest/gtest.h>
@@ -8,43 +9,68 @@ namespace {
 
 using std::chrono::milliseconds;
 using Clock = PacingClock::Clock;
+using Turn = PacingClock::Turn;
 
-TEST(PacingClock, PicturesAreOneFrameDurationApart) {
-    PacingClock clock({30000, 1001});
+TEST(PacingClock, PicturesAreDueAtTheirStreamTimesWhateverTheirSpacing) {
+    PacingClock clock(1.0 / 25);
     const Clock::time_point start{};
-    clock.StartAt(0, start);
-    EXPECT_EQ(clock.DueTime(0), start);
-    const double seconds =
-        std::chrono::duration<double>(clock.DueTime(300) - clock.DueTime(0)).count();
-    EXPECT_NEAR(seconds, 300 * 1001.0 / 30000.0, 1e-6);
+    clock.StartAt(1.0, start);
+    EXPECT_EQ(clock.DueTime(1.0), start);
+    EXPECT_EQ(clock.DueTime(1.04), start + milliseconds(40));
+    EXPECT_EQ(clock.DueTime(4.0), start + milliseconds(3000));
+    EXPECT_EQ(clock.DueTime(0.5), start - milliseconds(500));
 }
 
 TEST(PacingClock, APauseDelaysEveryLaterPicture) {
-    PacingClock clock({25, 1});
+    PacingClock clock(1.0 / 25);
     const Clock::time_point start{};
-    clock.StartAt(10, start);
-    const auto dueBefore = clock.DueTime(12);
+    clock.StartAt(0.4, start);
+    const auto dueBefore = clock.DueTime(0.48);
     clock.Pause(start + milliseconds(20));
     clock.Pause(start + milliseconds(500));  // already paused: no new start of the pause
     EXPECT_TRUE(clock.IsPaused());
     clock.Resume(start + milliseconds(1020));
     EXPECT_FALSE(clock.IsPaused());
-    EXPECT_EQ(clock.DueTime(12) - dueBefore, milliseconds(1000));
+    EXPECT_EQ(clock.DueTime(0.48) - dueBefore, milliseconds(1000));
     clock.Resume(start + milliseconds(5000));  // not paused: nothing moves
-    EXPECT_EQ(clock.DueTime(12) - dueBefore, milliseconds(1000));
+    EXPECT_EQ(clock.DueTime(0.48) - dueBefore, milliseconds(1000));
 }
 
-TEST(PacingClock, OnlyALatePictureStartsTheScheduleAgain) {
-    PacingClock clock({50, 1});  // 20 ms a picture
+TEST(PacingClock, EarlyPicturesWaitTimelyOnesShowAndLateOnesDrop) {
     const Clock::time_point start{};
-    clock.StartAt(0, start);
-    // Picture 5 is due at 100 ms; at 170 ms it is 70 ms (3.5 pictures) late.
-    EXPECT_FALSE(clock.CatchUp(5, start + milliseconds(170)));
-    EXPECT_EQ(clock.DueTime(5), start + milliseconds(100));
-    // At 190 ms it is 4.5 pictures late: it becomes due now.
-    EXPECT_TRUE(clock.CatchUp(5, start + milliseconds(190)));
-    EXPECT_EQ(clock.DueTime(5), start + milliseconds(190));
-    EXPECT_EQ(clock.DueTime(6), start + milliseconds(210));
+    // 25 pictures a second: up to 40 ms late is still in time. The picture
+    // at 0.1 s is due at 100 ms.
+    const struct {
+        const char* name;
+        int now;
+        int lastShown;
+        Turn turn;
+    } kCases[] = {
+        {"before its time", 99, 60, Turn::kWait},
+        {"at its time", 100, 60, Turn::kShow},
+        {"a picture late", 140, 60, Turn::kShow},
+        {"more than a picture late", 141, 100, Turn::kDrop},
+        {"late with the last picture shown just under the longest hold ago", 300, 201, Turn::kDrop},
+    };
+    for (const auto& testCase : kCases) {
+        SCOPED_TRACE(testCase.name);
+        PacingClock clock(1.0 / 25);
+        clock.StartAt(0.0, start);
+        EXPECT_EQ(clock.Decide(0.1, start + milliseconds(testCase.now),
+                               start + milliseconds(testCase.lastShown)),
+                  testCase.turn);
+        EXPECT_EQ(clock.DueTime(0.1), start + milliseconds(100)) << "the schedule moved";
+    }
+}
+
+TEST(PacingClock, ALatePictureAfterTheLongestHoldShowsAndStartsTheScheduleAgain) {
+    PacingClock clock(1.0 / 25);
+    const Clock::time_point start{};
+    clock.StartAt(0.0, start);
+    const auto now = start + milliseconds(400);
+    EXPECT_EQ(clock.Decide(0.1, now, now - PacingClock::kLongestHold), Turn::kShow);
+    EXPECT_EQ(clock.DueTime(0.1), now);
+    EXPECT_EQ(clock.DueTime(0.14), now + milliseconds(40));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // lumenpane-play run as a user runs it: bad inputs, snapshots of the
-// built-in clip and of real files, the fast mode's counts and memory, and
-// ending with frames in flight or without an X server.
+// built-in clip and of real files, the fast mode's counts and memory,
+// pictures at their times, seeking, stepping, looping, keys in every window,
+// and ending with frames in flight or without an X server.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -336,6 +337,241 @@ TEST_F(PlayerTest, KeysPauseChooseFieldsAndDrawTheOverlays) {
     window.Press(XK_q);
     const auto status = player.Wait(20s);
     ASSERT_TRUE(status) << "did not end";
+    EXPECT_EQ(*status, 0) << player.Stderr();
+}
+
+// The pictures of the variable-rate numbered clip: ten at 25 a second, one
+// every 200 ms up to 2 s, then one a second up to 4 s; numbers are times at
+// 25 a second.
+const std::vector<int> kVariableRatePictures = {0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10,
+                                                15, 20, 25, 30, 35, 40, 45, 50, 75, 100};
+constexpr int kNumberedRate = 25;
+
+std::string MakeVariableRateClip(const playtest::ScratchFolder& folder) {
+    const std::string clip = folder.File("variable.mkv");
+    if (!RunFfmpeg(playtest::NumberedClipArguments(
+                       kNumberedRate, 4.04, 12,
+                       "lt(t\\,0.4)+eq(mod(n\\,5)\\,0)*lt(t\\,2)+eq(mod(n\\,25)\\,0)"),
+                   clip))
+        return {};
+    return clip;
+}
+
+std::string MakeNumberedClip(const playtest::ScratchFolder& folder, const std::string& name,
+                             double seconds, int keyInterval) {
+    const std::string clip = folder.File(name);
+    if (!RunFfmpeg(playtest::NumberedClipArguments(kNumberedRate, seconds, keyInterval), clip))
+        return {};
+    return clip;
+}
+
+// The number in a snapshot of a numbered clip.
+int SnapshotNumber(const playtest::RgbPicture& image) {
+    if (image.width < playtest::kNumberedWidth) return -1;
+    return playtest::NumberFromCells(
+        [&](int x) { return image.At(x, playtest::kNumberCell / 2)[1]; });
+}
+
+// What the window shows, sampled as fast as the server answers: each number
+// with the time it first appeared.
+struct Appearance {
+    int number;
+    std::chrono::steady_clock::time_point at;
+};
+
+TEST_F(PlayerTest, AVariableRateClipShowsEachPictureAtItsTime) {
+    const std::string clip = MakeVariableRateClip(mFolder);
+    ASSERT_FALSE(clip.empty());
+    PlayerProcess player({clip}, {Environment()});
+    playtest::PlayerWindowDriver window;
+    ASSERT_TRUE(window.Find(30s));
+    std::vector<Appearance> seen;
+    const auto deadline = std::chrono::steady_clock::now() + 30s;
+    while (std::chrono::steady_clock::now() < deadline &&
+           (seen.empty() || seen.back().number < 100)) {
+        const int number = window.ShownNumber();
+        const auto now = std::chrono::steady_clock::now();
+        if (number >= 0 && (seen.empty() || seen.back().number != number))
+            seen.push_back({number, now});
+    }
+    const auto status = player.Wait(kRunLimit);
+    ASSERT_TRUE(status);
+    ASSERT_EQ(*status, 0) << player.Stderr();
+    ASSERT_GE(seen.size(), 10u);
+    EXPECT_EQ(seen.front().number, 0);
+    ASSERT_EQ(seen.back().number, 100);
+    // One frame of a 60 Hz display.
+    constexpr double kDisplayFrame = 1.0 / 60;
+    // The first picture's drawing also builds the display's programs, up to
+    // 30 ms more than any later one: the spacing counts from the second.
+    for (std::size_t i = 1; i < seen.size(); ++i) {
+        SCOPED_TRACE("picture " + std::to_string(seen[i].number));
+        EXPECT_NE(
+            std::find(kVariableRatePictures.begin(), kVariableRatePictures.end(), seen[i].number),
+            kVariableRatePictures.end());
+        ASSERT_GT(seen[i].number, seen[i - 1].number);
+        if (i == 1) continue;
+        const double shown = std::chrono::duration<double>(seen[i].at - seen[i - 1].at).count();
+        const double stream = double(seen[i].number - seen[i - 1].number) / kNumberedRate;
+        EXPECT_NEAR(shown, stream, kDisplayFrame) << "after picture " << seen[i - 1].number;
+    }
+    EXPECT_NE(player.Stdout().find(" dropped="), std::string::npos) << player.Stdout();
+}
+
+TEST_F(PlayerTest, StartLandsOnTheLastPictureAtOrBeforeItsTime) {
+    const std::string clip = MakeVariableRateClip(mFolder);
+    ASSERT_FALSE(clip.empty());
+    const struct {
+        const char* start;
+        int number;
+    } kCases[] = {
+        {"0.2", 5},                      // decoded on from the key picture at 0
+        {"0.5", 10},                     // between the pictures at 0.4 and 0.6
+        {"0:01.8", 45},                  // MM:SS.mmm
+        {"00:00:02.9", 50}, {"4", 100},  // the last picture
+    };
+    for (const auto& testCase : kCases) {
+        SCOPED_TRACE(testCase.start);
+        const std::string snapshot = mFolder.File("start.png");
+        PlayerProcess player({"--snapshot", snapshot, "--start", testCase.start, clip},
+                             {Environment()});
+        const auto status = player.Wait(kRunLimit);
+        ASSERT_TRUE(status);
+        ASSERT_EQ(*status, 0) << player.Stderr();
+        EXPECT_EQ(SnapshotNumber(playtest::ReadPng(snapshot)), testCase.number);
+    }
+    PlayerProcess late({"--start", "1:00", clip}, {Environment()});
+    const auto status = late.Wait(kRunLimit);
+    ASSERT_TRUE(status);
+    EXPECT_EQ(*status, 1);
+    EXPECT_EQ(late.Stderr(), "lumenpane-play: " + clip +
+                                 ": --start 00:01:00.000 is not before its end at 00:00:04.040\n");
+}
+
+// Waits until the window shows number; the number shown last.
+int WaitForNumber(playtest::PlayerWindowDriver& window, int number) {
+    int shown = -1;
+    lptest::WaitUntil([&] { return (shown = window.ShownNumber()) == number; }, 10s);
+    return shown;
+}
+
+TEST_F(PlayerTest, SeekKeysAndStepsLandOnTheirPicturesAndTheTitleSaysWhere) {
+    // 150 s with a key picture every 50: stepping back ten pictures from a
+    // seek's landing goes past the kept pictures and a key picture.
+    const std::string clip = MakeNumberedClip(mFolder, "long.mkv", 150, 50);
+    ASSERT_FALSE(clip.empty());
+    PlayerProcess player({clip}, {Environment()});
+    playtest::PlayerWindowDriver window;
+    ASSERT_TRUE(window.Find(30s));
+    window.Press(XK_space);
+    const struct {
+        const char* keys;
+        std::vector<KeySym> presses;
+        int number;
+    } kSteps[] = {
+        {"Home", {XK_Home}, 0},
+        {"Up: 5 s on", {XK_Up}, 125},
+        {"Page Up: 60 s on", {XK_Page_Up}, 1625},
+        {"Down: 5 s back", {XK_Down}, 1500},
+        {"Left ten times", std::vector<KeySym>(10, XK_Left), 1490},
+        {"Right three times", std::vector<KeySym>(3, XK_Right), 1493},
+        {"Page Down: back to the start at most", {XK_Page_Down}, 0},
+        {"Right and Left cancel", {XK_Right, XK_Right, XK_Left}, 1},
+    };
+    for (const auto& step : kSteps) {
+        SCOPED_TRACE(step.keys);
+        for (KeySym key : step.presses) window.Press(key);
+        EXPECT_EQ(WaitForNumber(window, step.number), step.number);
+    }
+    window.Press(XK_Page_Up);
+    EXPECT_EQ(WaitForNumber(window, 1501), 1501);
+    EXPECT_TRUE(lptest::WaitUntil(
+        [&] {
+            return window.Title().find("00:01:00.040 / 00:02:30.000  picture 1501") !=
+                   std::string::npos;
+        },
+        kRedrawTimeout))
+        << window.Title();
+    window.Press(XK_q);
+    const auto status = player.Wait(20s);
+    ASSERT_TRUE(status) << "did not end";
+    EXPECT_EQ(*status, 0) << player.Stderr();
+}
+
+TEST_F(PlayerTest, LoopPlaysAgainAndKeepOpenHoldsTheLastPicture) {
+    const std::string clip = MakeNumberedClip(mFolder, "second.mkv", 1, 12);
+    ASSERT_FALSE(clip.empty());
+    {
+        SCOPED_TRACE("--loop");
+        PlayerProcess player({"--loop", "--seconds", "2.6", clip}, {Environment()});
+        playtest::PlayerWindowDriver window;
+        ASSERT_TRUE(window.Find(30s));
+        // The last picture, then the first again.
+        EXPECT_EQ(WaitForNumber(window, 24), 24);
+        EXPECT_EQ(WaitForNumber(window, 0), 0);
+        const auto status = player.Wait(kRunLimit);
+        ASSERT_TRUE(status);
+        ASSERT_EQ(*status, 0) << player.Stderr();
+        EXPECT_GE(SummaryValue(player.Stdout(), "decoded"), 50) << player.Stdout();
+    }
+    {
+        SCOPED_TRACE("--keep-open");
+        PlayerProcess player({"--keep-open", clip}, {Environment()});
+        playtest::PlayerWindowDriver window;
+        ASSERT_TRUE(window.Find(30s));
+        EXPECT_EQ(WaitForNumber(window, 24), 24);
+        EXPECT_FALSE(player.Wait(1500ms)) << "ended at the end";
+        EXPECT_EQ(window.ShownNumber(), 24);
+        window.Press(XK_Home);
+        EXPECT_EQ(WaitForNumber(window, 0), 0);
+        // Paused on the start: nothing moves until space.
+        std::this_thread::sleep_for(300ms);
+        EXPECT_EQ(window.ShownNumber(), 0);
+        window.Press(XK_space);
+        EXPECT_EQ(WaitForNumber(window, 24), 24);
+        window.Press(XK_q);
+        const auto status = player.Wait(20s);
+        ASSERT_TRUE(status) << "did not end";
+        EXPECT_EQ(*status, 0) << player.Stderr();
+    }
+}
+
+// Without a window manager the library's full-screen window, over the
+// player's, has the keyboard once it has the focus: the player's keys work
+// there as in its own window.
+TEST_F(PlayerTest, KeysWorkInTheFullScreenWindowWithoutAWindowManager) {
+    lptest::PrivateXServer server;
+    ASSERT_FALSE(server.Display().empty());
+    const std::string clip = MakeNumberedClip(mFolder, "long.mkv", 150, 50);
+    ASSERT_FALSE(clip.empty());
+    PlayerProcess player({clip}, {Environment(), "DISPLAY=" + server.Display()});
+    playtest::PlayerWindowDriver window("lumenpane-play", server.Display());
+    ASSERT_TRUE(window.Find(30s));
+    window.Press(XK_space);
+    window.Press(XK_f);
+    playtest::PlayerWindowDriver fullScreen("OpenGL0", server.Display());
+    ASSERT_TRUE(fullScreen.Find(10s));
+    ASSERT_TRUE(lptest::WaitUntil([&] { return fullScreen.IsShown(); }, kRedrawTimeout));
+    fullScreen.Focus();
+    const auto titleSays = [&](const std::string& text) {
+        return lptest::WaitUntil([&] { return window.Title().find(text) != std::string::npos; },
+                                 kRedrawTimeout);
+    };
+    fullScreen.PressInFocus(XK_Home);
+    EXPECT_TRUE(titleSays("picture 0")) << window.Title();
+    fullScreen.PressInFocus(XK_Page_Up);
+    EXPECT_TRUE(titleSays("picture 1500")) << window.Title();
+    fullScreen.PressInFocus(XK_Right);
+    EXPECT_TRUE(titleSays("picture 1501")) << window.Title();
+    // f there leaves full screen; f in the player's window goes back.
+    fullScreen.PressInFocus(XK_f);
+    EXPECT_TRUE(lptest::WaitUntil([&] { return !fullScreen.IsShown(); }, kRedrawTimeout));
+    window.Press(XK_f);
+    ASSERT_TRUE(lptest::WaitUntil([&] { return fullScreen.IsShown(); }, kRedrawTimeout));
+    fullScreen.Focus();
+    fullScreen.PressInFocus(XK_q);
+    const auto status = player.Wait(20s);
+    ASSERT_TRUE(status) << "q in the full-screen window did not end the player";
     EXPECT_EQ(*status, 0) << player.Stderr();
 }
 

@@ -1,6 +1,8 @@
-// The test's hand on a running player's window: finds it on the display by
-// its class, sends it keys and reads its pixels, as a user and a screen
-// would. Include after GoogleTest (Xlib's macros clash with its names).
+// The test's hand on a running player's window (or another top-level
+// window): finds it on the display by its class, sends it keys, or sends
+// keys to wherever the keyboard's focus is, and reads its pixels and title,
+// as a user and a screen would. Include after GoogleTest (Xlib's macros
+// clash with its names).
 #pragma once
 
 #include <X11/Xlib.h>
@@ -13,19 +15,25 @@
 #include <string>
 #include <thread>
 
+#include "FfmpegClips.h"
+
 namespace playtest {
 
 class PlayerWindowDriver {
 public:
-    PlayerWindowDriver() : mDisplay(XOpenDisplay(nullptr)) {}
+    // The window of class className on display (empty: $DISPLAY).
+    explicit PlayerWindowDriver(const std::string& className = "lumenpane-play",
+                                const std::string& display = {})
+        : mDisplay(XOpenDisplay(display.empty() ? nullptr : display.c_str())),
+          mClassName(className) {}
     ~PlayerWindowDriver() {
         if (mDisplay) XCloseDisplay(mDisplay);
     }
     PlayerWindowDriver(const PlayerWindowDriver&) = delete;
     PlayerWindowDriver& operator=(const PlayerWindowDriver&) = delete;
 
-    // Looks for the top-level window of class "lumenpane-play" for up to
-    // the limit; false when there is none.
+    // Looks for the top-level window of the class for up to the limit;
+    // false when there is none.
     bool Find(std::chrono::milliseconds limit) {
         const auto deadline = std::chrono::steady_clock::now() + limit;
         while (mDisplay && std::chrono::steady_clock::now() < deadline) {
@@ -45,6 +53,57 @@ public:
         event.same_screen = True;
         XSendEvent(mDisplay, mWindow, True, KeyPressMask, reinterpret_cast<XEvent*>(&event));
         XSync(mDisplay, False);
+    }
+
+    // Gives the window the keyboard's focus, as a click would without a
+    // window manager.
+    void Focus() {
+        XSetInputFocus(mDisplay, mWindow, RevertToPointerRoot, CurrentTime);
+        XSync(mDisplay, False);
+    }
+
+    // A key press delivered as the keyboard's are: to the focus window.
+    void PressInFocus(KeySym key) {
+        Window focus = 0;
+        int revert = 0;
+        XGetInputFocus(mDisplay, &focus, &revert);
+        XKeyEvent event{};
+        event.type = KeyPress;
+        event.display = mDisplay;
+        event.window = focus;
+        event.root = DefaultRootWindow(mDisplay);
+        event.keycode = XKeysymToKeycode(mDisplay, key);
+        event.same_screen = True;
+        XSendEvent(mDisplay, InputFocus, True, KeyPressMask, reinterpret_cast<XEvent*>(&event));
+        XSync(mDisplay, False);
+    }
+
+    // True while the window is mapped and viewable.
+    bool IsShown() {
+        XWindowAttributes state{};
+        return XGetWindowAttributes(mDisplay, mWindow, &state) && state.map_state == IsViewable;
+    }
+
+    // The window's name as the server holds it; empty when it has none.
+    std::string Title() {
+        char* name = nullptr;
+        if (!XFetchName(mDisplay, mWindow, &name) || !name) return {};
+        const std::string title = name;
+        XFree(name);
+        return title;
+    }
+
+    // The number a numbered clip's picture carries (see
+    // NumberedClipArguments) when the window shows it at its own size; -1
+    // when it shows none or cannot be read.
+    int ShownNumber() {
+        XImage* image =
+            XGetImage(mDisplay, mWindow, 0, kNumberCell / 2, kNumberedWidth, 1, AllPlanes, ZPixmap);
+        if (!image) return -1;
+        const int number = NumberFromCells(
+            [&](int x) { return static_cast<int>((XGetPixel(image, x, 0) >> 8) & 0xFF); });
+        XDestroyImage(image);
+        return number;
     }
 
     // The window's pixel, 8-bit RGB, on a 24-bit visual.
@@ -92,8 +151,7 @@ private:
         for (unsigned int i = 0; i < count && !found; ++i) {
             XClassHint hint{};
             if (!XGetClassHint(mDisplay, children[i], &hint)) continue;
-            if (hint.res_class && std::strcmp(hint.res_class, "lumenpane-play") == 0)
-                found = children[i];
+            if (hint.res_class && mClassName == hint.res_class) found = children[i];
             XFree(hint.res_name);
             XFree(hint.res_class);
         }
@@ -102,6 +160,7 @@ private:
     }
 
     Display* mDisplay;
+    std::string mClassName;
     Window mWindow = 0;
 };
 

@@ -17,6 +17,11 @@ TEST(PlayerWindow, KeysMapToTheirActionsAndOthersAreIgnored) {
         {XK_space, PlayerKey::kPause},
         {XK_Left, PlayerKey::kStepBack},
         {XK_Right, PlayerKey::kStepForward},
+        {XK_Up, PlayerKey::kSeekForward},
+        {XK_Down, PlayerKey::kSeekBack},
+        {XK_Page_Up, PlayerKey::kSeekFarForward},
+        {XK_Page_Down, PlayerKey::kSeekFarBack},
+        {XK_Home, PlayerKey::kSeekStart},
         {XK_f, PlayerKey::kFullScreen},
         {XK_1, PlayerKey::kFirstField},
         {XK_2, PlayerKey::kSecondField},
@@ -28,7 +33,7 @@ TEST(PlayerWindow, KeysMapToTheirActionsAndOthersAreIgnored) {
         {XK_Escape, PlayerKey::kQuit},
         {XK_a, std::nullopt},
         {XK_4, std::nullopt},
-        {XK_Up, std::nullopt},
+        {XK_End, std::nullopt},
     };
     for (const auto& testCase : kCases) {
         SCOPED_TRACE(XKeysymToString(testCase.key));

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "ZL/Allocator.h"
-#include "display/ShaderSources.h"
+#include "programs/ShaderSources.h"
 
 namespace LP {
 

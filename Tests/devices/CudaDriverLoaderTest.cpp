@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "probe/CudaDriverLoader.h"
+#include "devices/CudaDriverLoader.h"
 #include "system/DynamicLibrary.h"
 
 namespace LP {

@@ -1,5 +1,5 @@
 // Implements the choice of device formats and the room test.
-#include "display/DeviceFormats.h"
+#include "devices/DeviceFormats.h"
 
 #include "qrvmediatypes/PixelFormats.h"
 

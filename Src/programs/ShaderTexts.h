@@ -1,20 +1,64 @@
 // The GLSL pieces the frame programs are made of. A program is a list of
 // pieces that the compiler concatenates into one shader per stage; each
 // piece names the uniforms it declares. The programs themselves are rows of
-// display/FrameFamilies.h.
+// programs/FrameFamilies.h.
 #pragma once
 
-#include "display/ConstantList.h"
+#include "programs/ConstantList.h"
 
 namespace LP {
 
 // The stage of the program a text belongs to.
 enum class ShaderStage { kFragment, kVertex };
 
+// Where a uniform's value comes from when its program draws. Every value
+// is computed in one place: display/FrameUniforms.cpp for the frame
+// programs, display/CheckerQuad.cpp for the checkerboard.
+enum class UniformSource {
+    // Names no source: a text that declares a uniform so is a table error.
+    kNone,
+    // Samplers: the texture unit of the frame's texture that holds the
+    // picture (the luma plane of planar frames), and of the chroma planes
+    // of the frame or, for field pictures, of the first and second field.
+    kPictureTexture,
+    kUTexture,
+    kVTexture,
+    kAltFieldUTexture,
+    kAltFieldVTexture,
+    // The colour matrix of the frame's standard and range: one (Y, U, V)
+    // weight vector per output channel, and the bias added first.
+    kMatrixRed,
+    kMatrixGreen,
+    kMatrixBlue,
+    kMatrixBias,
+    // Picture geometry: 1 / (width, height), (width, height), the part of
+    // the pair texture the picture covers and its reciprocal.
+    kTextureStep,
+    kInverseTextureStep,
+    kNormalizedSize,
+    kInverseNormalizedSize,
+    // The factor from picture texture coordinates to chroma texture
+    // coordinates (display/FrameLayouts.h).
+    kChromaScale,
+    // The checkerboard's cell offset, cell scale and its two colours.
+    kCheckerOffset,
+    kCheckerScale,
+    kCheckerForeColour,
+    kCheckerBackColour,
+};
+// Every source after kNone is declared by at least one text.
+inline constexpr int kUniformSourceCount = static_cast<int>(UniformSource::kCheckerBackColour) + 1;
+
+// One uniform a text declares, by its name in the text, and its source.
+struct ShaderUniform {
+    const char* name = nullptr;
+    UniformSource source = UniformSource::kNone;
+};
+
 // One piece of shader text, the uniforms it declares and its stage.
 struct ShaderText {
     const char* source;
-    ConstantList<const char*, 6> uniforms;
+    ConstantList<ShaderUniform, 6> uniforms;
     ShaderStage stage = ShaderStage::kFragment;
 };
 
@@ -48,7 +92,10 @@ void main() {
     HandOnFormatUniforms();
 }
 )glsl",
-                                           {"stdR", "stdG", "stdB", "stdBias"},
+                                           {{"stdR", UniformSource::kMatrixRed},
+                                            {"stdG", UniformSource::kMatrixGreen},
+                                            {"stdB", UniformSource::kMatrixBlue},
+                                            {"stdBias", UniformSource::kMatrixBias}},
                                            ShaderStage::kVertex};
 
 // The formats whose fragment stage reads no uniform but the colour matrix.
@@ -92,7 +139,7 @@ void main() {
     gl_FragColor = texture2D(videoTexture, gl_TexCoord[0].xy);
 }
 )glsl",
-                                      {"videoTexture"}};
+                                      {{"videoTexture", UniformSource::kPictureTexture}}};
 
 // ARGB and XRGB frames uploaded as GL_BGRA: byte 0 becomes alpha.
 inline constexpr ShaderText kARGBText{R"glsl(/*ARGB to BGRA*/
@@ -101,7 +148,7 @@ void main() {
     gl_FragColor.argb = texture2D(videoTexture, gl_TexCoord[0].xy).bgra;
 }
 )glsl",
-                                      {"videoTexture"}};
+                                      {{"videoTexture", UniformSource::kPictureTexture}}};
 
 // VUYA and VUYX frames uploaded as GL_BGRA: texel red is Y, green U, blue V.
 // Followed by kColourMatrixText, which defines ApplyMatrix.
@@ -113,7 +160,7 @@ void main() {
     gl_FragColor = vec4(ApplyMatrix(t.rgb), t.a);
 }
 )glsl",
-                                      {"videoTexture"}};
+                                      {{"videoTexture", UniformSource::kPictureTexture}}};
 
 // The byte orders of packed 4:2:2 frames in GL_BGRA textures, one texel per
 // pixel pair (blue the pair's first byte, green its second, red its third,
@@ -161,7 +208,7 @@ void main() {
     gl_FragColor = vec4(ApplyMatrix(vec3(y, uv)), 1.0);
 }
 )glsl",
-    {"videoTexture"}};
+    {{"videoTexture", UniformSource::kPictureTexture}}};
 
 // The uniforms of k422ConversionText, handed on.
 inline constexpr ShaderText k422ConversionVertexText{
@@ -181,7 +228,10 @@ void HandOnFormatUniforms() {
     quadInverseNormalizedSize = inverseNormalizedSize;
 }
 )glsl",
-    {"textureStep", "normalizedSize", "inverseTextureStep", "inverseNormalizedSize"},
+    {{"textureStep", UniformSource::kTextureStep},
+     {"normalizedSize", UniformSource::kNormalizedSize},
+     {"inverseTextureStep", UniformSource::kInverseTextureStep},
+     {"inverseNormalizedSize", UniformSource::kInverseNormalizedSize}},
     ShaderStage::kVertex};
 
 // The 4:2:2 conversion of a frame shown at its own size: each pixel centre
@@ -210,10 +260,11 @@ void main() {
     gl_FragColor = vec4(ApplyMatrix(vec3(y, uv)), 1.0);
 }
 )glsl",
-    {"videoTexture"}};
+    {{"videoTexture", UniformSource::kPictureTexture}}};
 
 // The uniforms of k422UnscaledText, handed on.
-inline constexpr ShaderText k422UnscaledVertexText{R"glsl(
+inline constexpr ShaderText k422UnscaledVertexText{
+    R"glsl(
 uniform vec2 normalizedSize;
 uniform vec2 inverseTextureStep;
 varying vec2 quadNormalizedSize;
@@ -223,8 +274,9 @@ void HandOnFormatUniforms() {
     quadInverseTextureStep = inverseTextureStep;
 }
 )glsl",
-                                                   {"normalizedSize", "inverseTextureStep"},
-                                                   ShaderStage::kVertex};
+    {{"normalizedSize", UniformSource::kNormalizedSize},
+     {"inverseTextureStep", UniformSource::kInverseTextureStep}},
+    ShaderStage::kVertex};
 
 // The three planes of a planar 4:2:0 picture.
 inline constexpr ShaderText kPlanesText{R"glsl(
@@ -232,48 +284,84 @@ uniform sampler2D videoTexture;
 uniform sampler2D uTexture;
 uniform sampler2D vTexture;
 )glsl",
-                                        {"videoTexture", "uTexture", "vTexture"}};
+                                        {{"videoTexture", UniformSource::kPictureTexture},
+                                         {"uTexture", UniformSource::kUTexture},
+                                         {"vTexture", UniformSource::kVTexture}}};
+
+// Where the planar programs read chroma: the picture coordinates of
+// kPictureCoordinatesText times chromaScale, which puts chroma sample i
+// over picture samples 2i and 2i + 1 (of its field's rows, for field
+// pictures) at every size, odd ones included. Computed per corner, so the
+// fragment stage reads the interpolated coordinates as they are.
+inline constexpr ShaderText kChromaCoordinatesVertexText{
+    R"glsl(
+uniform vec2 chromaScale;
+varying vec2 chromaCoordinates;
+void HandOnChromaCoordinates() {
+    chromaCoordinates = vec2(gl_MultiTexCoord0.x, 1.0 - gl_MultiTexCoord0.y) * chromaScale;
+}
+)glsl",
+    {{"chromaScale", UniformSource::kChromaScale}},
+    ShaderStage::kVertex};
+
+// The uniforms of kPlanarText, handed on.
+inline constexpr ShaderText kPlanarVertexText{R"glsl(
+void HandOnChromaCoordinates();
+void HandOnFormatUniforms() {
+    HandOnChromaCoordinates();
+}
+)glsl",
+                                              {},
+                                              ShaderStage::kVertex};
 
 // Planar 4:2:0 frame pictures.
 inline constexpr ShaderText kPlanarText{R"glsl(
+varying vec2 chromaCoordinates;
 void main() {
     vec2 p = PictureCoordinates();
     float y = texture2D(videoTexture, p).r;
-    float u = texture2D(uTexture, p).r;
-    float v = texture2D(vTexture, p).r;
+    float u = texture2D(uTexture, chromaCoordinates).r;
+    float v = texture2D(vTexture, chromaCoordinates).r;
     gl_FragColor = vec4(ApplyMatrix(vec3(y, u, v)), 1.0);
 }
 )glsl",
                                         {}};
 
 // Planar 4:2:0 field pictures: odd picture rows take their chroma from the
-// second field's planes.
+// second field's planes. When one field is shown, both pairs of samplers
+// name that field's planes.
 inline constexpr ShaderText kAltFieldPlanarText{
     R"glsl(
 varying vec2 quadInverseTextureStep;
+varying vec2 chromaCoordinates;
 uniform sampler2D uAltFieldTexture;
 uniform sampler2D vAltFieldTexture;
 void main() {
     vec2 p = PictureCoordinates();
     bool odd = floor(fract(p.y * quadInverseTextureStep.y * 0.5) * 2.0) != 0.0;
     float y = texture2D(videoTexture, p).r;
-    float u = odd ? texture2D(uAltFieldTexture, p).r : texture2D(uTexture, p).r;
-    float v = odd ? texture2D(vAltFieldTexture, p).r : texture2D(vTexture, p).r;
+    vec2 c = chromaCoordinates;
+    float u = odd ? texture2D(uAltFieldTexture, c).r : texture2D(uTexture, c).r;
+    float v = odd ? texture2D(vAltFieldTexture, c).r : texture2D(vTexture, c).r;
     gl_FragColor = vec4(ApplyMatrix(vec3(y, u, v)), 1.0);
 }
 )glsl",
-    {"uAltFieldTexture", "vAltFieldTexture"}};
+    {{"uAltFieldTexture", UniformSource::kAltFieldUTexture},
+     {"vAltFieldTexture", UniformSource::kAltFieldVTexture}}};
 
-// The uniform of kAltFieldPlanarText, handed on.
-inline constexpr ShaderText kAltFieldPlanarVertexText{R"glsl(
+// The uniforms of kAltFieldPlanarText, handed on.
+inline constexpr ShaderText kAltFieldPlanarVertexText{
+    R"glsl(
 uniform vec2 inverseTextureStep;
 varying vec2 quadInverseTextureStep;
+void HandOnChromaCoordinates();
 void HandOnFormatUniforms() {
     quadInverseTextureStep = inverseTextureStep;
+    HandOnChromaCoordinates();
 }
 )glsl",
-                                                      {"inverseTextureStep"},
-                                                      ShaderStage::kVertex};
+    {{"inverseTextureStep", UniformSource::kInverseTextureStep}},
+    ShaderStage::kVertex};
 
 // The transparency checkerboard: cells of 1 / inScale pixels, shifted by
 // inOffset so that a cell boundary falls on the painted rectangle's edges;
@@ -289,6 +377,9 @@ void main() {
     gl_FragColor = even.x == even.y ? inForeColor : inBackColor;
 }
 )glsl",
-                                         {"inOffset", "inScale", "inForeColor", "inBackColor"}};
+                                         {{"inOffset", UniformSource::kCheckerOffset},
+                                          {"inScale", UniformSource::kCheckerScale},
+                                          {"inForeColor", UniformSource::kCheckerForeColour},
+                                          {"inBackColor", UniformSource::kCheckerBackColour}}};
 
 }  // namespace LP

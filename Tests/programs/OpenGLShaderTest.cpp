@@ -1,5 +1,5 @@
 // Shader builds: verdict and log from the compile and link state, and missing entry points.
-#include "display/OpenGLShader.h"
+#include "programs/OpenGLShader.h"
 
 #include <gtest/gtest.h>
 

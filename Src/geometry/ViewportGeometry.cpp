@@ -1,6 +1,6 @@
 // Viewport geometry: the aspect comparison, destination scaling and the
 // letterbox / pillarbox fit.
-#include "api/ViewportGeometry.h"
+#include "geometry/ViewportGeometry.h"
 
 #include <algorithm>
 
@@ -25,7 +25,7 @@ bool IsFullRectangle(ZL::ParamRect<float> rect) {
     return rect == kFullRectangle;
 }
 
-void ScaleDisplaySizeForDestView(ZL::ParamRect<float> destRect, ZL::ParamRect<CRect>& rect) {
+void ScaleToDestination(ZL::ParamRect<float> destRect, ZL::ParamRect<CRect>& rect) {
     if (IsFullRectangle(destRect)) return;
     const float width = static_cast<float>(rect.right - rect.left);
     const float height = static_cast<float>(rect.bottom - rect.top);
@@ -42,10 +42,10 @@ double WidthOverHeight(ZL::ParamRect<CRect> rect) {
 
 }  // namespace
 
-ZL::ParamRect<CRect> CalculateViewportRect(ZL::ParamRect<CRect> frameRect,
-                                           qrvmediatypes::PixelAspectRatio aspect,
-                                           ZL::ParamRect<CRect> viewRect,
-                                           ZL::ParamRect<float> sourceRect) {
+ZL::ParamRect<CRect> FitFrameInView(ZL::ParamRect<CRect> frameRect,
+                                    qrvmediatypes::PixelAspectRatio aspect,
+                                    ZL::ParamRect<CRect> viewRect,
+                                    ZL::ParamRect<float> sourceRect) {
     ZL::ParamRect<CRect> result = viewRect;
     if (!IsFullRectangle(sourceRect)) return result;
 

@@ -1,5 +1,5 @@
-// Implements probe/CudaDriverLoader.h.
-#include "probe/CudaDriverLoader.h"
+// Implements devices/CudaDriverLoader.h.
+#include "devices/CudaDriverLoader.h"
 
 #include <climits>
 #include <type_traits>

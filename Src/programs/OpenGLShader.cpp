@@ -1,5 +1,5 @@
-// Implements display/OpenGLShader.h.
-#include "display/OpenGLShader.h"
+// Implements programs/OpenGLShader.h.
+#include "programs/OpenGLShader.h"
 
 #include <vector>
 

@@ -8,13 +8,15 @@
 #include <array>
 #include <cmath>
 #include <memory>
+#include <regex>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
-#include "display/FrameFamilies.h"
 #include "display/GLTestContext.h"
-#include "display/OpenGLShader.h"
+#include "programs/FrameFamilies.h"
+#include "programs/OpenGLShader.h"
 
 namespace {
 
@@ -72,6 +74,59 @@ RGBA ExpectedBT601(int y, int u, int v, int alpha = 255) {
 void ExpectNear(const RGBA& actual, const RGBA& expected, const std::string& where) {
     for (int c = 0; c < 4; ++c) {
         EXPECT_NEAR(actual[c], expected[c], 2) << where << ", channel " << c;
+    }
+}
+
+// Every text a program of the display is made of, each once: the frame
+// programs' and the checkerboard's.
+std::vector<const LP::ShaderText*> EveryText() {
+    std::vector<const LP::ShaderText*> texts = {&LP::kCheckerText};
+    for (const LP::FrameFamily& family : LP::kFrameFamilies) {
+        for (const LP::FrameProgram& program : family.programs) {
+            for (const LP::ShaderText* text : program.texts) {
+                if (std::find(texts.begin(), texts.end(), text) == texts.end())
+                    texts.push_back(text);
+            }
+        }
+    }
+    return texts;
+}
+
+TEST(ShaderTextUniforms, EveryDeclaredUniformNamesASourceAndEverySourceIsDeclared) {
+    std::set<LP::UniformSource> declared;
+    for (const LP::ShaderText* text : EveryText()) {
+        for (const LP::ShaderUniform& uniform : text->uniforms) {
+            SCOPED_TRACE(uniform.name);
+            EXPECT_NE(uniform.source, LP::UniformSource::kNone) << "a uniform without a source";
+            declared.insert(uniform.source);
+        }
+    }
+    for (int source = 1; source < LP::kUniformSourceCount; ++source) {
+        EXPECT_EQ(declared.count(static_cast<LP::UniformSource>(source)), 1u)
+            << "source " << source << " is declared by no text";
+    }
+}
+
+// The names a text's GLSL declares as uniforms ("uniform <type> <name>;").
+std::set<std::string> DeclaredInSource(const char* source) {
+    static const std::regex declaration(R"(\buniform\s+\w+\s+(\w+)\s*;)");
+    std::set<std::string> names;
+    const std::string text(source);
+    for (auto match = std::sregex_iterator(text.begin(), text.end(), declaration);
+         match != std::sregex_iterator(); ++match)
+        names.insert((*match)[1]);
+    return names;
+}
+
+// A name misspelt in a list or in a text shows here, before any program is
+// built or drawn.
+TEST(ShaderTextUniforms, EachTextListsExactlyTheUniformsItsSourceDeclares) {
+    for (const LP::ShaderText* text : EveryText()) {
+        std::set<std::string> listed;
+        for (const LP::ShaderUniform& uniform : text->uniforms) listed.insert(uniform.name);
+        SCOPED_TRACE(text->source);
+        EXPECT_EQ(listed, DeclaredInSource(text->source));
+        EXPECT_EQ(listed.size(), text->uniforms.size()) << "a uniform listed twice";
     }
 }
 
@@ -152,17 +207,19 @@ TEST_F(ShaderProgramGLTest, EveryProgramBuildsAndDeclaresItsUniforms) {
             std::string log;
             EXPECT_TRUE(shader.CheckStatus(&log));
             EXPECT_EQ(log, "");
-            const std::vector<const char*> uniforms = program.Uniforms();
-            for (const char* uniform : uniforms) {
-                EXPECT_NE(glGetUniformLocation(shader.GetProgram(), uniform), -1) << uniform;
+            const std::vector<LP::ShaderUniform> uniforms = program.Uniforms();
+            for (const LP::ShaderUniform& uniform : uniforms) {
+                EXPECT_NE(glGetUniformLocation(shader.GetProgram(), uniform.name), -1)
+                    << uniform.name;
             }
             // And the table lists every uniform the program uses, but for
             // the GL's own state (the reserved gl_ names).
             for (const std::string& active : ActiveUniforms(shader.GetProgram())) {
                 if (active.rfind("gl_", 0) == 0) continue;
-                EXPECT_NE(std::find_if(uniforms.begin(), uniforms.end(),
-                                       [&](const char* name) { return active == name; }),
-                          uniforms.end())
+                EXPECT_NE(
+                    std::find_if(uniforms.begin(), uniforms.end(),
+                                 [&](const LP::ShaderUniform& u) { return active == u.name; }),
+                    uniforms.end())
                     << active << " is not in the table";
             }
         }
@@ -278,6 +335,7 @@ TEST_F(ShaderProgramGLTest, PlanarProgramReadsThePictureTopDown) {
     glUniform1i(glGetUniformLocation(program, "videoTexture"), 0);
     glUniform1i(glGetUniformLocation(program, "uTexture"), 1);
     glUniform1i(glGetUniformLocation(program, "vTexture"), 2);
+    glUniform2f(glGetUniformLocation(program, "chromaScale"), 1, 1);
     SetBT601VideoRange(program);
     const auto pixels = Render(shader, 1, 2);
     ExpectNear(pixels[0], ExpectedBT601(81, 90, 240), "bottom of the target shows picture row 1");
@@ -300,6 +358,7 @@ TEST_F(ShaderProgramGLTest, AlternateFieldProgramTakesOddRowChromaFromTheSecondF
     for (int unit = 0; unit < 5; ++unit)
         glUniform1i(glGetUniformLocation(program, samplers[unit]), unit);
     glUniform2f(glGetUniformLocation(program, "inverseTextureStep"), 1, 4);
+    glUniform2f(glGetUniformLocation(program, "chromaScale"), 1, 1);
     SetBT601VideoRange(program);
     const auto pixels = Render(shader, 1, 4);
     const RGBA grey = ExpectedBT601(81, 128, 128), red = ExpectedBT601(81, 90, 240);

@@ -1,5 +1,5 @@
 // Viewport geometry: aspect comparison, the full rectangle, display scaling and viewport fitting.
-#include "api/ViewportGeometry.h"
+#include "geometry/ViewportGeometry.h"
 
 #include <gtest/gtest.h>
 
@@ -64,7 +64,7 @@ struct ScaleCase {
     IntRect expected;
 };
 
-TEST(ScaleDisplaySizeForDestView, MapsTheDestinationRelativeToTheRectanglesOrigin) {
+TEST(ScaleToDestination, MapsTheDestinationRelativeToTheRectanglesOrigin) {
     const ScaleCase cases[] = {
         {"a centred half", {0.25f, 0.25f, 0.75f, 0.75f}, {0, 0, 400, 300}, {100, 75, 300, 225}},
         {"the origin is not added",
@@ -84,7 +84,7 @@ TEST(ScaleDisplaySizeForDestView, MapsTheDestinationRelativeToTheRectanglesOrigi
     for (const ScaleCase& c : cases) {
         SCOPED_TRACE(c.name);
         IntRect rect = c.rect;
-        LP::ScaleDisplaySizeForDestView(c.destRect, rect);
+        LP::ScaleToDestination(c.destRect, rect);
         EXPECT_EQ(rect, c.expected);
     }
 }
@@ -101,7 +101,7 @@ struct FitCase {
 constexpr UnitRect kFull{0.0f, 0.0f, 1.0f, 1.0f};
 constexpr PixelAspectRatio kSquare{1, 1};
 
-TEST(CalculateViewportRect, LetterboxesAndPillarboxesAroundTheCentre) {
+TEST(FitFrameInView, LetterboxesAndPillarboxesAroundTheCentre) {
     const FitCase cases[] = {
         {"a wide frame in a square view: letterbox, the odd pixel to the bottom band",
          {0, 0, 1920, 1080},
@@ -160,7 +160,7 @@ TEST(CalculateViewportRect, LetterboxesAndPillarboxesAroundTheCentre) {
     };
     for (const FitCase& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(LP::CalculateViewportRect(c.frame, c.aspect, c.view, c.source), c.expected);
+        EXPECT_EQ(LP::FitFrameInView(c.frame, c.aspect, c.view, c.source), c.expected);
     }
 }
 

@@ -2,18 +2,19 @@
 // the capability bit that admits the family, the bit's names, and the
 // family's programs. The probe's shader check, its report, the capability
 // names of records and lumenpane-info, and the shader tests walk this table;
-// a family is added by adding a row here and its texts to ShaderTexts.h.
+// a family is added by adding a row here, its texts to ShaderTexts.h and
+// the textures of its formats to display/FrameLayouts.h.
 #pragma once
 
 #include <cstdint>
 #include <string_view>
 #include <vector>
 
-#include "display/ConstantList.h"
-#include "display/ShaderSources.h"
-#include "display/ShaderTexts.h"
+#include "programs/CapabilityBits.h"
+#include "programs/ConstantList.h"
+#include "programs/ShaderSources.h"
+#include "programs/ShaderTexts.h"
 #include "qrvmediatypes/PixelFormats.h"
-#include "surface/CapabilityBits.h"
 
 namespace LP {
 
@@ -32,7 +33,7 @@ enum class ProgramRole {
 // One program: its texts, concatenated in order into one shader per stage.
 struct FrameProgram {
     const char* name;
-    ConstantList<const ShaderText*, 6> texts;
+    ConstantList<const ShaderText*, 8> texts;
     // The pixel formats the program draws.
     ConstantList<qrvmediatypes::PixelFormat, 8> formats;
     ProgramRole role = ProgramRole::kConversion;
@@ -47,8 +48,8 @@ struct FrameProgram {
         return sources;
     }
     // Every uniform the texts declare, in text order.
-    std::vector<const char*> Uniforms() const {
-        std::vector<const char*> uniforms;
+    std::vector<ShaderUniform> Uniforms() const {
+        std::vector<ShaderUniform> uniforms;
         for (const ShaderText* text : texts)
             uniforms.insert(uniforms.end(), text->uniforms.begin(), text->uniforms.end());
         return uniforms;
@@ -112,8 +113,8 @@ inline constexpr FrameFamily kFrameFamilies[] = {
      "Shaders 420",
      false,
      {{"planar",
-       {&kYUVVertexText, &kNoFormatUniformsText, &kColourMatrixText, &kPlanesText,
-        &kPictureCoordinatesText, &kPlanarText},
+       {&kYUVVertexText, &kPlanarVertexText, &kChromaCoordinatesVertexText, &kColourMatrixText,
+        &kPlanesText, &kPictureCoordinatesText, &kPlanarText},
        {qrvmediatypes::kPixelFormat_YUV_420_MPEG2_FRAME_PICTURE_PLANAR_8u_601,
         qrvmediatypes::kPixelFormat_YUV_420_MPEG2_FRAME_PICTURE_PLANAR_8u_601_FullRange,
         qrvmediatypes::kPixelFormat_YUV_420_MPEG2_FRAME_PICTURE_PLANAR_8u_709,
@@ -123,8 +124,8 @@ inline constexpr FrameFamily kFrameFamilies[] = {
         qrvmediatypes::kPixelFormat_YUV_420_MPEG4_FRAME_PICTURE_PLANAR_8u_709,
         qrvmediatypes::kPixelFormat_YUV_420_MPEG4_FRAME_PICTURE_PLANAR_8u_709_FullRange}},
       {"alternate-field planar",
-       {&kYUVVertexText, &kAltFieldPlanarVertexText, &kColourMatrixText, &kPlanesText,
-        &kPictureCoordinatesText, &kAltFieldPlanarText},
+       {&kYUVVertexText, &kAltFieldPlanarVertexText, &kChromaCoordinatesVertexText,
+        &kColourMatrixText, &kPlanesText, &kPictureCoordinatesText, &kAltFieldPlanarText},
        {qrvmediatypes::kPixelFormat_YUV_420_MPEG2_FIELD_PICTURE_PLANAR_8u_601,
         qrvmediatypes::kPixelFormat_YUV_420_MPEG2_FIELD_PICTURE_PLANAR_8u_601_FullRange,
         qrvmediatypes::kPixelFormat_YUV_420_MPEG2_FIELD_PICTURE_PLANAR_8u_709,

@@ -24,7 +24,7 @@ struct CapabilityBitName {
 };
 
 // The names of the bits that are not frame families, in bit order; the
-// shader bits are named by their rows in display/FrameFamilies.h.
+// shader bits are named by their rows in programs/FrameFamilies.h.
 inline constexpr CapabilityBitName kNonShaderCapabilityBitNames[] = {
     {"cpu_only", kCapabilityCpuOnly},
     {"has_cuda", kCapabilityHasCuda},

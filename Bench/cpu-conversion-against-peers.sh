@@ -13,7 +13,12 @@ set -uo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build_dir="${1:-${LUMENPANE_BUILD_DIR:-$root/build}}"
 bench="$build_dir/bin/bench_frame_display"
-peers="${PEERS:-$(cd "$root/.." && pwd)/shared/bench/peers.sh}"
+# ../shared beside the repository, or beside the folder of worktrees.
+peers="${PEERS:-}"
+for candidate in "$root/../shared/bench/peers.sh" "$root/../../shared/bench/peers.sh"; do
+  [ -z "$peers" ] && [ -x "$candidate" ] && peers="$(cd "$(dirname "$candidate")" && pwd)/peers.sh"
+done
+[ -n "$peers" ] || { echo "bench: no ../shared/bench/peers.sh (set PEERS)" >&2; exit 1; }
 rounds="${ROUNDS:-3}"
 [ -x "$bench" ] || { echo "bench: build first ($bench is missing)" >&2; exit 1; }
 scratch="$(mktemp -d)"
@@ -67,8 +72,8 @@ for round in $(seq "$rounds"); do
 done
 echo
 echo "#comparison                       median  range"
-sort -k1,2 "$scratch/ratios" | awk '
-  function flush() { if (n) { asort(v); m = n % 2 ? v[(n + 1) / 2] : (v[n / 2] + v[n / 2 + 1]) / 2;
-    printf "%-22s %-10s %6.2f  %.2f-%.2f\n", key1, key2, m, v[1], v[n] } delete v; n = 0 }
+sort -k1,1 -k2,2 -k3,3g "$scratch/ratios" | awk '
+  function flush() { if (n) { m = n % 2 ? v[(n + 1) / 2] : (v[n / 2] + v[n / 2 + 1]) / 2;
+    printf "%-32s %-10s %6.2f  %.2f-%.2f\n", key1, key2, m, v[1], v[n] } n = 0 }
   {k = $1 " " $2; if (k != last) {flush(); last = k; key1 = $1; key2 = $2} v[++n] = $3}
   END {flush()}'

@@ -7,6 +7,7 @@
 #include "DK/Device.h"
 #include "DK/FrameKernels.h"
 #include "ZL/Exception.h"
+#include "convert/BandPool.h"
 #include "devices/DeviceFormats.h"
 #include "display/ConversionPath.h"
 #include "display/ConversionPlan.h"
@@ -78,6 +79,9 @@ FrameDisplay::FrameDisplay(const boost::shared_ptr<DK::Device>& device,
             mShaders = BuildShaderTables(mContext->GetCapabilities());
             mCPUConversion = UsesCPUConversion(*mContext);
             RecordFramePath(*mContext, mCPUConversion);
+            // The conversion threads start with the first surface, not at its
+            // first frame.
+            if (mCPUConversion) convert::BandPool::Shared();
         }
     }
     mHostFormats = {qrvmediatypes::kPixelFormat_BGRA_4444_8u,

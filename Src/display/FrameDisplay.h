@@ -18,7 +18,7 @@ public:
     // current context current again. When the context cannot be made
     // current nothing is compiled: only BGRA and BGRX are listed. Host
     // frames are converted on the CPU when UsesCPUConversion says so,
-    // which the usage log records.
+    // which the usage log records; the conversion threads are started then.
     FrameDisplay(const boost::shared_ptr<DK::Device>& device,
                  const boost::shared_ptr<OpenGLContext>& context);
     // Purges every pool; needs a context sharing the display's objects

@@ -659,6 +659,25 @@ TEST_P(FrameDisplayTest, PicturesAreLetterboxedPlacedAndZoomedWithNearestFilteri
     }
 }
 
+// Tall enough that the CPU path converts and uploads it in strips.
+TEST_P(FrameDisplayTest, EveryRowOfATallPictureLandsOnItsOwnRow) {
+    constexpr int kW = 8, kH = 300;
+    HostFramePainter painter(kPixelFormat_BGRX_4444_8u, kW, kH);
+    for (int y = 0; y < kH; ++y) {
+        for (int x = 0; x < kW; ++x) {
+            unsigned char* p = painter.Pixel(x, y);
+            p[0] = static_cast<unsigned char>(y % 256), p[1] = static_cast<unsigned char>(y / 256);
+            p[2] = static_cast<unsigned char>(x * 30);
+        }
+    }
+    Target target(kW, kH);
+    Draw(target, {Request(painter.Frame())});
+    for (int y = 0; y < kH; ++y) {
+        ExpectPixel(target.At(kW - 1, y), {(kW - 1) * 30, y / 256, y % 256, kAnyAlpha}, 0,
+                    "row " + std::to_string(y));
+    }
+}
+
 TEST_P(FrameDisplayTest, ReducedPicturesAreFilteredLinearly) {
     constexpr int kSize = 32;
     HostFramePainter painter(kPixelFormat_BGRX_4444_8u, kSize, kSize);

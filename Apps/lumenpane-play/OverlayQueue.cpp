@@ -37,6 +37,11 @@ void OverlayQueue::Post(OverlayRequest request) {
     if (!posted) executor->CallAsync([queue = shared_from_this()] { queue->DrawWaiting(); }, 0);
 }
 
+bool OverlayQueue::IsWaiting() const {
+    std::lock_guard<std::mutex> lock(mMutex);
+    return mWaiting.has_value();
+}
+
 void OverlayQueue::DrawWaiting() {
     std::optional<OverlayRequest> request;
     {

@@ -54,12 +54,14 @@ public:
     // Replaces the waiting request; posts a drawing task to the target's
     // display thread when none is waiting. The task keeps the queue alive.
     void Post(OverlayRequest request);
+    // True while a posted request waits for the display thread to take it.
+    bool IsWaiting() const;
 
 private:
     void DrawWaiting();
 
     const std::shared_ptr<DrawCounter> mCounter;
-    std::mutex mMutex;
+    mutable std::mutex mMutex;
     std::optional<OverlayRequest> mWaiting;
 };
 

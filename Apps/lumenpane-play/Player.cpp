@@ -15,12 +15,11 @@ namespace {
 // Pictures kept for stepping back.
 constexpr std::size_t kHistoryLength = 8;
 constexpr auto kDrawingWait = std::chrono::seconds(5);
-// Without pacing, a picture is handed over once no more than this many
-// handed over wait undrawn: the display always has the next one, and the
+// Without pacing, a picture is handed over once the display has taken the
+// one before (a count of pictures drawn cannot tell: requests that wait
+// together are drawn once): the display always has the next one, and the
 // decoder does not spend the machine on pictures that would only be
-// superseded.
-constexpr std::int64_t kUndrawnAhead = 1;
-// How often a picture waiting for the display looks again.
+// superseded. A picture waiting for the display looks again this often.
 constexpr auto kDrawnPoll = std::chrono::milliseconds(1);
 // Picture times this close are one time: timestamps read as seconds, and
 // seek targets typed in milliseconds, meet within it.
@@ -410,7 +409,7 @@ Player::Turn Player::WaitForTurn() {
             continue;
         }
         if (mSetup.fast) {
-            if (mSubmitted - mCounter->drawn.load() <= kUndrawnAhead) return Turn::kShow;
+            if (!mOverlays->IsWaiting()) return Turn::kShow;
             mWake.wait_for(lock, kDrawnPoll);
             continue;
         }

@@ -10,6 +10,7 @@
 
 #include "api/Lumenpane.h"
 #include "display/FrameDrawRequest.h"
+#include "geometry/ViewportGeometry.h"
 #include "qrvcore/threads/RecursiveMutex.h"
 #include "surface/CallOnDisplayThread.h"
 #include "surface/ISurfacePrivate.h"
@@ -123,6 +124,11 @@ void DrawVideoFrameAsync(const ZL::InterfaceRef<ISurface>& surface,
                          const boost::shared_ptr<SV::VRDrawContext>& vrContext) {
     if (sourceRect.Width() == 0.0f || sourceRect.Height() == 0.0f) return;
     RequireDrawingInterface(surface);
+    const std::optional<ZL::ParamRect<float>> source = SaturatedNormalisedRect(sourceRect);
+    const std::optional<ZL::ParamRect<float>> dest = SaturatedNormalisedRect(destRect);
+    if (!source || !dest) return;
+    sourceRect = *source;
+    destRect = *dest;
     const bool waiting = PutPendingFrame(
         surface,
         PendingFrame{frame, vrContext, sourceRect, fieldDisplay, quality, destRect, colour});

@@ -79,7 +79,9 @@ LP_EXPORT void ClearSurfaceAsync(const ZL::InterfaceRef<ISurface>& surface,
 // Draws frame as DrawingSession::DrawVideoFrame does and presents it, on
 // the display thread. Requests waiting for one surface are coalesced: only
 // the newest is drawn. A source rectangle of zero width or height is
-// ignored. After the library's last Terminate the request is refused and
+// ignored, and so is a request with a NaN member in either rectangle;
+// members beyond a million either side (infinities included) are taken at
+// that bound. After the library's last Terminate the request is refused and
 // nothing of it is held. Raises ZL::NullInterfaceException as
 // ClearSurfaceAsync does.
 LP_EXPORT void DrawVideoFrameAsync(const ZL::InterfaceRef<ISurface>& surface,
@@ -110,14 +112,17 @@ public:
     // destRect of the surface, both normalised with a top-left origin;
     // colour fills what the frame leaves uncovered; a vrContext draws a
     // 360-degree view instead. A frame lacking an interface its drawing
-    // needs raises ZL::NullInterfaceException and is not queued.
+    // needs raises ZL::NullInterfaceException and is not queued. Hostile
+    // rectangles are taken as DrawVideoFrameAsync takes them.
     void DrawVideoFrame(const ZL::InterfaceRef<FK::IVideoFrame>& frame,
                         ZL::ParamRect<float> sourceRect, FieldDisplay fieldDisplay,
                         qrvmediatypes::RenderQuality quality, ZL::ParamRect<float> destRect,
                         ZL::ParamColor<unsigned long> colour,
                         const boost::shared_ptr<SV::VRDrawContext>& vrContext);
     // Fills rect (surface pixels, top-left origin) over what was drawn
-    // before; an all-zero rect fills the whole surface.
+    // before; an all-zero rect fills the whole surface. Here and in every
+    // call taking surface pixels, members beyond 2^29 either side are taken
+    // at that bound.
     void DrawFilledRectangle(ZL::ParamColor<unsigned long> colour, ZL::ParamRect<CRect> rect);
     // White text with a dark shadow, lines split at line feeds, at the top
     // left of rect (of the whole surface when rect is empty or reaches out).

@@ -66,6 +66,11 @@ void BuildRowTable(const AxisSampling& axis, double first, double last, int size
 
 std::array<AxisSampling, 2> HorizontalAxes(const ConversionJob& job) {
     const TexturePlane& main = job.planes[0];
+    if (IsPlanar(job.kind) && job.sited.on) {
+        return {AxisSampling{main.width, double(main.width), 0.5, job.filter},
+                AxisSampling{job.planes[1].width, job.sited.scaleX, -job.sited.offsetX,
+                             Filter::kLinear, false}};
+    }
     if (IsPlanar(job.kind)) {
         const TexturePlane& chroma = job.planes[1];
         return {
@@ -83,13 +88,19 @@ std::array<AxisSampling, 2> HorizontalAxes(const ConversionJob& job) {
     return {axis, axis};
 }
 
-std::array<AxisSampling, 2> VerticalAxes(const ConversionJob& job) {
+std::array<AxisSampling, 3> VerticalAxes(const ConversionJob& job) {
     const TexturePlane& main = job.planes[0];
     const AxisSampling axis{main.height, double(main.height), 0.5, job.filter};
-    if (!IsPlanar(job.kind)) return {axis, axis};
+    if (!IsPlanar(job.kind)) return {axis, axis, axis};
     const TexturePlane& chroma = job.planes[1];
-    return {axis,
-            AxisSampling{chroma.height, double(main.height) / job.chromaRows, 0.5, job.filter}};
+    if (job.sited.on) {
+        const auto sited = [&](double offset) {
+            return AxisSampling{chroma.height, job.sited.scaleY, -offset, Filter::kLinear, false};
+        };
+        return {axis, sited(job.sited.offsetY[0]), sited(job.sited.offsetY[1])};
+    }
+    const AxisSampling rows{chroma.height, double(main.height) / job.chromaRows, 0.5, job.filter};
+    return {axis, rows, rows};
 }
 
 void PictureConverter::Prepare(const ConversionJob& job) {
@@ -100,7 +111,7 @@ void PictureConverter::Prepare(const ConversionJob& job) {
         static_cast<int>(job.kind), job.outputWidth, job.clipLeft, n, 0, 0, 0, 0};
     const auto same = [](const AxisSampling& a, const AxisSampling& b) {
         return a.texels == b.texels && a.scale == b.scale && a.offset == b.offset &&
-               a.filter == b.filter;
+               a.filter == b.filter && a.steppedWeights == b.steppedWeights;
     };
     if (shown != mShown || geometry != mGeometry || !same(horizontal[0], mHorizontal[0]) ||
         !same(horizontal[1], mHorizontal[1]) || mTables[0].first.size() != std::size_t(n)) {
@@ -197,7 +208,7 @@ void PictureConverter::PlanarRow(const ConversionJob& job, double t, Scratch& sc
             std::clamp(static_cast<int>(std::floor(t * luma.height)), 0, luma.height - 1);
         u = lumaRow % 2 == 0 ? 1 : 3;
     }
-    const Tap chroma = SampleAxis(mVertical[1], t);
+    const Tap chroma = SampleAxis(mVertical[u == 1 ? 1 : 2], t);
     PlaneRow(job.planes[u], chroma, mTables[1], n, scratch, scratch.channels[1].data());
     PlaneRow(job.planes[u + 1], chroma, mTables[1], n, scratch, scratch.channels[2].data());
 }

@@ -28,6 +28,16 @@ struct ConversionJob {
     // across and down; chroma sample i covers samples 2i and 2i + 1 for 2.
     int chromaColumns = 2;
     int chromaRows = 2;
+    // Planar kinds with chroma interpolated at its siting (set when
+    // sited.on): chroma texel-centre coordinate s * scale + offset on each
+    // axis, the vertical offset of each field's rows for
+    // kPlanar420Fields, read linearly with exact weights and clamped to
+    // the plane's samples.
+    struct SitedChroma {
+        bool on = false;
+        double scaleX = 0, offsetX = 0, scaleY = 0;
+        std::array<double, 2> offsetY{};
+    } sited;
     ColourTransform colour;
     // The part of the picture shown, normalised with the top-left origin.
     double left = 0, top = 0, right = 1, bottom = 1;
@@ -59,7 +69,8 @@ void BuildRowTable(const AxisSampling& axis, double first, double last, int size
 // The horizontal and vertical sampling of job's textures: index 0 the
 // luma or packed texture, 1 the chroma textures.
 std::array<AxisSampling, 2> HorizontalAxes(const ConversionJob& job);
-std::array<AxisSampling, 2> VerticalAxes(const ConversionJob& job);
+// Index 2: the chroma rows of a field picture's second field.
+std::array<AxisSampling, 3> VerticalAxes(const ConversionJob& job);
 
 class PictureConverter {
 public:
@@ -93,7 +104,9 @@ private:
                   Scratch& scratch, float* output) const;
 
     std::array<RowTable, 2> mTables;
-    std::array<AxisSampling, 2> mVertical;
+    // Luma or packed rows, then chroma rows (of each field's rows for
+    // kPlanar420Fields).
+    std::array<AxisSampling, 3> mVertical;
     std::vector<Scratch> mScratch;
     // The geometry the tables were built for.
     std::array<double, 4> mShown{};

@@ -22,7 +22,8 @@ Tap SampleAxis(const AxisSampling& axis, double s) {
         return {i, i, 0.0f};
     }
     const double base = std::floor(c);
-    double weight = std::round((c - base) * kWeightSteps) / kWeightSteps;
+    double weight = c - base;
+    if (axis.steppedWeights) weight = std::round(weight * kWeightSteps) / kWeightSteps;
     int first = static_cast<int>(base);
     if (weight >= 1.0) {
         ++first;

@@ -56,6 +56,9 @@ struct AxisSampling {
     double scale = 0;
     double offset = 0.5;
     Filter filter = Filter::kNearest;
+    // Linear weights kept to 1/256, as a texture unit's filter keeps them;
+    // false for weights as they come (a program mixing texels itself).
+    bool steppedWeights = true;
 };
 
 // The two texels and the weight of the second at one output position; one
@@ -66,8 +69,7 @@ struct Tap {
     float weight = 0;
 };
 
-// The tap of axis at normalised coordinate s. Weights are kept to 1/256,
-// as a texture unit's filter does.
+// The tap of axis at normalised coordinate s.
 Tap SampleAxis(const AxisSampling& axis, double s);
 
 // The normalised picture coordinate of output pixel centre i of an output

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "display/ChromaSampling.h"
 #include "display/ColourMatrix.h"
 #include "display/FrameLayouts.h"
 #include "qrvmediatypes/PixelFormatFlags.h"
@@ -96,6 +97,19 @@ std::optional<ConversionPlan> PlanConversion(PixelFormat format, ZL::ParamRect<C
     job.clipTop = shown.bottom - top;
     job.clipBottom = shown.bottom - bottom;
     job.filter = quad.nearest ? convert::Filter::kNearest : convert::Filter::kLinear;
+    if (quad.bilinearChroma && textures.set->chromaColumns != 0) {
+        const HostTexture& luma = textures.textures[0];
+        const HostTexture& chroma = textures.textures[1];
+        const TexelSize chromaSize{chroma.width, chroma.height};
+        const ChromaCoordinates at = PlanChromaCoordinates(
+            format, *textures.set, {luma.width, luma.height}, chromaSize, chromaSize);
+        // The coordinates count texel edges; the job counts texel centres.
+        job.sited = {true,
+                     at.scale[0],
+                     at.offset[0] - 0.5,
+                     at.scale[1],
+                     {at.offset[1] - 0.5, at.offset[2] - 0.5}};
+    }
     plan.target = {left, bottom, right, top};
     return plan;
 }

@@ -25,7 +25,8 @@ bool IsCPUConvertible(qrvmediatypes::PixelFormat format);
 
 // The conversion of a frame of format and bounds, whose textures are
 // textures, shown from sourceRect as quad places and filters it in a
-// viewport of viewport's size; the output is clipped to the viewport.
+// viewport of viewport's size, chroma interpolated at its siting when quad
+// says so; the output is clipped to the viewport.
 // None when nothing of the picture is visible.
 std::optional<ConversionPlan> PlanConversion(qrvmediatypes::PixelFormat format,
                                              ZL::ParamRect<CRect> bounds,

@@ -6,6 +6,7 @@
 #include "display/ConversionPlan.h"
 #include "display/TextureUpload.h"
 #include "display/TexturedQuad.h"
+#include "surface/QuadState.h"
 
 namespace LP {
 namespace {
@@ -45,18 +46,15 @@ void BlitTopRowFirst(const Texture& texture, int width, int height, ZL::ParamRec
 }
 
 void DrawBlended(const Texture& texture, int width, int height, ZL::ParamRect<CRect> target) {
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glOrtho(0, width, 0, height, -1, 1);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    glViewport(target.left, target.top, width, height);
-    glBindTexture(GL_TEXTURE_2D, texture.name);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    QuadDescription quad;
+    quad.projectionWidth = width;
+    quad.projectionHeight = height;
+    quad.viewport = {target.left, target.top, width, height};
+    quad.textures = {{texture.name, GL_NEAREST}};
+    quad.blend = true;
+    const ScopedQuadState state(quad);
+    // Fixed-function texturing shows the texels as they are.
+    glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
     const float used = static_cast<float>(width) / texture.width;
     const float usedRows = static_cast<float>(height) / texture.height;
     glBegin(GL_QUADS);
@@ -69,8 +67,6 @@ void DrawBlended(const Texture& texture, int width, int height, ZL::ParamRect<CR
     glTexCoord2f(used, 0);
     glVertex2i(width, height);
     glEnd();
-    glDisable(GL_BLEND);
-    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
 }
 
 bool RowsHoldTheirTexels(const HostTextures& textures) {
@@ -88,14 +84,14 @@ bool ConvertedLayerDrawer::Draw(const FrameDrawRequest& layer, ZL::ParamRect<CRe
                                 const TextureTargets& targets) {
     const ZL::InterfaceRef<FK::IVideoFrame>& frame = layer.frame;
     HostTextures textures;
-    if (ListHostFrameTextures(frame, layer.fieldDisplay, textures) < 0 ||
+    if (ListHostFrameTextures(frame, layer.fieldDisplay, targets.pairRows, textures) < 0 ||
         !RowsHoldTheirTexels(textures))
         return false;
     const ZL::ParamRect<CRect> bounds = frame->GetBounds();
     const qrvmediatypes::PixelFormat format = frame->GetPixelFormat();
     const QuadPlan quad =
         PlanTexturedQuad(bounds, frame->GetPixelAspectRatio(), format, viewport, layer.sourceRect,
-                         layer.destRect, false, targets.context);
+                         layer.destRect, layer.quality, false, targets.context);
     const std::optional<ConversionPlan> plan =
         PlanConversion(format, bounds, textures, quad, layer.sourceRect, viewport);
     if (!plan) return true;

@@ -7,6 +7,7 @@
 #include <boost/shared_ptr.hpp>
 
 #include "DK/OpenCL.h"
+#include "ZL/Param.h"
 #include "display/PoolObjects.h"
 
 namespace LP {
@@ -18,14 +19,17 @@ public:
     // Reads useCLEventSync from the current context's extensions and the
     // debug database.
     DrawState();
-    // Releases the events, unbinds every unit in use (ending on unit 0)
-    // and gives the textures back to their pools.
+    // Releases the events, unbinds the textures the uploads left on every
+    // unit in use (ending on unit 0) and gives them back to their pools.
     ~DrawState();
     DrawState(const DrawState&) = delete;
     DrawState& operator=(const DrawState&) = delete;
 
     // Entry i is bound to GL_TEXTURE0 + i.
     std::vector<boost::shared_ptr<Texture>> textures;
+    // Entry i: the texels of texture i that hold its picture, from its
+    // first texel (a padded texture holds more).
+    std::vector<ZL::ParamRect<CRect>> pictures;
     // One slot per texture while useCLEventSync holds; null for host
     // uploads. The device conversions that fill a slot release its event.
     std::vector<cl_event> events;

@@ -9,6 +9,7 @@
 #include "ZL/Exception.h"
 #include "convert/BandPool.h"
 #include "devices/DeviceFormats.h"
+#include "display/CheckerQuad.h"
 #include "display/ConversionPath.h"
 #include "display/ConversionPlan.h"
 #include "display/CudaDisplayDriver.h"
@@ -112,16 +113,6 @@ void FrameDisplay::RequireDrawable(const ZL::InterfaceRef<FK::IVideoFrame>& fram
     if (frame && !IsDevicePixelFormat(frame->GetPixelFormat())) RequireHostFrameInterfaces(frame);
 }
 
-ZL::InterfaceRef<FK::IVideoFrame> FrameDisplay::UploadToDevice(
-    const ZL::InterfaceRef<FK::IVideoFrame>& frame, qrvmediatypes::RenderQuality quality) const {
-    if (!mDevice) return frame;
-    if (!frame) throw ZL::NullInterfaceException();
-    if (IsDevicePixelFormat(frame->GetPixelFormat()) || !FitsOnDevice(*mDevice, frame->GetBounds()))
-        return frame;
-    return DK::UploadFrameImmediate(mDevice, frame, ChooseDeviceFrameFormat(*mDevice, quality),
-                                    quality, ZL::ParamRect<CRect>());
-}
-
 ZL::InterfaceRef<FK::IVideoFrame> FrameDisplay::PrepareFrame(FrameDrawRequest& request, bool single,
                                                              ZL::ParamRect<CRect> viewport) const {
     if (!request.frame) {
@@ -140,8 +131,6 @@ void FrameDisplay::DrawFrames(std::vector<FrameDrawRequest>& requests,
     std::vector<FrameDrawRequest> prepared = requests;
     bool allDevice = true;
     for (FrameDrawRequest& request : prepared) {
-        request.frame = UploadToDevice(request.frame, request.quality);
-        if (!request.frame) return;
         request.frame = PrepareFrame(request, prepared.size() == 1 || !allDevice, viewport);
         if (!request.frame) return;
         allDevice = allDevice && IsDevicePixelFormat(request.frame->GetPixelFormat());
@@ -161,9 +150,21 @@ void FrameDisplay::DrawFrames(std::vector<FrameDrawRequest>& requests,
     }
 }
 
+bool FrameDisplay::DrawCheckerboard(ZL::ParamRect<CRect> viewport, ZL::ParamRect<CRect> rect,
+                                    int cell, ZL::ParamColor<unsigned long> fore,
+                                    ZL::ParamColor<unsigned long> back) {
+    if (!mShaders.checker) return false;
+    DrawCheckerQuad(*mShaders.checker, viewport, rect, cell, cell, fore, back);
+    return true;
+}
+
 bool FrameDisplay::DrawLayer(const FrameDrawRequest& layer, ZL::ParamRect<CRect> viewport) {
-    const TextureTargets targets{*mContext, mDevice, SourceOf(mTexturePool),
-                                 SourceOf(mPlaneTexturePool), SourceOf(mBufferPool)};
+    const TextureTargets targets{*mContext,
+                                 mDevice,
+                                 SourceOf(mTexturePool),
+                                 SourceOf(mPlaneTexturePool),
+                                 SourceOf(mBufferPool),
+                                 &mPairRows};
     const qrvmediatypes::PixelFormat format = layer.frame->GetPixelFormat();
     if (mCPUConversion && IsCPUConvertible(format))
         return mConvertedLayers.Draw(layer, viewport, targets);
@@ -176,8 +177,8 @@ bool FrameDisplay::DrawLayer(const FrameDrawRequest& layer, ZL::ParamRect<CRect>
     // A device frame on a display without a device has no texture to show.
     if (state.textures.empty()) return true;
     WaitForDeviceConversions(state, mDevice);
-    DrawTexturedQuad(layer.frame, viewport, layer.sourceRect, state, layer.destRect, mShaders,
-                     *mContext);
+    DrawTexturedQuad(layer.frame, viewport, layer.sourceRect, layer.quality, state, layer.destRect,
+                     mShaders, *mContext);
     return true;
 }
 

@@ -1,8 +1,10 @@
 // Texture uploads of host frames, as the layout table describes them.
 #include "display/HostFrameTextures.h"
 
+#include <algorithm>
 #include <array>
 #include <optional>
+#include <vector>
 
 #include "FK/FrameInterfaces.h"
 #include "PX/RCPixelFormat.h"
@@ -12,6 +14,7 @@
 #include "display/FrameLayouts.h"
 #include "display/PipelineResult.h"
 #include "display/TextureUpload.h"
+#include "qrvmediatypes/PixelFormats.h"
 
 namespace LP {
 namespace {
@@ -72,6 +75,53 @@ std::optional<std::array<Rows, 3>> PlanesOf(const ZL::InterfaceRef<FK::IVideoFra
     return planes;
 }
 
+constexpr int kPairBytes = 4;
+constexpr int kPixelBytes = 2;
+constexpr unsigned char kZeroChroma = 128;
+
+// Where a pair's samples lie among its four bytes.
+struct PairOrder {
+    int firstLuma, u, secondLuma, v;
+};
+constexpr PairOrder kUYVYOrder{1, 0, 3, 2};
+constexpr PairOrder kYUYVOrder{0, 1, 2, 3};
+
+// count rows of a packed 4:2:2 picture width pixels (pairs pairs) wide,
+// copied into rows of whole pairs in memory: an odd width stored in exactly two bytes
+// a pixel ends each row with half a pair (its first luma and U), which is
+// completed with the V of the pair before (zero chroma when there is
+// none) and its own luma as the second.
+Rows WholePairRows(const Rows& rows, int width, int pairs, int count, PairOrder order,
+                   std::vector<unsigned char>& memory) {
+    const std::size_t rowBytes = static_cast<std::size_t>(pairs) * kPairBytes;
+    memory.resize(rowBytes * static_cast<std::size_t>(count));
+    const std::size_t stored = static_cast<std::size_t>(width) * kPixelBytes;
+    for (int y = 0; y < count; ++y) {
+        const unsigned char* from = rows.start + y * rows.rowBytes;
+        unsigned char* to = memory.data() + rowBytes * static_cast<std::size_t>(y);
+        std::copy(from, from + stored, to);
+        if (width % 2 == 0) continue;
+        unsigned char* last = to + (pairs - 1) * kPairBytes;
+        last[order.v] = pairs > 1 ? last[order.v - kPairBytes] : kZeroChroma;
+        last[order.secondLuma] = last[order.firstLuma];
+    }
+    return {memory.data(), static_cast<std::int64_t>(rowBytes)};
+}
+
+// The rows a pair-texel upload takes, of a packed 4:2:2 frame whose stored
+// rows are storedRowBytes long: the selected rows themselves when they
+// hold whole pairs and their step is a whole number of pairs, else a copy
+// into whole pairs when pairRows is given and every pixel is stored.
+std::optional<Rows> PairRows(const Rows& rows, std::int64_t storedRowBytes, int width, int pairs,
+                             int count, PixelFormat format, std::vector<unsigned char>* pairRows) {
+    const std::int64_t whole = static_cast<std::int64_t>(pairs) * kPairBytes;
+    if (rows.rowBytes % kPairBytes == 0 && storedRowBytes >= whole) return rows;
+    if (!pairRows || storedRowBytes < static_cast<std::int64_t>(width) * kPixelBytes)
+        return std::nullopt;
+    const bool uyvy = format.layout == qrvmediatypes::kPixelFormat_UYVY_422_8u.layout;
+    return WholePairRows(rows, width, pairs, count, uyvy ? kUYVYOrder : kYUYVOrder, *pairRows);
+}
+
 }  // namespace
 
 void RequireHostFrameInterfaces(const ZL::InterfaceRef<FK::IVideoFrame>& frame) {
@@ -82,7 +132,7 @@ void RequireHostFrameInterfaces(const ZL::InterfaceRef<FK::IVideoFrame>& frame) 
 }
 
 std::int32_t ListHostFrameTextures(const ZL::InterfaceRef<FK::IVideoFrame>& frame, int fieldDisplay,
-                                   HostTextures& list) {
+                                   std::vector<unsigned char>* pairRows, HostTextures& list) {
     if (!frame) throw ZL::NullInterfaceException();
     const FrameLayout* layout = FindFrameLayout(frame->GetPixelFormat());
     if (!layout) {
@@ -101,11 +151,18 @@ std::int32_t ListHostFrameTextures(const ZL::InterfaceRef<FK::IVideoFrame>& fram
     list.layout = layout;
     list.set = &set;
     for (const TextureRule& rule : set.textures) {
+        const Rows& plane = (*planes)[rule.plane];
+        const int width = bounds.Width(), columns = rule.columns.Of(width);
         const RowSpan span =
             SelectRows(rule.rows, rule.planeRows.Of(bounds.Height()), field, layout->order);
-        const Rows rows = (*planes)[rule.plane].Select(span);
-        list.textures[list.count++] = {rows.start, rows.rowBytes, rule.columns.Of(bounds.Width()),
-                                       span.count, rule.format,   rule.type};
+        std::optional<Rows> rows = plane.Select(span);
+        if (layout->texelPerPair) {
+            rows = PairRows(*rows, plane.rowBytes, width, columns, span.count,
+                            frame->GetPixelFormat(), pairRows);
+        }
+        if (!rows) return kPipelineFailure;
+        list.textures[list.count++] = {rows->start, rows->rowBytes, columns,
+                                       span.count,  rule.format,    rule.type};
     }
     return kPipelineSuccess;
 }
@@ -114,7 +171,7 @@ std::int32_t UploadHostFrameTextures(const ZL::InterfaceRef<FK::IVideoFrame>& fr
                                      int fieldDisplay, DrawState& state,
                                      const TextureTargets& targets) {
     HostTextures list;
-    const std::int32_t listed = ListHostFrameTextures(frame, fieldDisplay, list);
+    const std::int32_t listed = ListHostFrameTextures(frame, fieldDisplay, targets.pairRows, list);
     if (listed < 0) return listed;
     const TextureSource& source =
         list.layout->source == PixelSource::kRasterPlanes ? targets.planes : targets.packed;

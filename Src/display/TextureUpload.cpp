@@ -63,17 +63,16 @@ std::int32_t UploadTexture(DrawState& state, const boost::shared_ptr<DK::Device>
     const ZL::ParamRect<CRect> size = context.GetTextureRect(rect);
     const GLenum unit = NextUnit(state);
     if (unit != GL_TEXTURE0) glActiveTexture(unit);
-    glEnable(GL_TEXTURE_2D);
     const TextureKey key{device, size.Width(), size.Height(), InternalFormatFor(format, type),
                          format, type};
     boost::shared_ptr<Texture> texture = AcquireWithDevicePurges(
         source, key, device, rect.Height() * PaddedRowBytes(rect.Width(), bytesPerPixel));
     if (!texture) {
-        glDisable(GL_TEXTURE_2D);
         glActiveTexture(GL_TEXTURE0);
         return kPipelineFailure;
     }
     state.textures.push_back(texture);
+    state.pictures.push_back(ZL::ParamRect<CRect>(0, 0, rect.Width(), rect.Height()));
     if (state.useCLEventSync) state.events.push_back(nullptr);
 
     const std::int64_t rowBytes =

@@ -3,6 +3,8 @@
 
 #include <GL/glew.h>
 
+#include <vector>
+
 #include "display/DevicePixelFormats.h"
 #include "display/FrameLayouts.h"
 #include "display/FrameUniforms.h"
@@ -10,6 +12,7 @@
 #include "geometry/ViewportGeometry.h"
 #include "qrvmediatypes/PixelFormatFlags.h"
 #include "surface/OpenGLContext.h"
+#include "surface/QuadState.h"
 
 namespace LP {
 namespace {
@@ -26,32 +29,36 @@ void FlipVertically(ZL::ParamRect<float>& rect) {
     rect.bottom = 1.0f - rect.bottom;
 }
 
-// The plan's filter on every texture of state, except that a texture whose
-// texels land one on each pixel is read nearest: linear filtering would
-// give the same pixels at a higher cost (the chroma planes of a picture
-// reduced by two, for one).
-void SetFilters(const DrawState& state, const QuadPlan& plan) {
-    for (size_t unit = 0; unit < state.textures.size(); ++unit) {
-        const Texture& texture = *state.textures[unit];
-        const bool nearest =
-            plan.nearest || MapsTexelToPixel(texture.width, texture.height, plan.texture,
-                                             plan.viewport.Width(), plan.viewport.Height());
-        const GLint filter = nearest ? GL_NEAREST : GL_LINEAR;
-        glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(unit));
-        glBindTexture(GL_TEXTURE_2D, texture.name);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+// Every texture of state with the plan's filter, except that a texture
+// whose texels land one on each pixel is read nearest: linear filtering
+// would give the same pixels at a higher cost (the chroma planes of a
+// picture reduced by two, for one); and that the bilinear-chroma programs
+// read every texture after the luma at texel centres, nearest.
+std::vector<QuadTexture> FilteredTextures(const DrawState& state, const QuadPlan& plan) {
+    std::vector<QuadTexture> textures;
+    for (const boost::shared_ptr<Texture>& texture : state.textures) {
+        const bool chroma = !textures.empty() && plan.bilinearChroma;
+        const bool nearest = plan.nearest || chroma ||
+                             MapsTexelToPixel(texture->width, texture->height, plan.texture,
+                                              plan.viewport.Width(), plan.viewport.Height());
+        textures.push_back({texture->name, nearest ? GL_NEAREST : GL_LINEAR});
     }
-    glActiveTexture(GL_TEXTURE0);
+    return textures;
 }
 
-void SetProjection(int width, int height, const ZL::ParamRect<CRect>& viewport) {
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glOrtho(0, width, 0, height, -1, 1);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    glViewport(viewport.left, viewport.top, viewport.Width(), viewport.Height());
+// The quad's state: GL units one to one on the pixels of a viewport width x
+// height, mapped onto the plan's viewport.
+QuadDescription QuadStateOf(const QuadPlan& plan, int width, int height, GLuint program,
+                            const DrawState& state) {
+    QuadDescription description;
+    description.projectionWidth = width;
+    description.projectionHeight = height;
+    description.viewport = {plan.viewport.left, plan.viewport.top, plan.viewport.Width(),
+                            plan.viewport.Height()};
+    description.program = program;
+    description.textures = FilteredTextures(state, plan);
+    description.blend = plan.blend;
+    return description;
 }
 
 void DrawQuad(const ZL::ParamRect<float>& t, int width, int height) {
@@ -77,7 +84,8 @@ const FrameShader* Find(const ShaderTable& table, qrvmediatypes::PixelFormat for
 QuadPlan PlanTexturedQuad(ZL::ParamRect<CRect> bounds, qrvmediatypes::PixelAspectRatio aspect,
                           qrvmediatypes::PixelFormat format, ZL::ParamRect<CRect> viewport,
                           ZL::ParamRect<float> sourceRect, ZL::ParamRect<float> destRect,
-                          bool converted, const OpenGLContext& context) {
+                          qrvmediatypes::RenderQuality quality, bool converted,
+                          const OpenGLContext& context) {
     const int width = viewport.Width(), height = viewport.Height();
     const ZL::ParamRect<CRect> destination = DestinationPixels(destRect, width, height);
     QuadPlan plan;
@@ -92,6 +100,8 @@ QuadPlan PlanTexturedQuad(ZL::ParamRect<CRect> bounds, qrvmediatypes::PixelAspec
     plan.unscaled = IsFullRectangle(sourceRect) && plan.viewport.Width() == bounds.Width() &&
                     plan.viewport.Height() == bounds.Height();
     plan.blend = qrvmediatypes::IsBlended(format) && !IsDevicePixelFormat(format);
+    plan.bilinearChroma =
+        qrvmediatypes::IsPlanar420(format) && quality >= qrvmediatypes::kRenderQuality_High;
     const FrameLayout* layout = FindFrameLayout(format);
     const bool bottomUp = layout && layout->order == StorageOrder::kBottomUp;
     if (converted || bottomUp) FlipVertically(plan.texture);
@@ -106,33 +116,28 @@ QuadPlan PlanTexturedQuad(ZL::ParamRect<CRect> bounds, qrvmediatypes::PixelAspec
 }
 
 void DrawTexturedQuad(const ZL::InterfaceRef<FK::IVideoFrame>& frame, ZL::ParamRect<CRect> viewport,
-                      ZL::ParamRect<float> sourceRect, const DrawState& state,
-                      ZL::ParamRect<float> destRect, const ShaderTables& shaders,
-                      const OpenGLContext& context) {
+                      ZL::ParamRect<float> sourceRect, qrvmediatypes::RenderQuality quality,
+                      const DrawState& state, ZL::ParamRect<float> destRect,
+                      const ShaderTables& shaders, const OpenGLContext& context) {
     const ZL::ParamRect<CRect> bounds = frame->GetBounds();
     const qrvmediatypes::PixelFormat format = frame->GetPixelFormat();
     const FrameShader* conversion = Find(shaders.conversions, format);
     const bool converted = conversion != nullptr;
-    const QuadPlan plan = PlanTexturedQuad(bounds, frame->GetPixelAspectRatio(), format, viewport,
-                                           sourceRect, destRect, converted, context);
+    QuadPlan plan = PlanTexturedQuad(bounds, frame->GetPixelAspectRatio(), format, viewport,
+                                     sourceRect, destRect, quality, converted, context);
+    const FrameShader* bilinear =
+        plan.bilinearChroma ? Find(shaders.bilinearChroma, format) : nullptr;
+    plan.bilinearChroma = bilinear != nullptr;
     const FrameShader* unscaled = plan.unscaled ? Find(shaders.unscaled, format) : nullptr;
-    const FrameShader* shader = unscaled    ? unscaled
+    const FrameShader* shader = bilinear    ? bilinear
+                                : unscaled  ? unscaled
                                 : converted ? conversion
                                             : Find(shaders.copies, format);
     const int width = viewport.Width(), height = viewport.Height();
-    SetProjection(width, height, plan.viewport);
-    SetFilters(state, plan);
-    if (plan.blend) {
-        glEnable(GL_BLEND);
-        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    }
-    if (shader) {
-        glUseProgram(shader->Shader().GetProgram());
-        SetFrameUniforms(*shader, {format, bounds, state, context});
-    }
+    const GLuint program = shader ? shader->Shader().GetProgram() : 0;
+    const ScopedQuadState quadState(QuadStateOf(plan, width, height, program, state));
+    if (shader) SetFrameUniforms(*shader, {format, bounds, state, context});
     DrawQuad(plan.texture, width, height);
-    if (shader) glUseProgram(0);
-    if (plan.blend) glDisable(GL_BLEND);
 }
 
 }  // namespace LP

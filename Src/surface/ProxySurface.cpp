@@ -232,6 +232,13 @@ void ProxySurface::DrawDebugText(const std::string& text, ZL::ParamRect<CRect> r
     if (const auto target = GetDrawingTarget(true)) target->DrawDebugText(text, rect);
 }
 
+bool ProxySurface::DrawCheckerboard(ZL::ParamRect<CRect> rect, int cell,
+                                    ZL::ParamColor<unsigned long> fore,
+                                    ZL::ParamColor<unsigned long> back) {
+    const auto target = GetDrawingTarget(true);
+    return !target || target->DrawCheckerboard(rect, cell, fore, back);
+}
+
 void ProxySurface::ReleaseResources() {
     const ZL::InterfaceRef<ProxySurface> self(this);
     RunOnDisplayThread([self] {

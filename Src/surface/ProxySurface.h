@@ -77,6 +77,9 @@ public:
     void DrawFilledRectangle(ZL::ParamColor<unsigned long> colour,
                              ZL::ParamRect<CRect> rect) override;
     void DrawDebugText(const std::string& text, ZL::ParamRect<CRect> rect) override;
+    // The target's answer; true without a target, which has nothing to paint.
+    bool DrawCheckerboard(ZL::ParamRect<CRect> rect, int cell, ZL::ParamColor<unsigned long> fore,
+                          ZL::ParamColor<unsigned long> back) override;
     void EndDrawing() override;
     // The target's ReleaseResources, on the display thread.
     void ReleaseResources() override;

@@ -145,4 +145,11 @@ constexpr bool IsFieldPicture(PixelFormat pf) {
                                code == static_cast<std::uint32_t>(PlanarCode::kMPEG4FieldPicture));
 }
 
+// A planar 4:2:0 format of the MPEG-4 arrangements (else MPEG-2).
+constexpr bool IsMPEG4Planar(PixelFormat pf) {
+    const std::uint32_t code = GetPlanarCode(pf);
+    return IsPlanar420(pf) && (code == static_cast<std::uint32_t>(PlanarCode::kMPEG4FieldPicture) ||
+                               code == static_cast<std::uint32_t>(PlanarCode::kMPEG4FramePicture));
+}
+
 }  // namespace qrvmediatypes

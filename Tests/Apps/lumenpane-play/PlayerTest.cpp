@@ -131,9 +131,7 @@ TEST_F(PlayerTest, BuiltInClipSnapshotShowsTheBarsWithinOneStep) {
     for (std::size_t bar = 0; bar < TestClip::kBars.size(); ++bar) {
         const BarColour& colour = TestClip::kBars[bar];
         SCOPED_TRACE(colour.name);
-        // One 8-bit step from the correctly rounded value of the display's
-        // conversion, whose luma offset of 16/256 puts saturated colours up to
-        // two steps from the textbook 16/255.
+        // One 8-bit step from the correctly rounded BT.709 conversion.
         const auto exact =
             lptest::ReferenceRGBUnrounded(colour.y, colour.cb, colour.cr, true, true);
         const int centre = static_cast<int>(bar) * TestClip::kBarWidth + TestClip::kBarWidth / 2;
@@ -151,37 +149,132 @@ TEST_F(PlayerTest, BuiltInClipSnapshotShowsTheBarsWithinOneStep) {
     EXPECT_EQ(number, 12);
 }
 
+// A clip made for the real-file test and what FFmpeg knows of its pictures.
+struct RealClip {
+    const char* name;
+    const char* file;
+    int width, height;
+    // ffmpeg arguments that make the clip.
+    std::string arguments;
+    // The planar layout its pictures decode to, and the luma samples per
+    // chroma sample across and down.
+    const char* planes;
+    int chromaColumns, chromaRows;
+    // The file's matrix and its chroma siting in the scaler's terms:
+    // sample 0's position in 1/256 of a luma sample.
+    const char* matrix;
+    int chromaX, chromaY;
+};
+
+// Lossless 4:2:0 clips of any size made from a test source, at the siting
+// given, tagged BT.601 video range.
+std::string LosslessArguments(const std::string& source, int width, int height,
+                              const char* siting) {
+    return "-f lavfi -i '" + source + "=size=" + std::to_string(width) + "x" +
+           std::to_string(height) +
+           ":rate=25,format=rgb24' -frames:v 10 -vf "
+           "'scale=out_color_matrix=bt601:out_range=tv,format=yuv420p' -c:v ffv1 "
+           "-colorspace bt470bg -color_range tv -chroma_sample_location " +
+           siting;
+}
+
+// The samples of a planar picture laid out on the smallest picture whose
+// size its chroma planes cover two by two: the last luma column and row
+// repeated, the chroma planes as they are. FFmpeg's scaler spreads an odd
+// size's chroma samples over the whole picture instead of putting sample i
+// at luma sample 2i, so it converts the even layout, and the test compares
+// the picture's own part of it.
+std::string EvenLayout(const std::string& planes, const RealClip& clip, int& evenWidth,
+                       int& evenHeight) {
+    const auto chroma = [](int size, int per) {
+        return (size + per - 1) / per;
+    };
+    evenWidth = chroma(clip.width, clip.chromaColumns) * clip.chromaColumns;
+    evenHeight = chroma(clip.height, clip.chromaRows) * clip.chromaRows;
+    std::string even;
+    for (int y = 0; y < evenHeight; ++y) {
+        const std::string row = planes.substr(
+            static_cast<std::size_t>(std::min(y, clip.height - 1)) * clip.width, clip.width);
+        even += row + std::string(evenWidth - clip.width, row.back());
+    }
+    return even + planes.substr(static_cast<std::size_t>(clip.width) * clip.height);
+}
+
+// FFmpeg's own conversion of the clip's picture 5 to RGB, evenWidth x
+// evenHeight pixels: bicubic, accurate rounding, chroma interpolated over
+// every pixel, with the file's matrix, range and siting.
+std::string FfmpegReference(const RealClip& clip, const std::string& path, int& evenWidth,
+                            int& evenHeight) {
+    const std::string planes = path + ".yuv", even = path + ".even.yuv", rgb = path + ".rgb";
+    if (!RunFfmpeg("-i '" + path + "' -vf 'select=eq(n\\,5)' -frames:v 1 -pix_fmt " + clip.planes +
+                       " -f rawvideo",
+                   planes))
+        return {};
+    playtest::WriteBytes(even,
+                         EvenLayout(playtest::ReadBytes(planes), clip, evenWidth, evenHeight));
+    if (!RunFfmpeg(
+            "-f rawvideo -pix_fmt " + std::string(clip.planes) + " -s " +
+                std::to_string(evenWidth) + "x" + std::to_string(evenHeight) + " -i '" + even +
+                "' -vf 'scale=flags=bicubic+accurate_rnd+full_chroma_int+"
+                "full_chroma_inp:in_range=tv:in_color_matrix=" +
+                clip.matrix + ":in_h_chr_pos=" + std::to_string(clip.chromaX) +
+                ":in_v_chr_pos=" + std::to_string(clip.chromaY) + "' -pix_fmt rgb24 -f rawvideo",
+            rgb))
+        return {};
+    return playtest::ReadBytes(rgb);
+}
+
 TEST_F(PlayerTest, RealFilesSnapshotMatchesFfmpegsOwnPicture) {
-    const struct {
-        const char* name;
-        const char* pixelFormat;
-        bool interlaced;
-    } kCases[] = {{"progressive 4:2:0", "yuv420p", false}, {"interlaced 4:2:2", "yuv422p", true}};
-    for (const auto& testCase : kCases) {
-        SCOPED_TRACE(testCase.name);
-        const std::string clip = mFolder.File(std::string(testCase.pixelFormat) + ".mpg");
-        ASSERT_TRUE(RunFfmpeg(
-            playtest::Mpeg2Arguments("352x288", testCase.pixelFormat, 10, testCase.interlaced),
-            clip));
-        const std::string reference = mFolder.File(std::string(testCase.pixelFormat) + ".rgb");
-        ASSERT_TRUE(RunFfmpeg("-i '" + clip +
-                                  "' -vf 'select=eq(n\\,5)' -frames:v 1 -pix_fmt rgb24 "
-                                  "-f rawvideo",
-                              reference));
-        const std::string expected = playtest::ReadBytes(reference);
-        const std::string snapshot = mFolder.File(std::string(testCase.pixelFormat) + ".png");
-        PlayerProcess player({"--snapshot", snapshot, "--frame", "5", clip}, {Environment()});
+    constexpr int kLeft = 0, kCentre = 128, kMidway = 128, kCoSited = 0;
+    const std::string kMpeg2Tags = " -colorspace bt470bg -color_range tv";
+    // At 17 x 10 every chroma sample of the test pattern is an edge, where
+    // bicubic and linear interpolation part by more than the bound; the
+    // smallest clip is of smooth gradients.
+    const RealClip kClips[] = {
+        {"MPEG-2 video, 4:2:0", "yuv420p.mpg", 352, 288,
+         playtest::Mpeg2Arguments("352x288", "yuv420p", 10, false) + kMpeg2Tags, "yuv420p", 2, 2,
+         "bt601", kLeft, kMidway},
+        {"MPEG-2 video, interlaced 4:2:2", "yuv422p.mpg", 352, 288,
+         playtest::Mpeg2Arguments("352x288", "yuv422p", 10, true) + kMpeg2Tags, "yuv422p", 2, 1,
+         "bt601", kLeft, kCoSited},
+        {"centre-sited 854x480", "centre.mkv", 854, 480,
+         LosslessArguments("testsrc2", 854, 480, "center"), "yuv420p", 2, 2, "bt601", kCentre,
+         kMidway},
+        {"left-sited gradients 17x10", "left17x10.mkv", 17, 10,
+         LosslessArguments("gradients", 17, 10, "left"), "yuv420p", 2, 2, "bt601", kLeft, kMidway},
+        {"left-sited 853x480", "left853x480.mkv", 853, 480,
+         LosslessArguments("testsrc2", 853, 480, "left"), "yuv420p", 2, 2, "bt601", kLeft, kMidway},
+        {"left-sited 854x479", "left854x479.mkv", 854, 479,
+         LosslessArguments("testsrc2", 854, 479, "left"), "yuv420p", 2, 2, "bt601", kLeft, kMidway},
+    };
+    for (const RealClip& clip : kClips) {
+        SCOPED_TRACE(clip.name);
+        const std::string path = mFolder.File(clip.file);
+        ASSERT_TRUE(RunFfmpeg(clip.arguments, path));
+        int evenWidth = 0, evenHeight = 0;
+        const std::string expected = FfmpegReference(clip, path, evenWidth, evenHeight);
+        ASSERT_EQ(expected.size(), static_cast<std::size_t>(evenWidth) * evenHeight * 3);
+        const std::string snapshot = path + ".png";
+        PlayerProcess player({"--snapshot", snapshot, "--frame", "5", path}, {Environment()});
         const auto status = player.Wait(kRunLimit);
         ASSERT_TRUE(status);
         ASSERT_EQ(*status, 0) << player.Stderr();
         const playtest::RgbPicture image = playtest::ReadPng(snapshot);
-        ASSERT_EQ(image.width, 352);
-        ASSERT_EQ(image.height, 288);
-        ASSERT_EQ(expected.size(), image.rgb.size());
-        double difference = 0;
-        for (std::size_t i = 0; i < image.rgb.size(); ++i)
-            difference += std::abs(image.rgb[i] - static_cast<std::uint8_t>(expected[i]));
-        EXPECT_LT(difference / image.rgb.size(), 3.0) << "mean difference per sample";
+        ASSERT_EQ(image.width, clip.width);
+        ASSERT_EQ(image.height, clip.height);
+        std::array<double, 3> difference{};
+        for (int y = 0; y < clip.height; ++y) {
+            for (int x = 0; x < clip.width; ++x) {
+                const auto* reference = reinterpret_cast<const std::uint8_t*>(
+                    expected.data() + (static_cast<std::size_t>(y) * evenWidth + x) * 3);
+                for (int c = 0; c < 3; ++c)
+                    difference[c] += std::abs(image.At(x, y)[c] - reference[c]);
+            }
+        }
+        const double pixels = static_cast<double>(clip.width) * clip.height;
+        for (int channel = 0; channel < 3; ++channel)
+            EXPECT_LE(difference[channel] / pixels, 2.0) << "mean difference of channel "
+                                                         << "RGB"[channel];
     }
 }
 

@@ -53,6 +53,8 @@ TEST(PixelFormatFlagWord, PlanarNeedsYUVCodeNineToTwelveAndFullSubsamplingBits) 
         const bool inRange = code >= 9 && code <= 12;
         EXPECT_EQ(IsPlanar420(Word(1 | 0xC00 | code << 14)), inRange);
         EXPECT_EQ(IsFieldPicture(Word(1 | 0xC00 | code << 14)), code == 9 || code == 11);
+        EXPECT_EQ(IsMPEG4Planar(Word(1 | 0xC00 | code << 14)), code == 11 || code == 12);
+        EXPECT_FALSE(IsMPEG4Planar(Word(1 | 0x400 | code << 14)));
         EXPECT_FALSE(IsPlanar420(Word(0xC00 | code << 14)));  // not YUV
         EXPECT_FALSE(IsPlanar420(Word(1 | 0x400 | code << 14)));
         EXPECT_FALSE(IsFieldPicture(Word(1 | 0x800 | code << 14)));

@@ -2,6 +2,7 @@
 // loop that prepares, uploads and draws queued frames.
 #include "display/FrameDisplay.h"
 
+#include <algorithm>
 #include <limits>
 
 #include "DK/Device.h"
@@ -129,11 +130,16 @@ void FrameDisplay::DrawFrames(std::vector<FrameDrawRequest>& requests,
                               ZL::ParamRect<CRect> viewport) {
     ScopedExclusiveAccess access(mDevice);
     std::vector<FrameDrawRequest> prepared = requests;
-    bool allDevice = true;
+    // Device frames stay device frames and host frames host frames: a batch
+    // of device frames alone is composed on the device, any other batch is
+    // drawn frame by frame, each frame then drawn as it would be alone.
+    const bool allDevice =
+        std::all_of(prepared.begin(), prepared.end(), [](const FrameDrawRequest& request) {
+            return request.frame && IsDevicePixelFormat(request.frame->GetPixelFormat());
+        });
     for (FrameDrawRequest& request : prepared) {
         request.frame = PrepareFrame(request, prepared.size() == 1 || !allDevice, viewport);
         if (!request.frame) return;
-        allDevice = allDevice && IsDevicePixelFormat(request.frame->GetPixelFormat());
     }
     std::vector<FrameDrawRequest> layers;
     for (const FrameDrawRequest& request : prepared) {

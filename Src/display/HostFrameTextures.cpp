@@ -26,8 +26,9 @@ struct Rows {
     const unsigned char* start = nullptr;
     std::int64_t rowBytes = 0;
 
+    Rows Skip(int rows) const { return {start + rows * rowBytes, rowBytes}; }
     Rows Select(const RowSpan& span) const {
-        return {start + span.first * rowBytes, rowBytes * span.step};
+        return {Skip(span.first).start, rowBytes * span.step};
     }
 };
 
@@ -67,11 +68,8 @@ std::optional<std::array<Rows, 3>> PlanesOf(const ZL::InterfaceRef<FK::IVideoFra
         return RasterPlanes(pixels, frame->GetPixelFormat(), bounds.Width(), bounds.Height());
     std::array<Rows, 3> planes{};
     planes[0] = {static_cast<const unsigned char*>(pixels), rowBytes};
-    for (int plane = 1; plane < PlaneCount(layout); ++plane) {
-        const int above = StoredPlaneRows(layout, plane - 1, bounds.Height());
-        planes[plane] = planes[plane - 1].Select({above, 1, 0});
-        planes[plane].rowBytes = rowBytes;
-    }
+    for (int plane = 1; plane < PlaneCount(layout); ++plane)
+        planes[plane] = planes[plane - 1].Skip(StoredPlaneRows(layout, plane - 1, bounds.Height()));
     return planes;
 }
 
@@ -173,8 +171,9 @@ std::int32_t UploadHostFrameTextures(const ZL::InterfaceRef<FK::IVideoFrame>& fr
     HostTextures list;
     const std::int32_t listed = ListHostFrameTextures(frame, fieldDisplay, targets.pairRows, list);
     if (listed < 0) return listed;
-    const TextureSource& source =
-        list.layout->source == PixelSource::kRasterPlanes ? targets.planes : targets.packed;
+    // Frames of one texture take it from the single-texture pool, frames of
+    // several from the plane pool.
+    const TextureSource& source = list.count > 1 ? targets.planes : targets.packed;
     state.textureSet = list.set;
     for (int i = 0; i < list.count; ++i) {
         const HostTexture& texture = list.textures[i];

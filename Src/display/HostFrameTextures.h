@@ -26,7 +26,8 @@ struct TextureSet;
 struct TextureTargets {
     const OpenGLContext& context;
     boost::shared_ptr<DK::Device> device;
-    // Single textures (packed frames) and plane textures (planar frames).
+    // Textures of frames drawn from one texture, and of frames drawn from
+    // several (one per plane).
     TextureSource packed;
     TextureSource planes;
     // Pixel-unpack buffers (device frames of CUDA devices sharing with

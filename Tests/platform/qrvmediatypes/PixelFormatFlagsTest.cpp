@@ -15,13 +15,14 @@ PixelFormat Word(std::uint32_t flags) {
     return PixelFormat(0, flags);
 }
 
-TEST(PixelFormatFlagWord, ColourBitsAreBitZeroFiveAndSix) {
+TEST(PixelFormatFlagWord, ColourBitsAreBitZeroFiveSixAndTwelve) {
     for (std::uint32_t bit = 0; bit < 32; ++bit) {
         SCOPED_TRACE(bit);
         const PixelFormat pf = Word(1u << bit);
         EXPECT_EQ(IsYUV(pf), bit == 0);
         EXPECT_EQ(IsBT709(pf), bit == 5);
         EXPECT_EQ(IsVideoRange(pf), bit == 6);
+        EXPECT_EQ(IsBT2020(pf), bit == 12);
     }
 }
 

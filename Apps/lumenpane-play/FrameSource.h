@@ -44,6 +44,8 @@ public:
     // False when the source cannot seek; it then reads on where it was, or
     // fails (ErrorText says why) when the seek broke it.
     virtual bool Seek(std::int64_t timestamp) = 0;
+    // Makes the next Read return the stream's first picture; false as Seek.
+    virtual bool Rewind() = 0;
     // Picture size, format and colour tags; every picture returned has
     // them (the first picture may refine them, see the sources).
     virtual int Width() const = 0;

@@ -123,6 +123,19 @@ void BM_Planar420_2160_into_1080(benchmark::State& state) {
     DrawFrames(state, kPixelFormat_YUV_420_MPEG2_FRAME_PICTURE_PLANAR_8u_709, 3840, 2160);
 }
 
+// Host frames on a surface made with this machine's OpenCL device.
+void BM_UYVY_1080_OnDeviceSurface(benchmark::State& state) {
+    const auto device = OpenCLDevice();
+    if (!device) return state.SkipWithError("no OpenCL device");
+    DrawFrame(state, device, PatternFrame(kPixelFormat_UYVY_422_8u_709, 1920, 1080));
+}
+void BM_Planar420_1080_OnDeviceSurface(benchmark::State& state) {
+    const auto device = OpenCLDevice();
+    if (!device) return state.SkipWithError("no OpenCL device");
+    DrawFrame(state, device,
+              PatternFrame(kPixelFormat_YUV_420_MPEG2_FRAME_PICTURE_PLANAR_8u_709, 1920, 1080));
+}
+
 // Device frames through this machine's OpenCL device, which shares
 // nothing with OpenGL: conversion into bytes, copy into staging memory,
 // map, upload. Compare with BM_BGRA_1080 of the same run.
@@ -157,6 +170,11 @@ BENCHMARK(BM_Planar420_1080)->UseRealTime()->MinTime(3.0)->Unit(benchmark::kMill
 BENCHMARK(BM_BGRA_1080)->UseRealTime()->MinTime(3.0)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BGRX_1080)->UseRealTime()->MinTime(3.0)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Planar420_2160_into_1080)->UseRealTime()->MinTime(3.0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_UYVY_1080_OnDeviceSurface)->UseRealTime()->MinTime(3.0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Planar420_1080_OnDeviceSurface)
+    ->UseRealTime()
+    ->MinTime(3.0)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DeviceHalf_1080_Staging)->UseRealTime()->MinTime(3.0)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DeviceHalf_1080_ConversionOnly)
     ->UseRealTime()

@@ -39,6 +39,13 @@ BENCHMARK_CAPTURE(Copy, planar420_to_bgrx_1080,
 BENCHMARK_CAPTURE(Copy, vuya_to_bgra_1080, kPixelFormat_VUYA_4444_8u_709, 1920, 1080,
                   kPixelFormat_BGRA_4444_8u, 1920, 1080, kFieldType_Progressive)
     ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Copy, bgra_to_uyvy_1080, kPixelFormat_BGRA_4444_8u, 1920, 1080,
+                  kPixelFormat_UYVY_422_8u_709, 1920, 1080, kFieldType_Progressive)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Copy, bgrx_to_planar420_1080, kPixelFormat_BGRX_4444_8u, 1920, 1080,
+                  kPixelFormat_YUV_420_MPEG2_FRAME_PICTURE_PLANAR_8u_709, 1920, 1080,
+                  kFieldType_Progressive)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Copy, bgra_2160_scaled_to_1080, kPixelFormat_BGRA_4444_8u, 3840, 2160,
                   kPixelFormat_BGRA_4444_8u, 1920, 1080, kFieldType_Progressive)
     ->Unit(benchmark::kMillisecond);

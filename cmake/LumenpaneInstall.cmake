@@ -16,7 +16,12 @@ install(DIRECTORY ${LP_PLATFORM_HEADER_FOLDER}/
 if(TARGET CardProbe)
   file(RELATIVE_PATH lp_library_from_probe
     ${CMAKE_INSTALL_FULL_LIBEXECDIR}/Lumenpane ${CMAKE_INSTALL_FULL_LIBDIR})
-  set_target_properties(CardProbe PROPERTIES INSTALL_RPATH "$ORIGIN/${lp_library_from_probe}")
+  # It runs from here and from a host's own bin/ beside ../lib.
+  set(lp_probe_rpath "$ORIGIN/${lp_library_from_probe}" "$ORIGIN/../${CMAKE_INSTALL_LIBDIR}")
+  if(lp_sanitizer_runtime_dir)
+    list(APPEND lp_probe_rpath ${lp_sanitizer_runtime_dir})
+  endif()
+  set_target_properties(CardProbe PROPERTIES INSTALL_RPATH "${lp_probe_rpath}")
   install(TARGETS CardProbe RUNTIME DESTINATION ${CMAKE_INSTALL_LIBEXECDIR}/Lumenpane)
 endif()
 

@@ -18,6 +18,11 @@ void ClearSurfaceIfFrameRevealsAlpha(DrawingSession& scope,
     if (!frame) return;
     const ZL::InterfaceRef<ISurface> surface = scope.GetSurface();
     if (!surface) throw ZL::NullInterfaceException();
+    const std::optional<ZL::ParamRect<float>> source = SaturatedNormalisedRect(sourceRect);
+    const std::optional<ZL::ParamRect<float>> dest = SaturatedNormalisedRect(destRect);
+    if (!source || !dest) return;
+    sourceRect = *source;
+    destRect = *dest;
     RevealInputs inputs;
     inputs.surface = surface->GetDisplaySize();
     inputs.destination = inputs.surface;

@@ -1,6 +1,7 @@
 // Asynchronous clears and frame draws: frame requests wait in a table with
-// one record per surface, the newest winning, until the display thread
-// draws them.
+// one record per surface, the newest winning, with one drawing task posted
+// per record, until the display thread draws them; clears are posted one
+// task each, within the display work bound.
 #include "api/AsyncDrawing.h"
 
 #include <boost/bind/bind.hpp>
@@ -9,6 +10,7 @@
 
 #include "api/Lumenpane.h"
 #include "display/FrameDrawRequest.h"
+#include "geometry/ViewportGeometry.h"
 #include "qrvcore/threads/RecursiveMutex.h"
 #include "surface/CallOnDisplayThread.h"
 #include "surface/ISurfacePrivate.h"
@@ -58,6 +60,39 @@ void ClearSurface(const ZL::InterfaceRef<ISurface>& surface, ZL::ParamColor<unsi
     session.DrawFilledRectangle(colour, ZL::ParamRect<CRect>());
 }
 
+// What a waiting clear keeps of its surface: a weak reference when the
+// surface offers one, so that the clears of a surface the host released
+// are dropped; otherwise the surface itself.
+class HeldSurface {
+public:
+    explicit HeldSurface(const ZL::InterfaceRef<ISurface>& surface) {
+        if (const ZL::InterfaceRef<IWeakReferenceCapable> weak{surface})
+            mBroker = weak->GetReferenceBroker();
+        else
+            mSurface = surface;
+    }
+    // The surface, or null when it is gone.
+    ZL::InterfaceRef<ISurface> Get() const {
+        return mBroker ? ZL::InterfaceRef<ISurface>(mBroker->LockRef()) : mSurface;
+    }
+
+private:
+    ZL::ReferenceBrokerHandle mBroker;
+    ZL::InterfaceRef<ISurface> mSurface;
+};
+
+void ClearHeldSurface(const HeldSurface& held, ZL::ParamColor<unsigned long> colour) {
+    if (const ZL::InterfaceRef<ISurface> surface = held.Get()) ClearSurface(surface, colour);
+}
+
+// Whether a record was waiting for surface; the new one replaces it.
+bool PutPendingFrame(const ZL::InterfaceRef<ISurface>& surface, PendingFrame record) {
+    auto& pending = Pending();
+    qrvcore::threads::ScopedLock guard(pending.lock, "LP::DrawVideoFrameAsync");
+    auto [entry, added] = pending.records.insert_or_assign(surface, std::move(record));
+    return !added;
+}
+
 // The surface must be one of the library's before anything is queued.
 void RequireDrawingInterface(const ZL::InterfaceRef<ISurface>& surface) {
     ZL::InterfaceRef<ISurfacePrivate>(surface).Required();
@@ -76,7 +111,9 @@ void DropPendingFrames() {
 
 void ClearSurfaceAsync(const ZL::InterfaceRef<ISurface>& surface,
                        ZL::ParamColor<unsigned long> colour) {
-    CallOnDisplayThread(surface, boost::bind(&ClearSurface, surface, colour));
+    RequireDrawingInterface(surface);
+    WaitForDisplayWorkRoom(surface->GetExecutor());
+    CallOnDisplayThread(surface, boost::bind(&ClearHeldSurface, HeldSurface(surface), colour));
 }
 
 void DrawVideoFrameAsync(const ZL::InterfaceRef<ISurface>& surface,
@@ -87,13 +124,20 @@ void DrawVideoFrameAsync(const ZL::InterfaceRef<ISurface>& surface,
                          const boost::shared_ptr<SV::VRDrawContext>& vrContext) {
     if (sourceRect.Width() == 0.0f || sourceRect.Height() == 0.0f) return;
     RequireDrawingInterface(surface);
-    {
-        auto& pending = Pending();
-        qrvcore::threads::ScopedLock guard(pending.lock, "LP::DrawVideoFrameAsync");
-        pending.records[surface] =
-            PendingFrame{frame, vrContext, sourceRect, fieldDisplay, quality, destRect, colour};
-    }
-    CallOnDisplayThread(surface, boost::bind(&DrawPendingFrame, surface));
+    const std::optional<ZL::ParamRect<float>> source = SaturatedNormalisedRect(sourceRect);
+    const std::optional<ZL::ParamRect<float>> dest = SaturatedNormalisedRect(destRect);
+    if (!source || !dest) return;
+    sourceRect = *source;
+    destRect = *dest;
+    const bool waiting = PutPendingFrame(
+        surface,
+        PendingFrame{frame, vrContext, sourceRect, fieldDisplay, quality, destRect, colour});
+    // A waiting record has its drawing task posted already; on the display
+    // thread the newest is drawn now all the same.
+    if (waiting && !ZL::InterfaceRef<ISurfacePrivate>(surface)->IsDisplayThread()) return;
+    // Refused after the library's stop: nothing stays held.
+    if (!CallOnDisplayThread(surface, boost::bind(&DrawPendingFrame, surface)))
+        TakePendingFrame(surface);
 }
 
 }  // namespace LP

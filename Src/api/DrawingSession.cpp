@@ -4,6 +4,7 @@
 #include <exception>
 
 #include "api/Lumenpane.h"
+#include "geometry/ViewportGeometry.h"
 #include "surface/ISurfacePrivate.h"
 
 namespace LP {
@@ -37,17 +38,20 @@ void DrawingSession::DrawVideoFrame(const ZL::InterfaceRef<FK::IVideoFrame>& fra
                                     ZL::ParamRect<float> destRect,
                                     ZL::ParamColor<unsigned long> colour,
                                     const boost::shared_ptr<SV::VRDrawContext>& vrContext) {
-    Drawing(mSurface).DrawVideoFrame(frame, sourceRect, fieldDisplay, quality, destRect, colour,
-                                     vrContext);
+    ISurfacePrivate& drawing = Drawing(mSurface);
+    const std::optional<ZL::ParamRect<float>> source = SaturatedNormalisedRect(sourceRect);
+    const std::optional<ZL::ParamRect<float>> dest = SaturatedNormalisedRect(destRect);
+    if (!source || !dest) return;
+    drawing.DrawVideoFrame(frame, *source, fieldDisplay, quality, *dest, colour, vrContext);
 }
 
 void DrawingSession::DrawFilledRectangle(ZL::ParamColor<unsigned long> colour,
                                          ZL::ParamRect<CRect> rect) {
-    Drawing(mSurface).DrawFilledRectangle(colour, rect);
+    Drawing(mSurface).DrawFilledRectangle(colour, SaturatedPixelRect(rect));
 }
 
 void DrawingSession::DrawDebugText(const std::string& text, ZL::ParamRect<CRect> rect) {
-    Drawing(mSurface).DrawDebugText(text, rect);
+    Drawing(mSurface).DrawDebugText(text, SaturatedPixelRect(rect));
 }
 
 ZL::InterfaceRef<ISurface> DrawingSession::GetSurface() const {

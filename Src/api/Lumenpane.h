@@ -50,7 +50,11 @@ LP_EXPORT void Terminate();
 // library has no display path (Initialize answered false or was not
 // called). Terminate holds the library's lock while it waits for the
 // display thread, so a creation there (also a full-screen one) while the
-// last Terminate runs answers null instead of waiting for it.
+// last Terminate runs answers null instead of waiting for it. A surface
+// kept over a Terminate is not given out again: after a new Initialize its
+// window gets a new surface. A caller off the display thread waits while
+// the display thread has a full queue of the library's work (see
+// ClearSurfaceAsync).
 LP_EXPORT ZL::InterfaceRef<ISurface> CreateLumenpane(HWND window,
                                                      const boost::shared_ptr<DK::Device>& device);
 // The surface of monitor monitorIndex's full-screen window; window gets
@@ -64,14 +68,22 @@ LP_EXPORT ZL::InterfaceRef<ISurface> CreateFullScreenLumenpane(
 // ---- Drawing ---------------------------------------------------------------
 
 // Clears the whole surface to colour and presents it, on the display
-// thread (at once when called there). A null surface or one that is not
-// the library's raises ZL::NullInterfaceException.
+// thread (at once when called there). Clears are not coalesced; a caller
+// off the display thread waits while the display thread has 64 of the
+// library's tasks waiting, so posting never outruns drawing by more. The
+// clears still waiting when the host releases the surface are dropped;
+// after the library's last Terminate the call does nothing. A null surface
+// or one that is not the library's raises ZL::NullInterfaceException.
 LP_EXPORT void ClearSurfaceAsync(const ZL::InterfaceRef<ISurface>& surface,
                                  ZL::ParamColor<unsigned long> colour);
 // Draws frame as DrawingSession::DrawVideoFrame does and presents it, on
 // the display thread. Requests waiting for one surface are coalesced: only
 // the newest is drawn. A source rectangle of zero width or height is
-// ignored. Raises ZL::NullInterfaceException as ClearSurfaceAsync does.
+// ignored, and so is a request with a NaN member in either rectangle;
+// members beyond a million either side (infinities included) are taken at
+// that bound. After the library's last Terminate the request is refused and
+// nothing of it is held. Raises ZL::NullInterfaceException as
+// ClearSurfaceAsync does.
 LP_EXPORT void DrawVideoFrameAsync(const ZL::InterfaceRef<ISurface>& surface,
                                    const ZL::InterfaceRef<FK::IVideoFrame>& frame,
                                    ZL::ParamRect<float> sourceRect, FieldDisplay fieldDisplay,
@@ -100,14 +112,17 @@ public:
     // destRect of the surface, both normalised with a top-left origin;
     // colour fills what the frame leaves uncovered; a vrContext draws a
     // 360-degree view instead. A frame lacking an interface its drawing
-    // needs raises ZL::NullInterfaceException and is not queued.
+    // needs raises ZL::NullInterfaceException and is not queued. Hostile
+    // rectangles are taken as DrawVideoFrameAsync takes them.
     void DrawVideoFrame(const ZL::InterfaceRef<FK::IVideoFrame>& frame,
                         ZL::ParamRect<float> sourceRect, FieldDisplay fieldDisplay,
                         qrvmediatypes::RenderQuality quality, ZL::ParamRect<float> destRect,
                         ZL::ParamColor<unsigned long> colour,
                         const boost::shared_ptr<SV::VRDrawContext>& vrContext);
     // Fills rect (surface pixels, top-left origin) over what was drawn
-    // before; an all-zero rect fills the whole surface.
+    // before; an all-zero rect fills the whole surface. Here and in every
+    // call taking surface pixels, members beyond 2^29 either side are taken
+    // at that bound.
     void DrawFilledRectangle(ZL::ParamColor<unsigned long> colour, ZL::ParamRect<CRect> rect);
     // White text with a dark shadow, lines split at line feeds, at the top
     // left of rect (of the whole surface when rect is empty or reaches out).

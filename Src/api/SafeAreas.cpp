@@ -142,14 +142,18 @@ std::vector<SafeAreaFill> ComputeSafeAreaFills(ZL::ParamRect<CRect> displaySize,
                                                const SafeAreaGuides& guides,
                                                ZL::ParamRect<float> destRect) {
     if (!guides.showTitleSafe && !guides.showActionSafe) return {};
-    FramePainter painter(displaySize, sourceRect, destRect);
+    const std::optional<ZL::ParamRect<float>> source = SaturatedNormalisedRect(sourceRect);
+    const std::optional<ZL::ParamRect<float>> dest = SaturatedNormalisedRect(destRect);
+    if (!source || !dest) return {};
+    FramePainter painter(SaturatedPixelRect(displaySize), *source, *dest);
     const std::int32_t frameWidth = painter.FrameWidth();
     const std::int32_t frameHeight = painter.FrameHeight();
     if (guides.markCenterCut && IsWideFrame(frameWidth, frameHeight))
         DrawCenterCut(painter, guides);
     if (guides.showTitleSafe) {
         const Rect title =
-            GuideRect(frameWidth, frameHeight, guides.titleSafeWidth, guides.titleSafeHeight);
+            GuideRect(frameWidth, frameHeight, SaturatedNormalised(guides.titleSafeWidth),
+                      SaturatedNormalised(guides.titleSafeHeight));
         painter.EdgeTicks(kSafeAreaDark,
                           Rect(title.left - 1, title.top - 1, title.right - 1, title.bottom - 1));
         painter.ShadowedOutline(kSafeAreaLight, kSafeAreaDark, title);
@@ -158,7 +162,8 @@ std::vector<SafeAreaFill> ComputeSafeAreaFills(ZL::ParamRect<CRect> displaySize,
     if (guides.showActionSafe) {
         painter.ShadowedOutline(
             kSafeAreaLight, kSafeAreaDark,
-            GuideRect(frameWidth, frameHeight, guides.actionSafeWidth, guides.actionSafeHeight));
+            GuideRect(frameWidth, frameHeight, SaturatedNormalised(guides.actionSafeWidth),
+                      SaturatedNormalised(guides.actionSafeHeight)));
     }
     return painter.TakeFills();
 }

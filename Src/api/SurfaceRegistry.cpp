@@ -12,6 +12,7 @@
 #include "display/FrameDisplay.h"
 #include "monitors/FullScreenWindows.h"
 #include "probe/CapabilityMask.h"
+#include "surface/CallOnDisplayThread.h"
 #include "surface/ISurfacePrivate.h"
 #include "surface/OpenGLSurface.h"
 #include "surface/ProxySurface.h"
@@ -81,6 +82,10 @@ ZL::InterfaceRef<ISurface> NewSurface(const DisplayExecutorPtr& executor, HWND w
 
 ZL::InterfaceRef<ISurface> CreateSurfaceForWindow(HWND window, int monitorIndex,
                                                   const boost::shared_ptr<DK::Device>& device) {
+    // Before the module lock, which work on the display thread may take;
+    // the display thread itself never waits (nor asks for the executor,
+    // whose lock a stop holds while it drains that thread).
+    if (!IsOnDisplayThread()) WaitForDisplayWorkRoom(GetDisplayExecutor());
     if (!LockModuleForCreation()) return nullptr;
     const UnlockModuleOnExit unlock;
     ZL::InterfaceRef<ISurface> surface = RegisteredSurface(window);
@@ -116,6 +121,7 @@ void ReleaseRegisteredSurfaces() {
         if (const auto surface = LiveSurface(entry.second))
             ZL::InterfaceRef<ISurfacePrivate>(surface)->ReleaseResources();
     }
+    Registry().clear();
 }
 
 ZL::InterfaceRef<ISurface> CreateLumenpane(HWND window,

@@ -11,7 +11,8 @@ void PruneSurfaceRegistry();
 
 // Releases the resources of every registered surface that still lives, on
 // the display thread (posted there from other threads), so that a surface
-// the host keeps past the library's stop holds no GL objects. Under the
+// the host keeps past the library's stop holds no GL objects, and forgets
+// them all: a later start makes new surfaces for their windows. Under the
 // module lock.
 void ReleaseRegisteredSurfaces();
 

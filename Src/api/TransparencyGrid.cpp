@@ -4,26 +4,19 @@
 #include "ZL/Exception.h"
 #include "api/Lumenpane.h"
 #include "api/TransparencyDecisions.h"
-#include "display/CheckerQuad.h"
 #include "display/DeviceCheckerboard.h"
 #include "geometry/ViewportGeometry.h"
 #include "probe/CapabilityMask.h"
 #include "programs/CapabilityBits.h"
+#include "surface/ISurfacePrivate.h"
 
 namespace LP {
-namespace {
-
-// A rectangle less than a pixel wide: filling it draws nothing but first
-// draws the frames queued in the session, so the grid lands over them as
-// rectangles do.
-constexpr ZL::ParamRect<CRect> kNothing(0, 0, 0, 1);
-
-}  // namespace
 
 void DrawCheckeredTransparencyGrid(DrawingSession& scope, ZL::ParamRect<CRect> rect,
                                    qrvmediatypes::RenderQuality quality) {
     const ZL::InterfaceRef<ISurface> surface = scope.GetSurface();
     if (!surface) throw ZL::NullInterfaceException();
+    rect = SaturatedPixelRect(rect);
     const int cell = CheckerCellSize(surface->GetDisplayScaleFactor());
     if (const boost::shared_ptr<DK::Device> device = surface->GetDevice()) {
         ZL::InterfaceRef<FK::IVideoFrame> grid;
@@ -32,11 +25,10 @@ void DrawCheckeredTransparencyGrid(DrawingSession& scope, ZL::ParamRect<CRect> r
                                  kFullRectangle, ZL::ParamColor<unsigned long>(0), nullptr);
         return;
     }
-    if ((GetCapabilityMask() & kCapabilityShaders420) != 0) {
-        scope.DrawFilledRectangle(kCheckerLight, kNothing);
-        DrawCheckerQuad(surface->GetDisplaySize(), rect, cell, cell, kCheckerLight, kCheckerDark);
+    if ((GetCapabilityMask() & kCapabilityShaders420) != 0 &&
+        ZL::InterfaceRef<ISurfacePrivate>(surface).Required().DrawCheckerboard(
+            rect, cell, kCheckerLight, kCheckerDark))
         return;
-    }
     for (const Fill& fill : CheckerCells(rect, cell))
         scope.DrawFilledRectangle(fill.colour, fill.rect);
 }

@@ -38,6 +38,12 @@ public:
     // could not be drawn is left as it was.
     virtual void DrawFrames(std::vector<FrameDrawRequest>& requests,
                             ZL::ParamRect<CRect> viewport) = 0;
+    // Paints rect of viewport (both surface pixels) with the checkerboard:
+    // cells of cell pixels, fore in the top-left one. False, with nothing
+    // drawn, when the display has no checkerboard program.
+    virtual bool DrawCheckerboard(ZL::ParamRect<CRect> viewport, ZL::ParamRect<CRect> rect,
+                                  int cell, ZL::ParamColor<unsigned long> fore,
+                                  ZL::ParamColor<unsigned long> back) = 0;
     virtual ~BaseFrameDisplay() = default;
 };
 

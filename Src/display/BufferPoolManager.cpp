@@ -28,7 +28,8 @@ std::unique_ptr<Buffer> BufferPoolManager::Create(const BufferKey& key) {
     glGenBuffers(1, &buffer->name);
     if (buffer->name == 0) return nullptr;
     glBindBuffer(GL_PIXEL_UNPACK_BUFFER, buffer->name);
-    glBufferData(GL_PIXEL_UNPACK_BUFFER, key.size, nullptr, GL_DYNAMIC_DRAW);
+    glBufferData(GL_PIXEL_UNPACK_BUFFER, static_cast<GLsizeiptr>(key.size), nullptr,
+                 GL_DYNAMIC_DRAW);
     glBindBuffer(GL_PIXEL_UNPACK_BUFFER, 0);
     bool failed = key.device && glGetError() != GL_NO_ERROR;
     if (!failed && SharesWithCuda(key.device)) {
@@ -48,7 +49,7 @@ std::unique_ptr<Buffer> BufferPoolManager::Create(const BufferKey& key) {
 }
 
 std::uint64_t BufferPoolManager::Size(const BufferKey& key) const {
-    return key.size > 0 ? static_cast<std::uint64_t>(key.size) : 0;
+    return key.size;
 }
 
 void BufferPoolManager::Destroy(Buffer& buffer) {

@@ -3,8 +3,8 @@
 
 #include <GL/glew.h>
 
-#include "programs/OpenGLShader.h"
 #include "programs/ShaderTexts.h"
+#include "surface/QuadState.h"
 
 namespace LP {
 namespace {
@@ -60,20 +60,17 @@ std::array<float, 2> CheckerOffset(ZL::ParamRect<CRect> rect, int cellX, int cel
             static_cast<float>(NonNegativeModulo(cellY + rect.top - displayHeight, 2 * cellY))};
 }
 
-void DrawCheckerQuad(ZL::ParamRect<CRect> display, ZL::ParamRect<CRect> rect, int cellX, int cellY,
+void DrawCheckerQuad(const OpenGLShader& checker, ZL::ParamRect<CRect> display,
+                     ZL::ParamRect<CRect> rect, int cellX, int cellY,
                      ZL::ParamColor<unsigned long> fore, ZL::ParamColor<unsigned long> back) {
     const int width = display.Width(), height = display.Height();
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glOrtho(0, width, 0, height, -1, 1);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    glViewport(display.left, display.top, width, height);
-    glShadeModel(GL_FLAT);
-
-    const OpenGLShader checker(kCheckerText.source);
     const GLuint program = checker.GetProgram();
-    glUseProgram(program);
+    QuadDescription description;
+    description.projectionWidth = width;
+    description.projectionHeight = height;
+    description.viewport = {display.left, display.top, width, height};
+    description.program = program;
+    const ScopedQuadState state(description);
     SetCheckerUniforms(
         program,
         {CheckerOffset(rect, cellX, cellY, height), {1.0f / cellX, 1.0f / cellY}, fore, back});
@@ -83,7 +80,6 @@ void DrawCheckerQuad(ZL::ParamRect<CRect> display, ZL::ParamRect<CRect> rect, in
     glVertex2i(rect.right, height - rect.top);
     glVertex2i(rect.right, height - rect.bottom);
     glEnd();
-    glUseProgram(0);
 }
 
 }  // namespace LP

@@ -4,6 +4,7 @@
 #include <array>
 
 #include "ZL/Param.h"
+#include "programs/OpenGLShader.h"
 
 namespace LP {
 
@@ -15,10 +16,11 @@ std::array<float, 2> CheckerOffset(ZL::ParamRect<CRect> rect, int cellX, int cel
                                    int displayHeight);
 
 // Paints rect of display (surface pixels) with the checkerboard, fore
-// colour in the top-left cell, with a program built and deleted for the
-// call. Needs the surface's context current; leaves the projection, the
-// model-view matrix and the viewport set to the display.
-void DrawCheckerQuad(ZL::ParamRect<CRect> display, ZL::ParamRect<CRect> rect, int cellX, int cellY,
+// colour in the top-left cell, with checker, a program of the checker text
+// built in the surface's context. Needs that context current; the GL state
+// is as it was afterwards.
+void DrawCheckerQuad(const OpenGLShader& checker, ZL::ParamRect<CRect> display,
+                     ZL::ParamRect<CRect> rect, int cellX, int cellY,
                      ZL::ParamColor<unsigned long> fore, ZL::ParamColor<unsigned long> back);
 
 }  // namespace LP

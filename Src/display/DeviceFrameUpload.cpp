@@ -100,7 +100,11 @@ std::int32_t UploadThroughOpenCLStaging(DK::ComputeContext& compute,
     if (compute.CopyBuffer(converted.handle, staging->handle, g.Bytes(), &copied) != CL_SUCCESS)
         return kPipelineFailure;
     void* mapped = pinned.Map(compute.GetQueueHandle(), *staging);
-    if (!mapped) return kPipelineFailure;
+    // The buffers are freed on return: not while the copy still runs.
+    if (!mapped) {
+        copied.Wait();
+        return kPipelineFailure;
+    }
     copied.Wait();
     const std::int32_t upload = UploadStaged(state, targets, g, mapped);
     DK::Event unmapped;
@@ -208,7 +212,7 @@ private:
 // memory is purged for that size and the pool asked once more.
 boost::shared_ptr<Buffer> AcquireSharedBuffer(const TextureTargets& targets, std::size_t bytes) {
     if (!targets.buffers) return nullptr;
-    const BufferKey key{targets.device, static_cast<std::int32_t>(bytes)};
+    const BufferKey key{targets.device, bytes};
     boost::shared_ptr<Buffer> buffer = targets.buffers(key);
     DK::MemoryManager* memory = targets.device->GetMemoryManager();
     if (!buffer && memory && memory->Purge(bytes)) buffer = targets.buffers(key);

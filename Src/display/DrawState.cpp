@@ -44,7 +44,6 @@ DrawState::~DrawState() {
     for (size_t unit = textures.size(); unit-- > 0;) {
         glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(unit));
         glBindTexture(GL_TEXTURE_2D, 0);
-        glDisable(GL_TEXTURE_2D);
     }
     glActiveTexture(GL_TEXTURE0);
     textures.clear();

@@ -18,8 +18,8 @@ public:
     // Reads useCLEventSync from the current context's extensions and the
     // debug database.
     DrawState();
-    // Releases the events, unbinds every unit in use (ending on unit 0)
-    // and gives the textures back to their pools.
+    // Releases the events, unbinds the textures the uploads left on every
+    // unit in use (ending on unit 0) and gives them back to their pools.
     ~DrawState();
     DrawState(const DrawState&) = delete;
     DrawState& operator=(const DrawState&) = delete;

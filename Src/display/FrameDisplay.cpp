@@ -8,6 +8,7 @@
 #include "DK/FrameKernels.h"
 #include "ZL/Exception.h"
 #include "devices/DeviceFormats.h"
+#include "display/CheckerQuad.h"
 #include "display/CudaDisplayDriver.h"
 #include "display/DeviceFrameUpload.h"
 #include "display/DevicePixelFormats.h"
@@ -102,16 +103,6 @@ void FrameDisplay::RequireDrawable(const ZL::InterfaceRef<FK::IVideoFrame>& fram
     if (frame && !IsDevicePixelFormat(frame->GetPixelFormat())) RequireHostFrameInterfaces(frame);
 }
 
-ZL::InterfaceRef<FK::IVideoFrame> FrameDisplay::UploadToDevice(
-    const ZL::InterfaceRef<FK::IVideoFrame>& frame, qrvmediatypes::RenderQuality quality) const {
-    if (!mDevice) return frame;
-    if (!frame) throw ZL::NullInterfaceException();
-    if (IsDevicePixelFormat(frame->GetPixelFormat()) || !FitsOnDevice(*mDevice, frame->GetBounds()))
-        return frame;
-    return DK::UploadFrameImmediate(mDevice, frame, ChooseDeviceFrameFormat(*mDevice, quality),
-                                    quality, ZL::ParamRect<CRect>());
-}
-
 ZL::InterfaceRef<FK::IVideoFrame> FrameDisplay::PrepareFrame(FrameDrawRequest& request, bool single,
                                                              ZL::ParamRect<CRect> viewport) const {
     if (!request.frame) {
@@ -130,8 +121,6 @@ void FrameDisplay::DrawFrames(std::vector<FrameDrawRequest>& requests,
     std::vector<FrameDrawRequest> prepared = requests;
     bool allDevice = true;
     for (FrameDrawRequest& request : prepared) {
-        request.frame = UploadToDevice(request.frame, request.quality);
-        if (!request.frame) return;
         request.frame = PrepareFrame(request, prepared.size() == 1 || !allDevice, viewport);
         if (!request.frame) return;
         allDevice = allDevice && IsDevicePixelFormat(request.frame->GetPixelFormat());
@@ -149,6 +138,14 @@ void FrameDisplay::DrawFrames(std::vector<FrameDrawRequest>& requests,
     for (const FrameDrawRequest& layer : layers) {
         if (!DrawLayer(layer, viewport)) break;
     }
+}
+
+bool FrameDisplay::DrawCheckerboard(ZL::ParamRect<CRect> viewport, ZL::ParamRect<CRect> rect,
+                                    int cell, ZL::ParamColor<unsigned long> fore,
+                                    ZL::ParamColor<unsigned long> back) {
+    if (!mShaders.checker) return false;
+    DrawCheckerQuad(*mShaders.checker, viewport, rect, cell, cell, fore, back);
+    return true;
 }
 
 bool FrameDisplay::DrawLayer(const FrameDrawRequest& layer, ZL::ParamRect<CRect> viewport) {

@@ -33,9 +33,14 @@ public:
     void RequireDrawable(const ZL::InterfaceRef<FK::IVideoFrame>& frame) const override;
     // Prepares every frame of the batch (nothing is drawn when one fails),
     // then draws each as a layer over the ones before, under the device's
-    // exclusive access.
+    // exclusive access; a batch of device frames only is composited on the
+    // device into one layer.
     void DrawFrames(std::vector<FrameDrawRequest>& requests,
                     ZL::ParamRect<CRect> viewport) override;
+    // With the checkerboard program compiled with the others.
+    bool DrawCheckerboard(ZL::ParamRect<CRect> viewport, ZL::ParamRect<CRect> rect, int cell,
+                          ZL::ParamColor<unsigned long> fore,
+                          ZL::ParamColor<unsigned long> back) override;
 
     // The pools, for measurements.
     const TexturePool& GetTexturePool() const { return *mTexturePool; }
@@ -45,11 +50,9 @@ public:
 private:
     // The frame to draw for the request; null when it cannot be prepared
     // (the batch is then not drawn). A null frame raises
-    // ZL::NullInterfaceException on a display with a device.
-    // The frame itself, or with a device and room for it, its device copy;
-    // null when the copy fails.
-    ZL::InterfaceRef<FK::IVideoFrame> UploadToDevice(const ZL::InterfaceRef<FK::IVideoFrame>& frame,
-                                                     qrvmediatypes::RenderQuality quality) const;
+    // ZL::NullInterfaceException on a display with a device. Host frames
+    // take the host path on every display, so a host frame shows the same
+    // picture whether or not the surface has a device.
     ZL::InterfaceRef<FK::IVideoFrame> PrepareFrame(FrameDrawRequest& request, bool single,
                                                    ZL::ParamRect<CRect> viewport) const;
     // False when the layer's textures could not be had: later layers are

@@ -1,6 +1,8 @@
 // The lookup, row selection and chroma coordinates of the layout table.
 #include "display/FrameLayouts.h"
 
+#include <algorithm>
+
 namespace LP {
 
 const FrameLayout* FindFrameLayout(qrvmediatypes::PixelFormat format) {
@@ -10,6 +12,19 @@ const FrameLayout* FindFrameLayout(qrvmediatypes::PixelFormat format) {
         }
     }
     return nullptr;
+}
+
+int PlaneCount(const FrameLayout& layout) {
+    int count = 0;
+    for (const TextureRule& rule : layout.picture.textures) count = std::max(count, rule.plane + 1);
+    return count;
+}
+
+int StoredPlaneRows(const FrameLayout& layout, int plane, int height) {
+    for (const TextureRule& rule : layout.picture.textures) {
+        if (rule.plane == plane) return rule.planeRows.Of(height);
+    }
+    return 0;
 }
 
 RowSpan SelectRows(RowSelection selection, int planeRows, int field, StorageOrder order) {

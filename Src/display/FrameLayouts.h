@@ -19,6 +19,7 @@ namespace LP {
 // Where a frame's pixels are found.
 enum class PixelSource {
     // One block of rows: FK::IHostPixelBuffer and FK::IPixelBufferLayout.
+    // Planes follow each other in it, all at its row size.
     kRows,
     // Y, U and V planes: FK::IHostPixelBuffer and RC_GetPlanarBuffers.
     kRasterPlanes,
@@ -200,6 +201,11 @@ inline constexpr FrameLayout kFrameLayouts[] = {
 // The layout of a format; null for formats no row lists (device formats
 // among them).
 const FrameLayout* FindFrameLayout(qrvmediatypes::PixelFormat format);
+
+// The planes of a layout's frames, and the rows plane stores in a frame
+// height rows high (the rows rule of the first texture made of it).
+int PlaneCount(const FrameLayout& layout);
+int StoredPlaneRows(const FrameLayout& layout, int plane, int height);
 
 // Which stored rows of a plane of planeRows rows a texture holds: the
 // first one and the step to the next, and how many (0 when the selection

@@ -62,7 +62,14 @@ std::optional<std::array<Rows, 3>> PlanesOf(const ZL::InterfaceRef<FK::IVideoFra
     if (!pixels || bounds.Width() <= 0 || bounds.Height() <= 0) return std::nullopt;
     if (layout.source == PixelSource::kRasterPlanes)
         return RasterPlanes(pixels, frame->GetPixelFormat(), bounds.Width(), bounds.Height());
-    return std::array<Rows, 3>{Rows{static_cast<const unsigned char*>(pixels), rowBytes}};
+    std::array<Rows, 3> planes{};
+    planes[0] = {static_cast<const unsigned char*>(pixels), rowBytes};
+    for (int plane = 1; plane < PlaneCount(layout); ++plane) {
+        const int above = StoredPlaneRows(layout, plane - 1, bounds.Height());
+        planes[plane] = planes[plane - 1].Select({above, 1, 0});
+        planes[plane].rowBytes = rowBytes;
+    }
+    return planes;
 }
 
 std::int32_t UploadRule(const TextureRule& rule, const Rows& plane, int width, int height,

@@ -55,7 +55,8 @@ struct TextureKey {
 // A buffer request: its size in bytes. The device does not compare.
 struct BufferKey {
     boost::shared_ptr<DK::Device> device;
-    std::int32_t size = 0;
+    // Bytes; frames past 2 GiB included.
+    std::uint64_t size = 0;
 
     bool IsEmpty() const { return size == 0; }
     friend bool operator<(const BufferKey& a, const BufferKey& b) { return a.size < b.size; }

@@ -26,9 +26,13 @@ ShaderTable BuildShaderTable(std::uint32_t capabilities, ProgramRole role) {
 }
 
 ShaderTables BuildShaderTables(std::uint32_t capabilities) {
-    return {BuildShaderTable(capabilities, ProgramRole::kConversion),
-            BuildShaderTable(capabilities, ProgramRole::kUnscaledConversion),
-            BuildShaderTable(capabilities, ProgramRole::kCopy)};
+    ShaderTables tables{BuildShaderTable(capabilities, ProgramRole::kConversion),
+                        BuildShaderTable(capabilities, ProgramRole::kUnscaledConversion),
+                        BuildShaderTable(capabilities, ProgramRole::kCopy),
+                        {}};
+    if ((capabilities & kCapabilityShaders420) != 0)
+        tables.checker.reset(new OpenGLShader(kCheckerText.source));
+    return tables;
 }
 
 }  // namespace LP

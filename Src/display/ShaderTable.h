@@ -52,9 +52,12 @@ struct ShaderTables {
     ShaderTable unscaled;
     // The program of each format drawn as its texels are.
     ShaderTable copies;
+    // The transparency checkerboard's program; null without GLSL for it.
+    boost::shared_ptr<OpenGLShader> checker;
 };
 
-// Every table of BuildShaderTable for capabilities.
+// Every table of BuildShaderTable for capabilities, and the checkerboard's
+// program when capabilities hold kCapabilityShaders420.
 ShaderTables BuildShaderTables(std::uint32_t capabilities);
 
 }  // namespace LP

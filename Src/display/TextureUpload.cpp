@@ -63,13 +63,11 @@ std::int32_t UploadTexture(DrawState& state, const boost::shared_ptr<DK::Device>
     const ZL::ParamRect<CRect> size = context.GetTextureRect(rect);
     const GLenum unit = NextUnit(state);
     if (unit != GL_TEXTURE0) glActiveTexture(unit);
-    glEnable(GL_TEXTURE_2D);
     const TextureKey key{device, size.Width(), size.Height(), InternalFormatFor(format, type),
                          format, type};
     boost::shared_ptr<Texture> texture = AcquireWithDevicePurges(
         source, key, device, rect.Height() * PaddedRowBytes(rect.Width(), bytesPerPixel));
     if (!texture) {
-        glDisable(GL_TEXTURE_2D);
         glActiveTexture(GL_TEXTURE0);
         return kPipelineFailure;
     }

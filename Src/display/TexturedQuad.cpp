@@ -3,6 +3,8 @@
 
 #include <GL/glew.h>
 
+#include <vector>
+
 #include "display/DevicePixelFormats.h"
 #include "display/FrameLayouts.h"
 #include "display/FrameUniforms.h"
@@ -10,6 +12,7 @@
 #include "geometry/ViewportGeometry.h"
 #include "qrvmediatypes/PixelFormatFlags.h"
 #include "surface/OpenGLContext.h"
+#include "surface/QuadState.h"
 
 namespace LP {
 namespace {
@@ -26,32 +29,34 @@ void FlipVertically(ZL::ParamRect<float>& rect) {
     rect.bottom = 1.0f - rect.bottom;
 }
 
-// The plan's filter on every texture of state, except that a texture whose
-// texels land one on each pixel is read nearest: linear filtering would
-// give the same pixels at a higher cost (the chroma planes of a picture
-// reduced by two, for one).
-void SetFilters(const DrawState& state, const QuadPlan& plan) {
-    for (size_t unit = 0; unit < state.textures.size(); ++unit) {
-        const Texture& texture = *state.textures[unit];
+// Every texture of state with the plan's filter, except that a texture
+// whose texels land one on each pixel is read nearest: linear filtering
+// would give the same pixels at a higher cost (the chroma planes of a
+// picture reduced by two, for one).
+std::vector<QuadTexture> FilteredTextures(const DrawState& state, const QuadPlan& plan) {
+    std::vector<QuadTexture> textures;
+    for (const boost::shared_ptr<Texture>& texture : state.textures) {
         const bool nearest =
-            plan.nearest || MapsTexelToPixel(texture.width, texture.height, plan.texture,
+            plan.nearest || MapsTexelToPixel(texture->width, texture->height, plan.texture,
                                              plan.viewport.Width(), plan.viewport.Height());
-        const GLint filter = nearest ? GL_NEAREST : GL_LINEAR;
-        glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(unit));
-        glBindTexture(GL_TEXTURE_2D, texture.name);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+        textures.push_back({texture->name, nearest ? GL_NEAREST : GL_LINEAR});
     }
-    glActiveTexture(GL_TEXTURE0);
+    return textures;
 }
 
-void SetProjection(int width, int height, const ZL::ParamRect<CRect>& viewport) {
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glOrtho(0, width, 0, height, -1, 1);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    glViewport(viewport.left, viewport.top, viewport.Width(), viewport.Height());
+// The quad's state: GL units one to one on the pixels of a viewport width x
+// height, mapped onto the plan's viewport.
+QuadDescription QuadStateOf(const QuadPlan& plan, int width, int height, GLuint program,
+                            const DrawState& state) {
+    QuadDescription description;
+    description.projectionWidth = width;
+    description.projectionHeight = height;
+    description.viewport = {plan.viewport.left, plan.viewport.top, plan.viewport.Width(),
+                            plan.viewport.Height()};
+    description.program = program;
+    description.textures = FilteredTextures(state, plan);
+    description.blend = plan.blend;
+    return description;
 }
 
 void DrawQuad(const ZL::ParamRect<float>& t, int width, int height) {
@@ -120,19 +125,10 @@ void DrawTexturedQuad(const ZL::InterfaceRef<FK::IVideoFrame>& frame, ZL::ParamR
                                 : converted ? conversion
                                             : Find(shaders.copies, format);
     const int width = viewport.Width(), height = viewport.Height();
-    SetProjection(width, height, plan.viewport);
-    SetFilters(state, plan);
-    if (plan.blend) {
-        glEnable(GL_BLEND);
-        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    }
-    if (shader) {
-        glUseProgram(shader->Shader().GetProgram());
-        SetFrameUniforms(*shader, {format, bounds, state, context});
-    }
+    const GLuint program = shader ? shader->Shader().GetProgram() : 0;
+    const ScopedQuadState quadState(QuadStateOf(plan, width, height, program, state));
+    if (shader) SetFrameUniforms(*shader, {format, bounds, state, context});
     DrawQuad(plan.texture, width, height);
-    if (shader) glUseProgram(0);
-    if (plan.blend) glDisable(GL_BLEND);
 }
 
 }  // namespace LP

@@ -3,6 +3,7 @@
 #include "geometry/ViewportGeometry.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "FK/PixelAspect.h"
 
@@ -25,13 +26,40 @@ bool IsFullRectangle(ZL::ParamRect<float> rect) {
     return rect == kFullRectangle;
 }
 
+std::optional<ZL::ParamRect<float>> SaturatedNormalisedRect(ZL::ParamRect<float> rect) {
+    for (const float member : {rect.left, rect.top, rect.right, rect.bottom}) {
+        if (std::isnan(member)) return std::nullopt;
+    }
+    return ZL::ParamRect<float>(SaturatedNormalised(rect.left), SaturatedNormalised(rect.top),
+                                SaturatedNormalised(rect.right), SaturatedNormalised(rect.bottom));
+}
+
+float SaturatedNormalised(float value) {
+    if (std::isnan(value)) return 0.0f;
+    return std::clamp(value, -kLargestNormalisedCoordinate, kLargestNormalisedCoordinate);
+}
+
+ZL::ParamRect<CRect> SaturatedPixelRect(ZL::ParamRect<CRect> rect) {
+    const auto saturated = [](std::int32_t member) {
+        return std::clamp(member, -kLargestPixelCoordinate, kLargestPixelCoordinate);
+    };
+    return ZL::ParamRect<CRect>(saturated(rect.left), saturated(rect.top), saturated(rect.right),
+                                saturated(rect.bottom));
+}
+
 void ScaleToDestination(ZL::ParamRect<float> destRect, ZL::ParamRect<CRect>& rect) {
     if (IsFullRectangle(destRect)) return;
-    const float width = static_cast<float>(rect.right - rect.left);
-    const float height = static_cast<float>(rect.bottom - rect.top);
+    const std::optional<ZL::ParamRect<float>> dest = SaturatedNormalisedRect(destRect);
+    if (!dest) {
+        rect = ZL::ParamRect<CRect>();
+        return;
+    }
+    const ZL::ParamRect<CRect> pixels = SaturatedPixelRect(rect);
+    const double width = static_cast<double>(pixels.right) - pixels.left;
+    const double height = static_cast<double>(pixels.bottom) - pixels.top;
     rect = ZL::ParamRect<CRect>(
-        RoundToNearest(destRect.left * width), RoundToNearest(destRect.top * height),
-        RoundToNearest(destRect.right * width), RoundToNearest(destRect.bottom * height));
+        RoundToNearest(dest->left * width), RoundToNearest(dest->top * height),
+        RoundToNearest(dest->right * width), RoundToNearest(dest->bottom * height));
 }
 
 namespace {
@@ -46,8 +74,10 @@ ZL::ParamRect<CRect> FitFrameInView(ZL::ParamRect<CRect> frameRect,
                                     qrvmediatypes::PixelAspectRatio aspect,
                                     ZL::ParamRect<CRect> viewRect,
                                     ZL::ParamRect<float> sourceRect) {
-    ZL::ParamRect<CRect> result = viewRect;
+    ZL::ParamRect<CRect> result = SaturatedPixelRect(viewRect);
     if (!IsFullRectangle(sourceRect)) return result;
+    frameRect = SaturatedPixelRect(frameRect);
+    viewRect = result;
 
     const double frameRatio =
         WidthOverHeight(FK::AdjustPixelAspectRectToSquarePixelRect(frameRect, aspect));

@@ -35,29 +35,53 @@ CardProbeRun LaunchProbe(std::uint16_t flags) {
     return runner ? runner(flags) : LaunchCardProbe(flags);
 }
 
-std::uint32_t RunProbe(std::uint16_t flags) {
-    return LaunchProbe(flags).mask;
-}
+// Hangs that repeat come from what the rungs share (the display driver or
+// the X server), so after the second one the rungs that drive the same
+// driver are skipped and only the software renderer, which needs no GPU
+// driver, is still tried. One hang alone may be one framework's.
+constexpr int kHangsBeforeSkipping = 2;
+
+class ProbeLadder {
+public:
+    // Asks for flags unless repeated hangs ended the ladder's GPU rungs.
+    std::uint32_t Run(std::uint16_t flags) {
+        if (mHangs >= kHangsBeforeSkipping) return 0;
+        return Count(LaunchProbe(flags)).mask;
+    }
+    // The first rung: tells whether the probe started at all.
+    CardProbeRun RunFirst(std::uint16_t flags) { return Count(LaunchProbe(flags)); }
+    // The last rung, tried whatever came before.
+    std::uint32_t RunLast(std::uint16_t flags) { return LaunchProbe(flags).mask; }
+
+private:
+    const CardProbeRun& Count(const CardProbeRun& run) {
+        if (run.timedOut) ++mHangs;
+        return run;
+    }
+
+    int mHangs = 0;
+};
 
 // Asks for everything, then for each framework and the shaders apart, then
 // for the packed shader alone, then for OpenGL without shaders, and last for
 // the software renderer alone. A probe that cannot be started at all ends
 // the ladder at once: no later request would start either.
 std::uint32_t RunProbeLadder() {
-    const CardProbeRun first = LaunchProbe(kProbeRequestEverything);
+    ProbeLadder ladder;
+    const CardProbeRun first = ladder.RunFirst(kProbeRequestEverything);
     if (!first.executable.empty()) LogCardProbeExecutable(first.executable);
     if (!first.started) return 0;
     std::uint32_t mask = first.mask;
     if (mask == 0) {
-        mask = RunProbe(kProbeRequestCuda);
-        mask |= RunProbe(kProbeRequestOpenCL);
-        mask |= RunProbe(kProbeRequestShaders);
+        mask = ladder.Run(kProbeRequestCuda);
+        mask |= ladder.Run(kProbeRequestOpenCL);
+        mask |= ladder.Run(kProbeRequestShaders);
     }
-    if (mask == 0) mask = RunProbe(kProbeRequestShaders444);
-    if (mask == 0) mask = RunProbe(kProbeRequestCpuOnly);
+    if (mask == 0) mask = ladder.Run(kProbeRequestShaders444);
+    if (mask == 0) mask = ladder.Run(kProbeRequestCpuOnly);
     if (mask == 0) {
         LogCardProbeFallback("TotalFailure");
-        mask = RunProbe(kProbeRequestSoftwareRendererOnly);
+        mask = ladder.RunLast(kProbeRequestSoftwareRendererOnly);
     }
     return mask;
 }

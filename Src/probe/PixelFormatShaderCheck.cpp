@@ -3,6 +3,7 @@
 
 #include <GL/glew.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -36,8 +37,12 @@ bool HasShaderSupport(const char* glslVersion, const char* extensions) {
 
 void CheckPixelFormatShaders(std::uint32_t& mask, const char* glslVersion, const char* extensions,
                              const ShaderCompiler& compile) {
+    // Every program the display may draw the family with, in order, up to
+    // the first that fails.
     const auto builds = [&compile](const FrameFamily& family) {
-        return compile(family.programs.front().Sources());
+        return std::all_of(
+            family.programs.begin(), family.programs.end(),
+            [&compile](const FrameProgram& program) { return compile(program.Sources()); });
     };
     bool ok = HasShaderSupport(glslVersion, extensions);
     for (const FrameFamily& family : kFrameFamilies) {

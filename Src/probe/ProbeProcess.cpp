@@ -68,8 +68,7 @@ bool Exists(const std::string& path) {
     return !path.empty() && ::stat(path.c_str(), &info) == 0;
 }
 
-void ReportProbeNotStarted(const std::string& path, int error) {
-    const std::string reason = std::strerror(error);
+void ReportProbeNotStarted(const std::string& path, const std::string& reason) {
     std::fprintf(stderr, "Lumenpane: the GPU probe %s could not be started (%s)\n", path.c_str(),
                  reason.c_str());
     const qrvcore::config::UsageLoggerPtr logger = qrvcore::config::UsageLogger::Get();
@@ -80,6 +79,10 @@ void ReportProbeNotStarted(const std::string& path, int error) {
     record->AddValue("CardProbeError", reason);
     record->AddValue("CardProbePath", path);
 }
+
+// The exit status of a program the dynamic loader could not start (a
+// library it needs not found); no probe answer is that large.
+constexpr std::uint32_t kLoaderFailureStatus = 127;
 
 // The probe's answer: its exit status, or what it sent through the answer
 // channel when the status was lost (SIGCHLD ignored by the host).
@@ -120,9 +123,15 @@ CardProbeRun LaunchCardProbeAt(const std::string& path, std::uint16_t flags,
         lpsys::RunChildProcess(path, arguments, timeout, lpsys::AnswerChannel::kPipe);
     if (outcome.state == lpsys::ChildState::kNotStarted) {
         run.started = false;
-        ReportProbeNotStarted(path, outcome.startError);
+        ReportProbeNotStarted(path, std::strerror(outcome.startError));
         return run;
     }
+    if (outcome.state == lpsys::ChildState::kExited && outcome.exitCode == kLoaderFailureStatus) {
+        run.started = false;
+        ReportProbeNotStarted(path, "the dynamic loader could not start it");
+        return run;
+    }
+    run.timedOut = outcome.state == lpsys::ChildState::kTimedOut;
     run.mask = SanitizeCardProbeExitCode(ProbeAnswer(outcome));
     return run;
 }
@@ -134,9 +143,12 @@ std::uint32_t RunCardProbeAt(const std::u16string& folder, std::uint16_t flags,
 }
 
 CardProbeRun LaunchCardProbe(std::uint16_t flags) {
-    return LaunchCardProbeAt(
-        ChooseCardProbe(qrvcore::filesupport::Dir::AppDir().FullPath(), InstalledCardProbePath()),
-        flags, kCardProbeTimeout);
+    const std::string installed = InstalledCardProbePath();
+    const std::string chosen =
+        ChooseCardProbe(qrvcore::filesupport::Dir::AppDir().FullPath(), installed);
+    const CardProbeRun run = LaunchCardProbeAt(chosen, flags, kCardProbeTimeout);
+    if (run.started || chosen == installed || !Exists(installed)) return run;
+    return LaunchCardProbeAt(installed, flags, kCardProbeTimeout);
 }
 
 std::uint32_t RunCardProbe(std::uint16_t flags) {

@@ -25,6 +25,8 @@ struct CardProbeRun {
     std::uint32_t mask = 0;
     // False when the executable could not be started at all.
     bool started = true;
+    // True when the run was still going at its time limit (and was ended).
+    bool timedOut = false;
     // The executable that was run; empty when no process was involved.
     std::string executable;
 };
@@ -34,19 +36,21 @@ struct CardProbeRun {
 // (not started, crashed, out of time, an inconsistent answer).
 std::uint32_t RunCardProbe(std::uint16_t flags);
 
-// RunCardProbe, telling how the run went.
+// RunCardProbe, telling how the run went. When the probe in the
+// application folder cannot start, the installed one is run instead.
 CardProbeRun LaunchCardProbe(std::uint16_t flags);
 
 // RunCardProbe with the application folder (ending with '/' or not) and
 // the time limit given. The flags travel as the child's one argument, a
 // single byte of that value, so only flags 1 to 255 can be asked for;
 // others, and an empty folder, fail the run. A child still running at the
-// time limit is left running.
+// time limit is ended.
 std::uint32_t RunCardProbeAt(const std::u16string& folder, std::uint16_t flags,
                              std::chrono::milliseconds timeout);
 
 // Runs the executable at path as the probe. An executable that cannot be
-// started is written to the usage log ("GPUInfo"/"CardProbeResult" with
+// started (also one the dynamic loader gives up on, exit status 127) is
+// written to the usage log ("GPUInfo"/"CardProbeResult" with
 // "CardProbeResult" "not started", "CardProbeError" and "CardProbePath")
 // and in one line to standard error. The answer is the exit status, or
 // what the probe sent through its answer channel when the status was lost.

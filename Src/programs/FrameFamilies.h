@@ -65,7 +65,7 @@ struct FrameFamily {
     // When the probe's program of this family fails, no family is drawn:
     // every shader bit goes and the probe answers cpu_only.
     bool gatesEveryFamily;
-    // The family's programs; the probe builds the first to test the bit.
+    // The family's programs; the probe builds every one to test the bit.
     ConstantList<FrameProgram, 4> programs;
 };
 

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "system/GLX.h"
+#include "system/SignalGuard.h"
 #include "system/Windows.h"
 #include "system/XConnection.h"
 
@@ -17,7 +18,7 @@ constexpr char kEntryPointWindowClass[] = "LP::OffscreenOpenGLWindow";
 constexpr unsigned kEntryPointWindowEdge = 8;
 
 struct EntryPointLoad {
-    std::mutex mutex;  // held for the whole load
+    std::mutex mutex;  // held for the whole load, given back on a fault
     bool loaded = false;
     std::function<void()> beforeLoad;
 };
@@ -52,19 +53,19 @@ bool LoadEntryPoints(const std::function<void()>& beforeLoad) {
 
 void InitializeGLEntryPoints() {
     EntryPointLoad& load = Load();
-    std::lock_guard<std::mutex> lock(load.mutex);
+    const lpsys::FaultSafeLock<std::mutex> lock(load.mutex);
     if (!load.loaded) load.loaded = LoadEntryPoints(load.beforeLoad);
 }
 
 bool AreGLEntryPointsLoaded() {
     EntryPointLoad& load = Load();
-    std::lock_guard<std::mutex> lock(load.mutex);
+    const lpsys::FaultSafeLock<std::mutex> lock(load.mutex);
     return load.loaded;
 }
 
 void SetBeforeGLEntryPointLoad(std::function<void()> hook) {
     EntryPointLoad& load = Load();
-    std::lock_guard<std::mutex> lock(load.mutex);
+    const lpsys::FaultSafeLock<std::mutex> lock(load.mutex);
     load.beforeLoad = std::move(hook);
 }
 

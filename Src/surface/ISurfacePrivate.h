@@ -17,7 +17,7 @@ namespace SV {
 struct VRDrawContext;
 }
 
-// BeginDrawing, the three drawing operations and EndDrawing are called on
+// BeginDrawing, the four drawing operations and EndDrawing are called on
 // the display thread, in one pass. The order of the operations is fixed.
 class ISurfacePrivate : public ZLUnknown {
 public:
@@ -47,6 +47,13 @@ public:
     // White text with a dark shadow, lines split at line feeds, at the top
     // left of rect (of the whole surface when rect is empty or reaches out).
     virtual void DrawDebugText(const std::string& text, ZL::ParamRect<CRect> rect) = 0;
+    // Paints rect (surface pixels, top-left origin) with the checkerboard
+    // over what was drawn before: cells of cell pixels, fore in the top-left
+    // one and back in its neighbours. False, with nothing drawn, when the
+    // surface has no checkerboard program.
+    virtual bool DrawCheckerboard(ZL::ParamRect<CRect> rect, int cell,
+                                  ZL::ParamColor<unsigned long> fore,
+                                  ZL::ParamColor<unsigned long> back) = 0;
     // Closes the pass: draws what is queued and presents the back buffer.
     virtual void EndDrawing() = 0;
     // Frees the GL objects and the hold on the window; every drawing

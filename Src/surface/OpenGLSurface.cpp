@@ -14,6 +14,7 @@
 #include "FK/PlatformWindowManager.h"
 #include "monitors/WindowUtilities.h"
 #include "surface/OpenGLContext.h"
+#include "surface/QuadState.h"
 #include "surface/SurfaceDecisions.h"
 #include "surface/TexturedFont.h"
 #include "surface/TexturedFontDebugText.h"
@@ -53,10 +54,14 @@ void ClearTo(ZL::ParamColor<unsigned long> colour) {
     glClear(GL_COLOR_BUFFER_BIT);
 }
 
-void FillQuad(ZL::ParamColor<unsigned long> colour, const GLQuad& quad) {
-    GLfloat saved[4];
-    glGetFloatv(GL_CURRENT_COLOR, saved);
-    glShadeModel(GL_FLAT);
+// An untextured quad in colour, GL units one to one on display's pixels.
+void FillQuad(ZL::ParamRect<CRect> display, ZL::ParamColor<unsigned long> colour,
+              const GLQuad& quad) {
+    QuadDescription description;
+    description.projectionWidth = display.Width();
+    description.projectionHeight = display.Height();
+    description.viewport = {display.left, display.top, display.Width(), display.Height()};
+    const ScopedQuadState state(description);
     glColor4f(colour.Red() / 255.0f, colour.Green() / 255.0f, colour.Blue() / 255.0f, 1.0f);
     glBegin(GL_QUADS);
     glVertex2i(quad.left, quad.bottom);
@@ -64,27 +69,15 @@ void FillQuad(ZL::ParamColor<unsigned long> colour, const GLQuad& quad) {
     glVertex2i(quad.right, quad.top);
     glVertex2i(quad.right, quad.bottom);
     glEnd();
-    glColor4fv(saved);
-}
-
-// Window pixels with a top-left origin map one to one onto GL units.
-void ProjectOnto(ZL::ParamRect<CRect> display) {
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glOrtho(0, display.Width(), 0, display.Height(), -1, 1);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    glViewport(display.left, display.top, display.Width(), display.Height());
 }
 
 void Fill(ZL::ParamRect<CRect> display, ZL::ParamColor<unsigned long> colour,
           ZL::ParamRect<CRect> rect) {
-    ProjectOnto(display);
     const FillPlan plan = PlanFill(display, rect);
     if (plan.kind == FillPlan::kClear)
         ClearTo(colour);
     else if (plan.kind == FillPlan::kQuad)
-        FillQuad(colour, plan.quad);
+        FillQuad(display, colour, plan.quad);
 }
 
 // An OpenCL device's offscreen context, whose objects (the pooled textures
@@ -253,6 +246,16 @@ void OpenGLSurface::DrawDebugText(const std::string& text, ZL::ParamRect<CRect> 
     if (display.IsEmpty()) return;
     Flush();
     if (mFont) DrawDebugTextInArea(DebugTextArea(display, rect), display.Height(), text, *mFont);
+}
+
+bool OpenGLSurface::DrawCheckerboard(ZL::ParamRect<CRect> rect, int cell,
+                                     ZL::ParamColor<unsigned long> fore,
+                                     ZL::ParamColor<unsigned long> back) {
+    if (!CanDraw()) return true;
+    const ZL::ParamRect<CRect> display = GetDisplaySize();
+    if (display.IsEmpty()) return true;
+    Flush();
+    return mFrameDisplay && mFrameDisplay->DrawCheckerboard(display, rect, cell, fore, back);
 }
 
 void OpenGLSurface::EndDrawing() {

@@ -77,6 +77,10 @@ public:
     void DrawFilledRectangle(ZL::ParamColor<unsigned long> colour,
                              ZL::ParamRect<CRect> rect) override;
     void DrawDebugText(const std::string& text, ZL::ParamRect<CRect> rect) override;
+    // Draws the queued frames, then the frame display's checkerboard; true
+    // without a context or an area, where nothing can be painted.
+    bool DrawCheckerboard(ZL::ParamRect<CRect> rect, int cell, ZL::ParamColor<unsigned long> fore,
+                          ZL::ParamColor<unsigned long> back) override;
     // Flushes, releases the device, then swaps the buffers. The device
     // access taken by BeginDrawing is released even when the resources were
     // released inside the pass or the flush raised.

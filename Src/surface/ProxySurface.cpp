@@ -45,7 +45,10 @@ ZL::InterfaceRef<ISurface> ProxySurface::Create(
     const boost::shared_ptr<DK::Device>& device, int monitorIndex, TargetFactory factory) {
     ZL::InterfaceRef<ProxySurface> proxy(
         new ProxySurface(executor, device, monitorIndex, std::move(factory)));
-    executor->CallAsync([proxy] { proxy->GetOrCreateTarget(); }, 0);
+    // Weak, so that a proxy released before this runs is never created.
+    PostDisplayWork(executor, [broker = proxy->GetReferenceBroker()] {
+        if (const ZL::InterfaceRef<ProxySurface> live{broker->LockRef()}) live->GetOrCreateTarget();
+    });
     return ZL::InterfaceRef<ISurface>(proxy);
 }
 
@@ -75,7 +78,9 @@ ProxySurface::~ProxySurface() {
         std::swap(*holder, mTarget);
     }
     if (!*holder || TargetIsOnItsDisplayThread(*holder)) return;
-    mExecutor->CallAsync([holder] { holder->reset(); }, 0);
+    // A stopped display thread released the target's resources already, so
+    // it may go here.
+    if (!PostDisplayWork(mExecutor, [holder] { holder->reset(); })) holder->reset();
 }
 
 std::uint64_t ProxySurface::PurgeThroughBroker(const ZL::ReferenceBrokerHandle& broker,
@@ -154,7 +159,21 @@ boost::shared_ptr<DK::Device> ProxySurface::GetDevice() {
 
 void ProxySurface::UpdateWindow() {
     const auto target = GetTarget(false);
-    if (target) RunOnDisplayThread([target] { target->UpdateWindow(); });
+    if (!target) return;
+    if (IsDisplayThread()) {
+        target->UpdateWindow();
+        return;
+    }
+    if (mWindowUpdatePending.exchange(true)) return;
+    const bool posted = PostDisplayWork(mExecutor, [broker = GetReferenceBroker()] {
+        if (const ZL::InterfaceRef<ProxySurface> live{broker->LockRef()}) live->RunWindowUpdate();
+    });
+    if (!posted) mWindowUpdatePending = false;
+}
+
+void ProxySurface::RunWindowUpdate() {
+    mWindowUpdatePending = false;
+    if (const auto target = GetTarget(false)) target->UpdateWindow();
 }
 
 bool ProxySurface::IsDisplayThread() {
@@ -165,7 +184,7 @@ std::uint64_t ProxySurface::PurgeCachedMemory(std::uint64_t bytes) {
     const auto target = GetDrawingTarget(false);
     if (!target) return 0;
     if (IsDisplayThread()) return target->PurgeCachedMemory(bytes);
-    mExecutor->CallAsync([target, bytes] { target->PurgeCachedMemory(bytes); }, 0);
+    PostDisplayWork(mExecutor, [target, bytes] { target->PurgeCachedMemory(bytes); });
     return 0;
 }
 
@@ -175,6 +194,7 @@ void ProxySurface::BeginDrawing() {
 }
 
 void ProxySurface::EndDrawing() {
+    if (mDrawingDepth == 0) return;
     const auto target = GetDrawingTarget(true);
     if (--mDrawingDepth == 0 && target) target->EndDrawing();
 }
@@ -210,6 +230,13 @@ void ProxySurface::DrawFilledRectangle(ZL::ParamColor<unsigned long> colour,
 
 void ProxySurface::DrawDebugText(const std::string& text, ZL::ParamRect<CRect> rect) {
     if (const auto target = GetDrawingTarget(true)) target->DrawDebugText(text, rect);
+}
+
+bool ProxySurface::DrawCheckerboard(ZL::ParamRect<CRect> rect, int cell,
+                                    ZL::ParamColor<unsigned long> fore,
+                                    ZL::ParamColor<unsigned long> back) {
+    const auto target = GetDrawingTarget(true);
+    return !target || target->DrawCheckerboard(rect, cell, fore, back);
 }
 
 void ProxySurface::ReleaseResources() {

@@ -4,6 +4,7 @@
 // thread for destruction.
 #pragma once
 
+#include <atomic>
 #include <boost/function.hpp>
 #include <boost/shared_ptr.hpp>
 
@@ -29,7 +30,8 @@ public:
     // proxy then answers defaults and draws nothing).
     using TargetFactory = boost::function<ZL::InterfaceRef<ISurface>()>;
 
-    // A proxy whose target factory is posted to executor at once. device
+    // A proxy whose target factory is posted to executor at once (and not
+    // run when the proxy is released before its turn). device
     // may be empty; monitorIndex is -1 for an application window, else the
     // monitor whose full-screen window the surface draws into.
     static ZL::InterfaceRef<ISurface> Create(
@@ -54,14 +56,15 @@ public:
     std::vector<qrvmediatypes::PixelFormat> GetSupportedPixelFormats() override;
     boost::shared_ptr<DK::Device> GetDevice() override;
     // Runs the target's UpdateWindow on the display thread, when there is a
-    // target; does not wait.
+    // target; does not wait. Updates posted while one waits are that one.
     void UpdateWindow() override;
 
     bool IsDisplayThread() override;
     // Without a target 0; on the display thread the target's answer;
     // elsewhere the purge is posted and 0 answered at once.
     std::uint64_t PurgeCachedMemory(std::uint64_t bytes) override;
-    // Counts nesting: only the outermost pass reaches the target.
+    // Counts nesting: only the outermost pass reaches the target; an
+    // EndDrawing without a pass open is ignored.
     void BeginDrawing() override;
     // With a frame: the target's, on black while the full-screen window is
     // shown. Without one: the caller's colour around the destination and
@@ -74,6 +77,9 @@ public:
     void DrawFilledRectangle(ZL::ParamColor<unsigned long> colour,
                              ZL::ParamRect<CRect> rect) override;
     void DrawDebugText(const std::string& text, ZL::ParamRect<CRect> rect) override;
+    // The target's answer; true without a target, which has nothing to paint.
+    bool DrawCheckerboard(ZL::ParamRect<CRect> rect, int cell, ZL::ParamColor<unsigned long> fore,
+                          ZL::ParamColor<unsigned long> back) override;
     void EndDrawing() override;
     // The target's ReleaseResources, on the display thread.
     void ReleaseResources() override;
@@ -95,6 +101,8 @@ private:
     ZL::InterfaceRef<ISurface> GetTarget(bool wait);
     ZL::InterfaceRef<ISurfacePrivate> GetDrawingTarget(bool wait);
     ZL::InterfaceRef<ISurface> GetOrCreateTarget();
+    // The posted window update: clears the waiting flag, then updates.
+    void RunWindowUpdate();
     void SetShown(bool show);
     bool IsShown();
     void RunOnDisplayThread(const boost::function<void()>& function);
@@ -110,6 +118,8 @@ private:
     int mPurgeCallbackId = 0;
     bool mShown = false;
     unsigned mDrawingDepth = 0;
+    // A window update is posted and has not started.
+    std::atomic<bool> mWindowUpdatePending{false};
     qrvcore::threads::Gate mTargetReady{false};
 };
 

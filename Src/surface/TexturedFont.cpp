@@ -26,9 +26,12 @@ TexturedFont::~TexturedFont() {
 void TexturedFont::CreateTexture(const FontImage& image) {
     const std::vector<FontImage> levels = BuildFontMipChain(image);
     if (levels.empty()) return;
-    glEnable(GL_TEXTURE_2D);
     glGenTextures(1, &mTexture);
     glBindTexture(GL_TEXTURE_2D, mTexture);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     for (std::size_t level = 0; level < levels.size(); ++level) {
         glTexImage2D(GL_TEXTURE_2D, static_cast<GLint>(level), GL_LUMINANCE8_ALPHA8,
@@ -37,17 +40,9 @@ void TexturedFont::CreateTexture(const FontImage& image) {
     }
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     glBindTexture(GL_TEXTURE_2D, 0);
-    glDisable(GL_TEXTURE_2D);
 }
 
 void TexturedFont::DrawString(float x, float y, float size, float skew, const char* text) const {
-    glEnable(GL_TEXTURE_2D);
-    glBindTexture(GL_TEXTURE_2D, mTexture);
-    glTexEnvf(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP);
     for (const GlyphQuad& quad : LayOutString(mGlyphs, mSpacing, x, y, size, skew, text)) {
         glBegin(GL_TRIANGLE_STRIP);
         for (const GlyphVertex& vertex : quad.strip) {
@@ -56,8 +51,6 @@ void TexturedFont::DrawString(float x, float y, float size, float skew, const ch
         }
         glEnd();
     }
-    glBindTexture(GL_TEXTURE_2D, 0);
-    glDisable(GL_TEXTURE_2D);
 }
 
 boost::shared_ptr<TexturedFont> CreateBuiltInFont() {

@@ -26,7 +26,9 @@ public:
 
     // Draws text (up to its terminating zero) from (x, y) in the current
     // projection, one size per ascent, with the glyph placement of
-    // LayOutString; the caller sets colour, blending and alpha test.
+    // LayOutString; the caller binds GetTexture() on unit 0 with texturing
+    // on (its filters are the font's own) and sets colour, blending and
+    // alpha test.
     void DrawString(float x, float y, float size, float skew, const char* text) const;
 
     // The GL texture name; 0 while none exists.

@@ -12,9 +12,8 @@ namespace LP {
 // shadow, scaled to area by ComputeDebugTextLayout. area is in surface
 // pixels with the origin at the top left, and surfaceHeight is the height
 // of the surface it lies in, so that the text lands in area on the screen.
-// Sets the projection, model-view matrix and viewport to the area; leaves
-// alpha test, blending and polygon offset off and the current colour as it
-// was. Does nothing for an empty text or an area under 1 pixel.
+// Draws through ScopedQuadState, so the GL state is as it was afterwards.
+// Does nothing for an empty text or an area under 1 pixel.
 void DrawDebugTextInArea(ZL::ParamRect<CRect> area, int surfaceHeight, const std::string& text,
                          const TexturedFont& font);
 

@@ -246,8 +246,10 @@ ChildOutcome RunChildProcess(const std::string& path, const std::vector<std::str
 
     const bool ended = record->changed.wait_until(lock, deadline, [&] { return record->ended; });
     if (!ended) {
+        // Nobody will read it: it is ended, and the waiter reaps it.
+        ::kill(pid, SIGKILL);
         lock.unlock();
-        waiter.detach();
+        waiter.join();
         ChildOutcome outcome;
         outcome.state = ChildState::kTimedOut;
         outcome.processId = pid;

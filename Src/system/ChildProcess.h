@@ -13,7 +13,7 @@ enum class ChildState {
     kNotStarted,  // the program could not be started
     kExited,      // it ended by itself
     kSignalled,   // a signal ended it
-    kTimedOut,    // it was still running when the time was up
+    kTimedOut,    // it was still running when the time was up (and was ended)
     kLost,        // it ended, but its status could not be collected
 };
 
@@ -43,9 +43,9 @@ extern const char* const kAnswerChannelVariable;
 // itself), the caller's environment, working directory and standard input,
 // output and error (no other open file), and every signal at its default
 // action and unblocked. Waits at most timeout
-// for it to end. A child still running then is left running: a thread of
-// this process collects its status when it ends, so it never stays behind
-// as a zombie.
+// for it to end. A child still running then is killed and reaped before
+// the call returns (kTimedOut), so it never stays behind, not even as a
+// zombie.
 // With AnswerChannel::kPipe the child also gets the channel, as file
 // descriptor 3.
 ChildOutcome RunChildProcess(const std::string& path, const std::vector<std::string>& arguments,

@@ -54,4 +54,26 @@ private:
 // signal stands for; kFaultUnknown for any other signal.
 unsigned FaultCodeOfSignal(int signalNumber);
 
+// Holds mutex (anything with lock and unlock) for the object's life, and
+// gives it back also when a fault abandons the holder's frames under a
+// signal guard: a lock taken by guarded code never stays taken.
+template <typename Mutex>
+class FaultSafeLock {
+public:
+    explicit FaultSafeLock(Mutex& mutex) : mMutex(mutex) {
+        mMutex.lock();
+        mRelease = ReleaseOnFault([&mutex] { mutex.unlock(); });
+    }
+    ~FaultSafeLock() {
+        mRelease = ReleaseOnFault();
+        mMutex.unlock();
+    }
+    FaultSafeLock(const FaultSafeLock&) = delete;
+    FaultSafeLock& operator=(const FaultSafeLock&) = delete;
+
+private:
+    Mutex& mMutex;
+    ReleaseOnFault mRelease;
+};
+
 }  // namespace lpsys

@@ -8,6 +8,7 @@
 #include <mutex>
 
 #include "system/EventThread.h"
+#include "system/SignalGuard.h"
 #include "system/XDisplay.h"
 
 namespace lpsys {
@@ -107,14 +108,14 @@ void CloseConnection() {
 // stop could not wait for the event thread from the event thread itself.
 bool StartXConnection() {
     if (IsEventThread()) return IsXConnectionOpen();
-    std::lock_guard<std::mutex> lock(gConnectionMutex);
+    const FaultSafeLock<std::mutex> lock(gConnectionMutex);
     if (gStartCount++ == 0) OpenConnection();
     return gDisplay.load() != nullptr;
 }
 
 void StopXConnection() {
     if (IsEventThread()) return;
-    std::lock_guard<std::mutex> lock(gConnectionMutex);
+    const FaultSafeLock<std::mutex> lock(gConnectionMutex);
     if (gStartCount == 0) return;
     if (--gStartCount == 0) CloseConnection();
 }

@@ -4,10 +4,18 @@
 
 #include <boost/function.hpp>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 #include "api/Lumenpane.h"
 #include "support/ExecutorControl.h"
 #include "support/RecordingSurface.h"
 #include "support/TestFrames.h"
+#include "support/WaitUntil.h"
+#include "surface/CallOnDisplayThread.h"
+#include "surface/ProxySurface.h"
 
 namespace {
 
@@ -171,6 +179,66 @@ TEST_F(AsyncDrawingTest, ASessionForwardsItsCallsInOrderAndGivesItsSurfaceOut) {
     EXPECT_EQ(object->ReferenceCount(), 1);
     EXPECT_EQ(mLog->Calls(),
               (Calls{"begin", "frame 8 ff0000ff", "fill ff0000ff 1 2 3 4", "text a\nb", "end"}));
+}
+
+// Clears are not coalesced: a host thread that posts more than the display
+// thread has run waits at the bound instead of queueing without end, and
+// every clear is drawn.
+TEST_F(AsyncDrawingTest, AHostThreadPostingPastTheBoundWaitsAndEveryClearIsDrawn) {
+    const auto surface = MakeSurface(mLog);
+    const int total = 3 * static_cast<int>(LP::kDisplayWorkBound);
+    std::atomic<int> posted{0};
+    {
+        lptest::BusyExecutor busy(mExecutor);
+        std::thread host([&] {
+            for (int i = 0; i < total; ++i) {
+                LP::ClearSurfaceAsync(surface, kRed);
+                ++posted;
+            }
+        });
+        EXPECT_TRUE(
+            lptest::WaitUntil([&] { return posted == static_cast<int>(LP::kDisplayWorkBound); },
+                              std::chrono::seconds(10)));
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        EXPECT_EQ(posted, static_cast<int>(LP::kDisplayWorkBound)) << "posted past the bound";
+        busy.Release();
+        host.join();
+    }
+    Drain();
+    const Calls calls = mLog->Calls();
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "fill ff0000ff 0 0 0 0"), total);
+}
+
+// Clears and the creation waiting for a surface the host has released hold
+// no reference to it and are dropped.
+TEST_F(AsyncDrawingTest, WaitingClearsOfAReleasedSurfaceAreDropped) {
+    int factoryRuns = 0;
+    {
+        lptest::BusyExecutor busy(mExecutor);
+        auto surface = LP::ProxySurface::Create(mExecutor, nullptr, -1, [&] {
+            ++factoryRuns;
+            return MakeSurface(mLog);
+        });
+        const auto broker = ZL::InterfaceRef<IWeakReferenceCapable>(surface)->GetReferenceBroker();
+        for (int i = 0; i < 3; ++i) LP::ClearSurfaceAsync(surface, kRed);
+        surface.reset();
+        EXPECT_FALSE(ZL::InterfaceRef<ISurface>(broker->LockRef()));
+    }
+    Drain();
+    EXPECT_EQ(factoryRuns, 0);
+    EXPECT_TRUE(mLog->Calls().empty());
+}
+
+// After the display thread has stopped, requests are refused and hold
+// nothing: the frame goes back to the host.
+TEST_F(AsyncDrawingTest, RequestsAfterTheDisplayThreadStoppedHoldNothing) {
+    const auto surface = MakeSurface(mLog);
+    mExecutor->Stop();
+    mExecutor->WaitForCompletion();
+    DrawAsync(surface, 1);
+    LP::ClearSurfaceAsync(surface, kRed);
+    EXPECT_EQ(lptest::TestFrame::Alive(), 0);
+    EXPECT_EQ(static_cast<lptest::RecordingSurface*>(surface.get())->ReferenceCount(), 1);
 }
 
 }  // namespace

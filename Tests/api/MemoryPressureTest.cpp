@@ -65,6 +65,11 @@ public:
                     ZL::ParamRect<CRect> viewport) override {
         mReal->DrawFrames(requests, viewport);
     }
+    bool DrawCheckerboard(ZL::ParamRect<CRect> viewport, ZL::ParamRect<CRect> rect, int cell,
+                          ZL::ParamColor<unsigned long> fore,
+                          ZL::ParamColor<unsigned long> back) override {
+        return mReal->DrawCheckerboard(viewport, rect, cell, fore, back);
+    }
 
 private:
     LP::FrameDisplayPtr mReal;

@@ -96,6 +96,24 @@ TEST_F(SurfaceRegistryTest, ASurfaceHeldPastTerminateHoldsNoGLObjects) {
     ASSERT_TRUE(LP::Initialize()) << "for the fixture's own Terminate";
 }
 
+// A surface kept over a stop and a new start is not handed out again: its
+// window gets a new surface that draws, on the new display thread.
+TEST_F(SurfaceRegistryTest, AfterARestartTheWindowGetsANewWorkingSurface) {
+    const Window window = MakeWindow();
+    const auto old = LP::CreateLumenpane(window, nullptr);
+    Settle(old);
+    LP::Terminate();
+    ASSERT_TRUE(LP::Initialize());
+    const auto renewed = LP::CreateLumenpane(window, nullptr);
+    ASSERT_TRUE(renewed);
+    EXPECT_NE(renewed, old);
+    EXPECT_NE(renewed->GetExecutor(), old->GetExecutor());
+    const Colour green = Colour::FromBytes(0, 200, 0, 255);
+    LP::ClearSurfaceAsync(renewed, green);
+    Settle(renewed);
+    ExpectShown(window, 5, 5, green);
+}
+
 // Terminate holds the library's lock while it waits for the display
 // thread; a creation there meanwhile answers null instead of deadlocking.
 // In a fresh process, so that a deadlock ends at the alarm.

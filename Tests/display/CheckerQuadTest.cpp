@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "display/GLTestContext.h"
+#include "programs/ShaderTexts.h"
 
 namespace {
 
@@ -37,7 +38,8 @@ using CheckerQuadGLTest = lptest::GLContextTest<0>;
 TEST_F(CheckerQuadGLTest, PaintsCellsFromALightTopLeftCellInsideTheRectangleOnly) {
     lptest::Target target(kW, kH, {0, 0, 0, 255});
     const Rect rect(5, 3, 45, 35);
-    LP::DrawCheckerQuad({0, 0, kW, kH}, rect, 8, 8, kFore, kBack);
+    const LP::OpenGLShader checker(LP::kCheckerText.source);
+    LP::DrawCheckerQuad(checker, {0, 0, kW, kH}, rect, 8, 8, kFore, kBack);
     for (int y = 0; y < kH; ++y) {
         for (int x = 0; x < kW; ++x) {
             const bool inside =

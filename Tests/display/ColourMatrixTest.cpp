@@ -1,46 +1,66 @@
-// The colour matrices against matrices derived from the published
-// coefficients, for both standards and both ranges.
+// The programs' colour matrices against the reference derived from the
+// published weights: every YUV format the programs draw, and deeper
+// samples in texels of their own depth.
 #include "display/ColourMatrix.h"
 
 #include <gtest/gtest.h>
 
-#include "qrvmediatypes/PixelFormats.h"
+#include <string>
+
+#include "programs/FrameFamilies.h"
+#include "qrvmediatypes/PixelFormatFlags.h"
 #include "support/ReferenceColour.h"
 
 namespace {
 
-TEST(ColourMatrixTest, EveryStandardAndRangeMatchesThePublishedCoefficients) {
-    for (const bool bt709 : {false, true}) {
-        for (const bool videoRange : {false, true}) {
-            SCOPED_TRACE(std::string(bt709 ? "BT.709" : "BT.601") +
-                         (videoRange ? " video range" : " full range"));
-            const LP::ColourMatrix& actual = LP::GetColourMatrix(bt709, videoRange);
-            const lptest::DerivedMatrix expected = lptest::DeriveMatrix(bt709, videoRange);
-            const std::array<float, 3>* rows[] = {&actual.red, &actual.green, &actual.blue};
-            for (int c = 0; c < 3; ++c) {
-                for (int k = 0; k < 3; ++k)
-                    EXPECT_NEAR((*rows[c])[k], expected.weights[c][k], 2e-6) << c << "," << k;
-            }
-            for (int k = 0; k < 3; ++k) EXPECT_NEAR(actual.bias[k], expected.bias[k], 1e-7);
-        }
+using namespace qrvmediatypes;
+
+void ExpectMatrix(const LP::ColourMatrix& actual, const lptest::DerivedMatrix& expected) {
+    const std::array<float, 3>* rows[] = {&actual.red, &actual.green, &actual.blue};
+    for (int c = 0; c < 3; ++c) {
+        for (int k = 0; k < 3; ++k)
+            EXPECT_NEAR((*rows[c])[k], expected.weights[c][k], 2e-6) << c << "," << k;
     }
+    for (int k = 0; k < 3; ++k) EXPECT_NEAR(actual.bias[k], expected.bias[k], 1e-7) << k;
 }
 
-TEST(ColourMatrixTest, FormatFlagsSelectTheMatrix) {
-    using namespace qrvmediatypes;
+TEST(ColourMatrixTest, EveryYUVFormatOfTheProgramsGetsItsStandardsMatrix) {
+    int formats = 0;
+    for (const LP::FrameFamily& family : LP::kFrameFamilies) {
+        for (const LP::FrameProgram& program : family.programs) {
+            for (const PixelFormat format : program.formats) {
+                if (!IsYUV(format)) continue;
+                SCOPED_TRACE(std::string(program.name) + " " + std::to_string(format.flags));
+                ExpectMatrix(LP::GetColourMatrix(format),
+                             lptest::DeriveMatrix(IsBT709(format), IsVideoRange(format)));
+                ++formats;
+            }
+        }
+    }
+    EXPECT_GT(formats, 0);
+}
+
+TEST(ColourMatrixTest, DeeperSamplesInTexelsOfTheirOwnDepthKeepTheirLevels) {
     const struct {
-        PixelFormat format;
-        const LP::ColourMatrix* expected;
+        const char* name;
+        SampleCoding coding;
+        lptest::YCbCrCoding reference;
     } cases[] = {
-        {kPixelFormat_UYVY_422_8u, &LP::GetColourMatrix(false, true)},
-        {kPixelFormat_UYVY_422_8u_709, &LP::GetColourMatrix(true, true)},
-        {kPixelFormat_YUV_420_MPEG2_FRAME_PICTURE_PLANAR_8u_601_FullRange,
-         &LP::GetColourMatrix(false, false)},
-        {kPixelFormat_YUV_420_MPEG4_FIELD_PICTURE_PLANAR_8u_709_FullRange,
-         &LP::GetColourMatrix(true, false)},
-        {kPixelFormat_VUYA_4444_8u_709, &LP::GetColourMatrix(true, true)},
+        {"BT.2020 10-bit video range",
+         {ColourStandard::kBT2020NonConstant, true, 10},
+         {lptest::kBT2020Weights, true, 10}},
+        {"BT.709 10-bit full range",
+         {ColourStandard::kBT709, false, 10},
+         {lptest::kBT709Weights, false, 10}},
+        {"BT.601 12-bit video range",
+         {ColourStandard::kBT601, true, 12},
+         {lptest::kBT601Weights, true, 12}},
     };
-    for (const auto& c : cases) EXPECT_EQ(&LP::GetColourMatrix(c.format), c.expected);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ExpectMatrix(LP::DeriveColourMatrix(c.coding, 1.0 / ((1 << c.coding.bits) - 1)),
+                     lptest::DeriveMatrix(c.reference));
+    }
 }
 
 }  // namespace

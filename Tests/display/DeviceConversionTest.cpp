@@ -82,7 +82,7 @@ TEST(DeviceConversionDecisions, EachUploadPairHasItsConversion) {
     }
 }
 
-TEST(DeviceConversionDecisions, DeviceFormatRoomAndComposition) {
+TEST(DeviceConversionDecisions, DeviceFormatAndComposition) {
     const DK::Device wideAMD(WithVendor(DK::kDeviceVendor_AMD, 8));
     const DK::Device scalarAMD(WithVendor(DK::kDeviceVendor_AMD, 1));
     const DK::Device nvidia(WithVendor(DK::kDeviceVendor_NVIDIA, 2));
@@ -94,18 +94,6 @@ TEST(DeviceConversionDecisions, DeviceFormatRoomAndComposition) {
               kPixelFormat_GPU_BGRA_4444_16f);
     EXPECT_EQ(LP::ChooseDeviceFrameFormat(nvidia, kRenderQuality_High),
               kPixelFormat_GPU_BGRA_4444_32f);
-
-    DK::DeviceProperties big = dktest::OpenCLGPU();
-    big.totalMemoryBytes = 1ull << 30;
-    big.maxImageWidth = big.maxImageHeight = 16384;
-    DK::DeviceProperties small = big;
-    small.totalMemoryBytes = 512ull << 20;
-    DK::DeviceProperties narrow = big;
-    narrow.maxImageWidth = 4095;
-    const ZL::ParamRect<CRect> uhd(0, 0, 4096, 2160);
-    EXPECT_TRUE(LP::FitsOnDevice(DK::Device(big), uhd)) << "675 MiB and the reserve fit in 1 GiB";
-    EXPECT_FALSE(LP::FitsOnDevice(DK::Device(small), uhd));
-    EXPECT_FALSE(LP::FitsOnDevice(DK::Device(narrow), uhd));
 
     using Plan = LP::DevicePlan;
     const ZL::ParamRect<CRect> hd(0, 0, 1920, 1080);

@@ -1,23 +1,31 @@
 // Device frames on the real GL through this machine's OpenCL device and
 // the staging path: read back against the same pictures drawn by the host
-// path, composed layers and letterbox fills, failures that draw nothing of
-// the batch, and purges under memory pressure.
+// path, composed layers and letterbox fills, host frames on a display with
+// a device, failures that draw nothing of the batch, and purges under
+// memory pressure.
 #include <gtest/gtest.h>
 
 #include <GL/glew.h>
 
+#include <algorithm>
+#include <array>
 #include <memory>
 
 #include "DK/FrameKernels.h"
 #include "DK/OpenCLModuleLoader.h"
+#include "FK/FrameInterfaces.h"
+#include "FK/HostFrameLayout.h"
+#include "PX/VideoFrames.h"
 #include "SV/VRDrawContext.h"
 #include "display/FrameDisplay.h"
 #include "display/GLTestContext.h"
 #include "programs/FrameFamilies.h"
+#include "qrvmediatypes/PixelFormatFlags.h"
 #include "qrvmediatypes/PixelFormats.h"
 #include "support/DeviceFrames.h"
 #include "support/GradientPicture.h"
 #include "support/HostDisplay.h"
+#include "support/ReferenceColour.h"
 #include "surface/OpenGLContext.h"
 
 namespace {
@@ -90,13 +98,55 @@ TEST_F(DeviceFrameDisplayTest, DeviceFramesDrawnOneToOneMatchTheHostPathWithinOn
     const std::vector<RGBA> reference = Drawn(*hostDisplay, {Request(host)});
     ASSERT_EQ(reference[0], (RGBA{255, 0, 0, 255})) << "the host path draws the picture";
 
-    SCOPED_TRACE("a host frame moved to the device by the display");
-    ExpectWithinOneStep(Drawn(*deviceDisplay, {Request(host)}), reference);
     for (PixelFormat format : {kPixelFormat_GPU_BGRA_4444_16f, kPixelFormat_GPU_BGRA_4444_32f}) {
         SCOPED_TRACE(format.layout);
         const auto frame = DK::UploadFrameImmediate(device, host, format, kRenderQuality_Low, {});
         ASSERT_TRUE(frame);
         ExpectWithinOneStep(Drawn(*deviceDisplay, {Request(frame)}), reference);
+    }
+}
+
+// A host frame of format whose every byte is drawn from a fixed
+// pseudo-random sequence: every sample, chroma pair and alpha differs from
+// its neighbours.
+ZL::InterfaceRef<FK::IVideoFrame> NoiseFrame(PixelFormat format, int w, int h) {
+    ZL::InterfaceRef<FK::IVideoFrame> frame;
+    EXPECT_EQ(PX::CreateVideoFrame(frame, format, w, h, kPixelAspectRatio_Square, false, false), 0);
+    const auto layout = FK::GetHostFrameLayout(format, w, h);
+    auto* bytes =
+        static_cast<unsigned char*>(ZL::InterfaceRef<FK::IHostPixelBuffer>(frame)->GetPixels());
+    std::uint32_t state = 12345;
+    for (std::size_t i = 0; i < layout->totalBytes; ++i) {
+        state = state * 1664525u + 1013904223u;
+        bytes[i] = static_cast<unsigned char>(state >> 24);
+    }
+    return frame;
+}
+
+// Noise is the hardest picture for two conversions to agree on: every
+// chroma sample and alpha differs from its neighbours.
+TEST_F(DeviceFrameDisplayTest, EveryHostFormatOnADeviceSurfaceShowsTheHostSurfacesPicture) {
+    const struct {
+        const char* name;
+        int width, height;
+        RenderQuality quality;
+    } views[] = {
+        {"one to one, playback quality", kW, kH, kRenderQuality_Medium},
+        {"one to one, half floats", kW, kH, kRenderQuality_Low},
+        {"one to one, high quality", kW, kH, kRenderQuality_High},
+        {"enlarged", 2 * kW, 2 * kH, kRenderQuality_High},
+    };
+    for (PixelFormat format : hostDisplay->GetSupportedPixelFormats()) {
+        const auto frame = NoiseFrame(format, kW, kH);
+        for (const auto& view : views) {
+            SCOPED_TRACE(testing::Message()
+                         << std::hex << format.layout << "/" << format.flags << " " << view.name);
+            const auto onHost =
+                Drawn(*hostDisplay, {Request(frame, view.quality)}, view.width, view.height);
+            const auto onDevice =
+                Drawn(*deviceDisplay, {Request(frame, view.quality)}, view.width, view.height);
+            lptest::ExpectWithinOneStep(onDevice, onHost, view.width);
+        }
     }
 }
 
@@ -133,6 +183,112 @@ TEST_F(DeviceFrameDisplayTest, ABatchOfDeviceFramesIsCompositedIntoOneLayer) {
     const auto o = DK::UploadFrameImmediate(device, over, kPixelFormat_GPU_BGRA_4444_16f,
                                             kRenderQuality_Low, {});
     ExpectWithinOneStep(Drawn(*deviceDisplay, {Request(b), Request(o)}), reference);
+}
+
+// A 16 × 16 frame of a YUV format whose luma steps through every code, row
+// by row, under one chroma pair (and opaque alpha).
+ZL::InterfaceRef<FK::IVideoFrame> LumaRamp(PixelFormat format, int u, int v) {
+    constexpr int kSide = 16;
+    ZL::InterfaceRef<FK::IVideoFrame> frame;
+    EXPECT_EQ(
+        PX::CreateVideoFrame(frame, format, kSide, kSide, kPixelAspectRatio_Square, false, false),
+        0);
+    const FK::HostFrameLayout layout = *FK::GetHostFrameLayout(format, kSide, kSide);
+    auto* base =
+        static_cast<unsigned char*>(ZL::InterfaceRef<FK::IHostPixelBuffer>(frame)->GetPixels());
+    const auto row = [&](int plane, int y) {
+        const FK::PlaneLayout& p = layout.planes[plane];
+        return base + p.offset +
+               static_cast<std::size_t>(layout.bottomUp ? p.rows - 1 - y : y) * p.rowBytes;
+    };
+    const auto luma = [](int x, int y) {
+        return static_cast<unsigned char>(y * kSide + x);
+    };
+    const bool uyvy = format.layout == kPixelFormat_UYVY_422_8u.layout;
+    for (int y = 0; y < kSide; ++y) {
+        for (int x = 0; x < kSide; ++x) {
+            if (IsPlanar420(format)) {
+                row(0, y)[x] = luma(x, y);
+            } else if (IsPacked422(format)) {
+                unsigned char* pair = row(0, y) + 4 * (x / 2);
+                pair[uyvy ? 2 * (x % 2) + 1 : 2 * (x % 2)] = luma(x, y);
+                pair[uyvy ? 0 : 1] = static_cast<unsigned char>(u);
+                pair[uyvy ? 2 : 3] = static_cast<unsigned char>(v);
+            } else {
+                unsigned char* pixel = row(0, y) + 4 * x;
+                pixel[0] = static_cast<unsigned char>(v);
+                pixel[1] = static_cast<unsigned char>(u);
+                pixel[2] = luma(x, y);
+                pixel[3] = 255;
+            }
+        }
+    }
+    for (int plane = 1; IsPlanar420(format) && plane < 3; ++plane) {
+        for (int y = 0; y < layout.planes[plane].rows; ++y)
+            std::fill_n(row(plane, y), layout.planes[plane].rowBytes, plane == 1 ? u : v);
+    }
+    return frame;
+}
+
+// The matrix alone, on each path that converts YUV: the display's
+// programs, the host conversion a display without programs makes, and a
+// device frame the device library made of the host frame. Neutral chroma
+// must come out exactly grey and exactly the reference's grey.
+TEST_F(DeviceFrameDisplayTest, EveryYUVFormatOnEveryPathGivesTheStandardsColoursAtOneToOne) {
+    const auto plain = boost::make_shared<LP::OpenGLContext>(0, 0, nullptr, 0);
+    LP::FrameDisplay withoutPrograms(nullptr, plain);
+    mContext->MakeCurrent();
+    const struct {
+        const char* name;
+        int u, v;
+    } chromas[] = {
+        {"neutral", 128, 128},  {"yellow bar", 44, 142},       {"cyan bar", 156, 44},
+        {"green bar", 72, 58},  {"magenta bar", 184, 198},     {"red bar", 100, 212},
+        {"blue bar", 212, 114}, {"beyond the range", 16, 240}, {"code extremes", 0, 255},
+    };
+    int formats = 0;
+    for (PixelFormat format : hostDisplay->GetSupportedPixelFormats()) {
+        if (!IsYUV(format)) continue;
+        ++formats;
+        for (const auto& chroma : chromas) {
+            const auto frame = LumaRamp(format, chroma.u, chroma.v);
+            const struct {
+                const char* name;
+                LP::FrameDisplay& display;
+                ZL::InterfaceRef<FK::IVideoFrame> frame;
+            } paths[] = {
+                {"programs", *hostDisplay, frame},
+                {"host conversion", withoutPrograms, frame},
+                {"device frame", *deviceDisplay,
+                 DK::UploadFrameImmediate(device, frame, kPixelFormat_GPU_BGRA_4444_32f,
+                                          kRenderQuality_Medium, {})},
+            };
+            for (const auto& path : paths) {
+                SCOPED_TRACE(testing::Message() << std::hex << format.flags << std::dec << " "
+                                                << chroma.name << " through the " << path.name);
+                const std::vector<RGBA> drawn = Drawn(path.display, {Request(path.frame)}, 16, 16);
+                for (int i = 0; i < 256; ++i) {
+                    const std::array<int, 3> expected = lptest::ReferenceRGB(
+                        i, chroma.u, chroma.v, IsBT709(format), IsVideoRange(format));
+                    const int tolerance = chroma.u == 128 && chroma.v == 128 ? 0 : 1;
+                    for (int c = 0; c < 3; ++c)
+                        ASSERT_NEAR(drawn[i][c], expected[c], tolerance)
+                            << "luma " << i << " channel "
+                            << "RGB"[c];
+                }
+            }
+        }
+    }
+    EXPECT_GT(formats, 0);
+}
+
+TEST_F(DeviceFrameDisplayTest, AHostFrameOverADeviceFrameIsBlendedAsOnTheHostSurface) {
+    const auto base = Picture();
+    const auto over = NoiseFrame(kPixelFormat_BGRA_4444_8u, kW, kH);
+    const std::vector<RGBA> reference = Drawn(*hostDisplay, {Request(base), Request(over)});
+    const auto b = DK::UploadFrameImmediate(device, base, kPixelFormat_GPU_BGRA_4444_32f,
+                                            kRenderQuality_Low, {});
+    ExpectWithinOneStep(Drawn(*deviceDisplay, {Request(b), Request(over)}), reference);
 }
 
 TEST_F(DeviceFrameDisplayTest, DeviceFailuresDrawNothingOfTheBatchAndTheNextFrameDraws) {
@@ -176,8 +332,12 @@ TEST_F(DeviceFrameDisplayTest, DeviceFailuresDrawNothingOfTheBatchAndTheNextFram
 }
 
 TEST_F(DeviceFrameDisplayTest, PurgesUnderPressureFreePoolsAndDeviceMemoryWhileDrawingGoesOn) {
+    const auto host = Picture();
+    const auto frame = DK::UploadFrameImmediate(device, host, kPixelFormat_GPU_BGRA_4444_16f,
+                                                kRenderQuality_Low, {});
     DK::MemoryManager& memory = *device->GetMemoryManager();
     memory.Purge(~0ull);
+    // The frame's own buffer stays.
     const std::size_t baseline = memory.GetLiveBufferCount();
     std::uint64_t purgedFromPools = 0;
     int askedWhileDrawing = 0;
@@ -188,7 +348,6 @@ TEST_F(DeviceFrameDisplayTest, PurgesUnderPressureFreePoolsAndDeviceMemoryWhileD
         purgedFromPools += freed;
         return freed;
     });
-    const auto host = Picture();
     const std::vector<RGBA> reference = Drawn(*hostDisplay, {Request(host)});
     const std::vector<RGBA> untouched(kW * kH, kClear);
     for (int i = 0; i < 40; ++i) {
@@ -200,7 +359,7 @@ TEST_F(DeviceFrameDisplayTest, PurgesUnderPressureFreePoolsAndDeviceMemoryWhileD
             memory.SetBudget(memory.GetLiveBytes() + 4096);
         }
         drawing = true;
-        const std::vector<RGBA> drawn = Drawn(*deviceDisplay, {Request(host)});
+        const std::vector<RGBA> drawn = Drawn(*deviceDisplay, {Request(frame)});
         drawing = false;
         memory.SetBudget(device->GetTotalMemoryBytes());
         if (pressure)

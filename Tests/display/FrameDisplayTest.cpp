@@ -17,6 +17,7 @@
 
 #include "DK/Device.h"
 #include "SV/VRDrawContext.h"
+#include "display/FrameLayouts.h"
 #include "display/FramePreparation.h"
 #include "display/GLTestContext.h"
 #include "display/HostFramePainter.h"
@@ -802,7 +803,8 @@ TEST_F(FrameDisplayTest, TenThousandFramesMakeNoNewTexturesAndKeepPoolsBounded) 
     EXPECT_LE(probe, namesBefore) << "no texture names were made for the stream";
     EXPECT_EQ(LiveTextures(namesBefore), liveBefore);
     EXPECT_EQ(mDisplay->GetTexturePool().GetOwnedCount(), 1u);
-    EXPECT_EQ(mDisplay->GetPlaneTexturePool().GetOwnedCount(), 5u);
+    EXPECT_EQ(mDisplay->GetPlaneTexturePool().GetOwnedCount(),
+              LP::FindFrameLayout(planar.Frame()->GetPixelFormat())->picture.textures.size());
     EXPECT_LE(mDisplay->GetTexturePool().GetCachedCount(), 2u);
     EXPECT_LE(mDisplay->GetPlaneTexturePool().GetCachedCount(), 10u);
     EXPECT_LE(growingStretches, kFrames / kStretch / 2)
@@ -816,11 +818,13 @@ TEST_F(FrameDisplayTest, PurgeFreesCachedTexturesPoolByPool) {
     Target target(64, 32);
     Draw(target, {Request(packed.Frame()), Request(planar.Frame())});
     ASSERT_EQ(mDisplay->GetTexturePool().GetCachedCount(), 1u);
-    ASSERT_EQ(mDisplay->GetPlaneTexturePool().GetCachedCount(), 3u);
+    const std::size_t planes =
+        LP::FindFrameLayout(planar.Frame()->GetPixelFormat())->picture.textures.size();
+    ASSERT_EQ(mDisplay->GetPlaneTexturePool().GetCachedCount(), planes);
     EXPECT_EQ(mDisplay->PurgeCachedMemory(0), 0u);
     const std::uint64_t packedBytes = 64 * 32 * 4;
     EXPECT_EQ(mDisplay->PurgeCachedMemory(1), packedBytes) << "the texture pool goes first";
-    EXPECT_EQ(mDisplay->GetPlaneTexturePool().GetCachedCount(), 3u);
+    EXPECT_EQ(mDisplay->GetPlaneTexturePool().GetCachedCount(), planes);
     EXPECT_EQ(mDisplay->PurgeCachedMemory(~0ull), 64u * 32 + 2 * 32 * 16);
     EXPECT_EQ(mDisplay->GetPlaneTexturePool().GetOwnedCount(), 0u);
 }

@@ -103,8 +103,13 @@ TEST(FrameLayouts, TexturesCoverTheStoredPlanesAtEverySize) {
                     rowsTaken[rule.plane] +=
                         LP::SelectRows(rule.rows, plane.rows, 0, layout.order).count;
                 }
-                for (int plane = 0; plane < stored->planeCount; ++plane)
+                ASSERT_EQ(LP::PlaneCount(layout), stored->planeCount);
+                for (int plane = 0; plane < stored->planeCount; ++plane) {
                     EXPECT_EQ(rowsTaken[plane], stored->planes[plane].rows) << "plane " << plane;
+                    EXPECT_EQ(LP::StoredPlaneRows(layout, plane, height),
+                              stored->planes[plane].rows)
+                        << "plane " << plane;
+                }
                 for (const int field : {0, 1}) {
                     for (const TextureRule& rule : layout.field.textures) {
                         const int rows = rule.planeRows.Of(height);

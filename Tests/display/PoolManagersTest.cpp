@@ -104,6 +104,9 @@ TEST_F(PoolManagersTest, BuffersOfSharingCudaDevicesAreRegisteredAndUnregistered
         manager.Destroy(*buffer);
         EXPECT_EQ(CudaCalls::unregistered, c.registrations);
     }
+    // Frames past 2 GiB keep their size (the pool counts it, nothing is made).
+    const std::uint64_t large = std::uint64_t{5} << 30;
+    EXPECT_EQ(manager.Size(LP::BufferKey{cudaDevice, large}), large);
 }
 
 }  // namespace

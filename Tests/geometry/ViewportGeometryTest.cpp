@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cfloat>
+#include <climits>
 #include <cmath>
+#include <limits>
 #include <ostream>
 
 namespace ZL {
@@ -162,6 +165,63 @@ TEST(FitFrameInView, LetterboxesAndPillarboxesAroundTheCentre) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(LP::FitFrameInView(c.frame, c.aspect, c.view, c.source), c.expected);
     }
+}
+
+// Numbers no host should send reach integer code saturated, or not at all.
+TEST(HostileNumbers, SaturateBeforeAnyIntegerConversionOrAreRefused) {
+    constexpr float kInf = std::numeric_limits<float>::infinity();
+    const float nan = std::nanf("");
+    constexpr std::int32_t kPixels = LP::kLargestPixelCoordinate;
+    constexpr float kUnits = LP::kLargestNormalisedCoordinate;
+
+    EXPECT_EQ(LP::RoundToNearest(1e30), kPixels);
+    EXPECT_EQ(LP::RoundToNearest(-FLT_MAX), -kPixels);
+    EXPECT_EQ(LP::RoundToNearest(-kInf), -kPixels);
+    EXPECT_EQ(LP::RoundToNearest(nan), 0);
+    EXPECT_EQ(LP::RoundToNearest(2.5f), 3) << "the rounding rule itself is kept";
+
+    EXPECT_FALSE(LP::SaturatedNormalisedRect(UnitRect(0, nan, 1, 1)));
+    EXPECT_EQ(LP::SaturatedNormalisedRect(UnitRect(-kInf, -1e30f, FLT_MAX, 0.5f)),
+              UnitRect(-kUnits, -kUnits, kUnits, 0.5f));
+    EXPECT_EQ(LP::SaturatedNormalisedRect(UnitRect(1, 1, 0, 0)), UnitRect(1, 1, 0, 0))
+        << "a reversed rectangle is kept as it is";
+    EXPECT_EQ(LP::SaturatedPixelRect(IntRect(INT_MIN, -5, INT_MAX, 5)),
+              IntRect(-kPixels, -5, kPixels, 5));
+
+    const struct {
+        const char* name;
+        UnitRect dest;
+        IntRect rect;
+        IntRect expected;
+    } cases[] = {
+        {"huge destination",
+         {-1e30f, 0, 1e30f, 1},
+         {0, 0, 100, 50},
+         {-100000000, 0, 100000000, 50}},
+        {"infinite destination",
+         {0, -kInf, 1, kInf},
+         {0, 0, 100, 50},
+         {0, -50000000, 100, 50000000}},
+        {"NaN destination", {nan, 0, 1, 1}, {0, 0, 100, 50}, {0, 0, 0, 0}},
+        {"extreme rectangle",
+         {0, 0, 0.5f, 0.5f},
+         {INT_MIN, INT_MIN, INT_MAX, INT_MAX},
+         {0, 0, kPixels, kPixels}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        IntRect rect = c.rect;
+        LP::ScaleToDestination(c.dest, rect);
+        EXPECT_EQ(rect, c.expected);
+    }
+    // A letterbox in the largest view: centred, inside the bounds.
+    const IntRect fitted =
+        LP::FitFrameInView(IntRect(0, 0, 16, 9), qrvmediatypes::kPixelAspectRatio_Square,
+                           IntRect(INT_MIN, INT_MIN, INT_MAX, INT_MAX), UnitRect(0, 0, 1, 1));
+    EXPECT_EQ(fitted.left, -kPixels);
+    EXPECT_EQ(fitted.right, kPixels);
+    EXPECT_EQ(fitted.top, -fitted.bottom);
+    EXPECT_GT(fitted.top, -kPixels);
 }
 
 }  // namespace

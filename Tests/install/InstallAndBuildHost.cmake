@@ -42,3 +42,19 @@ foreach(expected IN ITEMS ${red} ${green} ${blue})
             "expected ${red} ${green} ${blue} within one step")
   endif()
 endforeach()
+
+# A host that ships the installed probe in its own bin/, beside itself, with
+# the library in ../lib: the probe starts from there. Then the same host
+# with a probe there that cannot start: the library falls back to the one
+# installed with it.
+file(COPY ${SCRATCH_DIR}/host/lumenpane-host DESTINATION ${prefix}/bin)
+file(COPY ${prefix}/libexec/Lumenpane/CardProbe DESTINATION ${prefix}/bin)
+run(${prefix}/bin/lumenpane-host)
+if(NOT last_output MATCHES "started: 1\n")
+  message(FATAL_ERROR "the probe in the host's bin/ did not start: ${last_output}")
+endif()
+file(WRITE ${prefix}/bin/CardProbe "not a program\n")
+run(${prefix}/bin/lumenpane-host)
+if(NOT last_output MATCHES "started: 1\n")
+  message(FATAL_ERROR "no fall back to the installed probe: ${last_output}")
+endif()

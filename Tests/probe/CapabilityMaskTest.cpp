@@ -1,4 +1,5 @@
 // The capability mask: the probe ladder, caching, switches and concurrent first calls.
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <map>
@@ -304,6 +305,35 @@ TEST_F(CapabilityMaskTest, ProbeThatCannotStartStopsTheLadder) {
     ASSERT_EQ(records.size(), 1u);
     EXPECT_EQ(records[0].name, "CardProbeExecutable");
     EXPECT_EQ(records[0].Value("CardProbePath"), "/nowhere/CardProbe");
+}
+
+// Hangs that repeat come from what every rung shares: after the second,
+// only the software renderer's rung is still tried; a rung that fails
+// quickly between them does not count.
+TEST_F(CapabilityMaskTest, RepeatedHangsSkipToTheSoftwareRenderer) {
+    struct Case {
+        const char* name;
+        std::vector<std::uint16_t> hanging;
+        Requests expected;
+    };
+    const Case cases[] = {
+        {"every rung hangs", {126, 16, 32, 14, 2, 1, 64}, {126, 16, 64}},
+        {"two hangs apart", {126, 32}, {126, 16, 32, 64}},
+        {"one hang", {16}, {126, 16, 32, 14, 2, 1, 64}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetCapabilityMaskCache();
+        Requests requests;
+        SetCardProbeRunner([&](std::uint16_t flags) {
+            requests.push_back(flags);
+            CardProbeRun run;
+            run.timedOut = std::find(c.hanging.begin(), c.hanging.end(), flags) != c.hanging.end();
+            return run;
+        });
+        EXPECT_EQ(GetCapabilityMask(), 0u);
+        EXPECT_EQ(requests, c.expected);
+    }
 }
 
 }  // namespace LP

@@ -15,12 +15,14 @@ namespace {
 
 using namespace LP;
 
-// Records the programs the check builds and answers whether the probe
-// program of each family builds; families beside the three build.
+// Records the programs the check builds and answers whether each program
+// of a family builds: none of a failing family, nor the one program named
+// in failingProgram; families beside the three build.
 struct ScriptedCompiler {
     bool vuya = true;
     bool packed = true;
     bool planar = true;
+    const char* failingProgram = "";
     std::vector<ShaderSources> built;
 
     bool Builds(std::uint32_t familyBit) const {
@@ -39,8 +41,11 @@ struct ScriptedCompiler {
         return [this](const ShaderSources& sources) {
             built.push_back(sources);
             for (const FrameFamily& family : kFrameFamilies) {
-                if (sources == family.programs.front().Sources())
-                    return Builds(family.capabilityBit);
+                for (const FrameProgram& program : family.programs) {
+                    if (sources == program.Sources())
+                        return Builds(family.capabilityBit) &&
+                               std::string(program.name) != failingProgram;
+                }
             }
             ADD_FAILURE() << "unexpected program";
             return false;
@@ -69,8 +74,17 @@ TEST(PixelFormatShaderCheckTest, ProbeProgramsAreTheVUYAPackedYUYVAndPlanarProgr
     }
 }
 
+// How many programs the family of bit has; with no bit, every family's.
+size_t ProgramsOf(std::uint32_t bit = 0) {
+    size_t count = 0;
+    for (const FrameFamily& family : kFrameFamilies) {
+        if (bit == 0 || family.capabilityBit == bit) count += family.programs.size();
+    }
+    return count;
+}
+
 TEST(PixelFormatShaderCheckTest, MaskFollowsGLSLSupportAndCompileResults) {
-    constexpr size_t kEveryFamily = std::size(kFrameFamilies);
+    const size_t kEveryProgram = ProgramsOf();
     constexpr std::uint32_t kCpuOnlyAndDevices =
         kCapabilityCpuOnly | kCapabilityHasCuda | kCapabilityHasOpenCL | kCapabilityHasMetal;
     const struct {
@@ -83,11 +97,11 @@ TEST(PixelFormatShaderCheckTest, MaskFollowsGLSLSupportAndCompileResults) {
         size_t programsBuilt;
     } cases[] = {
         {"everything works", kProbeRequestEverything, "4.50", kBothExtensions, true, true, true,
-         kProbeRequestEverything, kEveryFamily},
+         kProbeRequestEverything, kEveryProgram},
         {"GLSL 1.50 is too old", kProbeRequestEverything, "1.50", kBothExtensions, true, true, true,
          kCpuOnlyAndDevices, 0},
         {"GLSL 1.51 is enough", kProbeRequestShaders, "1.51", kBothExtensions, true, true, true,
-         kProbeRequestShaders, kEveryFamily},
+         kProbeRequestShaders, kEveryProgram},
         {"no GLSL string", kProbeRequestShaders, nullptr, kBothExtensions, true, true, true,
          kCapabilityCpuOnly, 0},
         {"no extension string", kProbeRequestShaders, "4.50", nullptr, true, true, true,
@@ -99,11 +113,13 @@ TEST(PixelFormatShaderCheckTest, MaskFollowsGLSLSupportAndCompileResults) {
         {"4:4:4 runs in software", kCapabilityShaders444, "4.50", kBothExtensions, false, true,
          true, kCapabilityCpuOnly, 1},
         {"4:2:2 fails alone", kProbeRequestShaders, "4.50", kBothExtensions, true, false, true,
-         kProbeRequestShaders & ~kCapabilityShaders422, kEveryFamily},
+         kProbeRequestShaders & ~kCapabilityShaders422,
+         kEveryProgram - ProgramsOf(kCapabilityShaders422) + 1},
         {"4:2:0 fails alone", kProbeRequestShaders, "4.50", kBothExtensions, true, true, false,
-         kProbeRequestShaders & ~kCapabilityShaders420, kEveryFamily},
+         kProbeRequestShaders & ~kCapabilityShaders420,
+         kEveryProgram - ProgramsOf(kCapabilityShaders420) + 1},
         {"4:2:2 asked without 4:4:4", kCapabilityShaders422, "4.50", kBothExtensions, false, true,
-         false, kCapabilityShaders422, 1},
+         false, kCapabilityShaders422, ProgramsOf(kCapabilityShaders422)},
         {"flags 0 with GLSL", 0, "4.50", kBothExtensions, true, true, true, 0, 0},
         {"flags 0 without GLSL", 0, "1.10", kBothExtensions, true, true, true, kCapabilityCpuOnly,
          0},
@@ -120,6 +136,22 @@ TEST(PixelFormatShaderCheckTest, MaskFollowsGLSLSupportAndCompileResults) {
         CheckPixelFormatShaders(mask, c.glsl, c.extensions, compiler.Get());
         EXPECT_EQ(mask, c.expected);
         EXPECT_EQ(compiler.built.size(), c.programsBuilt);
+    }
+}
+
+// Every program of a family is built, not only its first: one that fails
+// takes its family's bit away.
+TEST(PixelFormatShaderCheckTest, AnyProgramOfAFamilyThatFailsClearsItsBit) {
+    for (const FrameFamily& family : kFrameFamilies) {
+        if (family.gatesEveryFamily) continue;
+        for (const FrameProgram& program : family.programs) {
+            SCOPED_TRACE(program.name);
+            ScriptedCompiler compiler;
+            compiler.failingProgram = program.name;
+            std::uint32_t mask = kProbeRequestShaders;
+            CheckPixelFormatShaders(mask, "4.50", kBothExtensions, compiler.Get());
+            EXPECT_EQ(mask, kProbeRequestShaders & ~family.capabilityBit);
+        }
     }
 }
 

@@ -268,16 +268,19 @@ TEST_F(ProbeFolderTest, FolderWithoutTrailingSlashIsCompleted) {
     EXPECT_EQ(RunCardProbeAt(mFolder.u16string(), kProbeRequestShaders, 10s), kCapabilityShaders);
 }
 
-TEST_F(ProbeFolderTest, HungProbeAnswersZeroAtTheLimitAndKeepsRunning) {
+TEST_F(ProbeFolderTest, HungProbeAnswersZeroAtTheLimitAndIsEnded) {
     const fs::path marker = mFolder / "finished";
-    setenv("FAKE_CARD_PROBE", "sleep:1500", 1);
+    setenv("FAKE_CARD_PROBE", "sleep:600", 1);
     setenv("FAKE_CARD_PROBE_MARKER", marker.c_str(), 1);
 
-    EXPECT_EQ(Run(kProbeRequestEverything, 300ms), 0u);
-    EXPECT_FALSE(fs::exists(marker)) << "the answer came before the probe finished";
+    const CardProbeRun run =
+        LaunchCardProbeAt((mFolder / "CardProbe").string(), kProbeRequestEverything, 200ms);
+    EXPECT_EQ(run.mask, 0u);
+    EXPECT_TRUE(run.timedOut);
 
-    // The probe was not ended: it finishes its sleep and leaves its marker.
-    EXPECT_TRUE(lptest::WaitUntil([&] { return fs::exists(marker); }, 10s));
+    // An ended probe never finishes its sleep, so it leaves no marker.
+    std::this_thread::sleep_for(1500ms);
+    EXPECT_FALSE(fs::exists(marker)) << "the hung probe was left running";
 }
 
 class OneMonitorSource : public IDisplaySource {

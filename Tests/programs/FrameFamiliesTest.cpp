@@ -17,6 +17,7 @@
 #include "display/GLTestContext.h"
 #include "programs/FrameFamilies.h"
 #include "programs/OpenGLShader.h"
+#include "support/ReferenceColour.h"
 
 namespace {
 
@@ -52,23 +53,22 @@ std::vector<std::string> ActiveUniforms(GLuint program) {
 
 using RGBA = std::array<int, 4>;
 
-// BT.601 video range, the matrix the frame display uses for SD frames.
+// The reference's BT.601 video-range matrix, as the frame display sets it
+// for SD frames.
 void SetBT601VideoRange(GLuint program) {
-    glUniform3f(glGetUniformLocation(program, "stdR"), 1.1643835f, 0.0f, 1.5960274f);
-    glUniform3f(glGetUniformLocation(program, "stdG"), 1.1643835f, -0.39176172f, -0.81296873f);
-    glUniform3f(glGetUniformLocation(program, "stdB"), 1.1643835f, 2.0172305f, 0.0f);
-    glUniform3f(glGetUniformLocation(program, "stdBias"), -0.0625f, -0.5f, -0.5f);
+    const lptest::DerivedMatrix m = lptest::DeriveMatrix(false, true);
+    const char* rows[] = {"stdR", "stdG", "stdB"};
+    for (int c = 0; c < 3; ++c)
+        glUniform3f(glGetUniformLocation(program, rows[c]), static_cast<float>(m.weights[c][0]),
+                    static_cast<float>(m.weights[c][1]), static_cast<float>(m.weights[c][2]));
+    glUniform3f(glGetUniformLocation(program, "stdBias"), static_cast<float>(m.bias[0]),
+                static_cast<float>(m.bias[1]), static_cast<float>(m.bias[2]));
 }
 
-// The same matrix on 8-bit Y, U, V, clamped to 8-bit RGB.
+// The same conversion of 8-bit Y, U, V, clamped to 8-bit RGB.
 RGBA ExpectedBT601(int y, int u, int v, int alpha = 255) {
-    const double yy = y / 255.0 - 0.0625, uu = u / 255.0 - 0.5, vv = v / 255.0 - 0.5;
-    const auto channel = [](double value) {
-        return static_cast<int>(std::lround(std::fmin(std::fmax(value, 0.0), 1.0) * 255.0));
-    };
-    return {channel(1.1643835 * yy + 1.5960274 * vv),
-            channel(1.1643835 * yy - 0.39176172 * uu - 0.81296873 * vv),
-            channel(1.1643835 * yy + 2.0172305 * uu), alpha};
+    const std::array<int, 3> rgb = lptest::ReferenceRGB(y, u, v, false, true);
+    return {rgb[0], rgb[1], rgb[2], alpha};
 }
 
 void ExpectNear(const RGBA& actual, const RGBA& expected, const std::string& where) {

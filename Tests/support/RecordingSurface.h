@@ -81,6 +81,14 @@ public:
     void DrawDebugText(const std::string& text, ZL::ParamRect<CRect>) override {
         mLog->Add("text " + text);
     }
+    bool DrawCheckerboard(ZL::ParamRect<CRect> r, int cell, ZL::ParamColor<unsigned long>,
+                          ZL::ParamColor<unsigned long>) override {
+        std::ostringstream call;
+        call << "checkerboard " << cell << " " << r.left << " " << r.top << " " << r.right << " "
+             << r.bottom;
+        mLog->Add(call.str());
+        return true;
+    }
     void EndDrawing() override { mLog->Add("end"); }
     void ReleaseResources() override { mLog->Add("release"); }
 

@@ -71,12 +71,16 @@ constexpr const char* kSanitizerRefusesPreloadedShims =
 // Why a process's count of memory mappings cannot show whether it keeps
 // mappings it no longer needs in this build, or null when it can:
 // ThreadSanitizer maps memory of its own for the history of every thread
-// that runs, so the count grows with the work done.
+// that runs, and AddressSanitizer keeps freed blocks in its quarantine and
+// maps new regions for what is allocated meanwhile, so the count grows with
+// the work done.
 constexpr const char* kSanitizerMapsMemoryOfItsOwn =
 #if defined(LUMENPANE_SANITIZER_THREAD)
     "ThreadSanitizer maps memory of its own for every thread's history";
+#elif defined(LUMENPANE_SANITIZER_ADDRESS)
+    "AddressSanitizer maps new regions while its quarantine holds freed blocks";
 #else
-    nullptr;
+        nullptr;
 #endif
 
 }  // namespace lptest

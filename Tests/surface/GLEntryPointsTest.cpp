@@ -6,11 +6,14 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <future>
 #include <thread>
 
+#include "support/Faults.h"
 #include "support/HostDisplay.h"
 #include "surface/GLEntryPoints.h"
 #include "surface/OpenGLContext.h"
+#include "system/SignalGuard.h"
 #include "system/XConnection.h"
 
 namespace {
@@ -61,6 +64,27 @@ TEST(GLEntryPoints, LeaveNoWindowContextOrConnectionBehind) {
             if (host.Children(host.Root()).size() != before) std::exit(3);
             if (glXGetCurrentContext() != nullptr) std::exit(4);
             std::exit(lpsys::IsXConnectionOpen() ? 5 : 0);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+// A fault in the driver while the entry points load, caught by a guard (as
+// the in-process probe report catches it), gives the load's lock back: the
+// next load runs instead of waiting for ever.
+TEST(GLEntryPoints, AFaultCaughtDuringTheLoadLeavesTheNextLoadFree) {
+    ::testing::FLAGS_gtest_death_test_style = "threadsafe";
+    EXPECT_EXIT(
+        {
+            LP::SetBeforeGLEntryPointLoad(&lptest::StoreToInaccessiblePage);
+            const auto outcome =
+                lpsys::RunWithSignalGuard(&LP::InitializeGLEntryPoints, [](int) { return true; });
+            // _Exit throughout: the frames the fault abandoned leave their
+            // allocations behind, which the leak check at exit would report.
+            if (outcome != lpsys::GuardOutcome::kCaught) std::_Exit(2);
+            LP::SetBeforeGLEntryPointLoad(nullptr);
+            auto load = std::async(std::launch::async, &LP::InitializeGLEntryPoints);
+            if (load.wait_for(std::chrono::seconds(5)) != std::future_status::ready) std::_Exit(3);
+            std::_Exit(LP::AreGLEntryPointsLoaded() ? 0 : 4);
         },
         ::testing::ExitedWithCode(0), "");
 }

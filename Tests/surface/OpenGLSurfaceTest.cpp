@@ -61,6 +61,11 @@ public:
         batches.push_back(batch);
         requests.clear();
     }
+    // A display without a checkerboard program.
+    bool DrawCheckerboard(Rect, Rect, int, ZL::ParamColor<unsigned long>,
+                          ZL::ParamColor<unsigned long>) override {
+        return false;
+    }
 
     std::vector<Batch> batches;
     std::vector<std::uint64_t> purges;

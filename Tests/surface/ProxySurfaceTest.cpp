@@ -273,4 +273,55 @@ TEST_F(ProxySurfaceTest, ReleaseAndWindowUpdatesRunOnTheDisplayThread) {
     EXPECT_EQ(mLog->Calls(), (Calls{"update", "release"}));
 }
 
+// Work waiting for the display thread is bounded by what the host still
+// holds: a proxy released before its creation ran is never created, and
+// window updates that wait together run once.
+TEST_F(ProxySurfaceTest, WaitingWorkOfAReleasedProxyIsDroppedAndWindowUpdatesRunOnce) {
+    const auto kept = MakeProxy();
+    kept->GetDisplaySize();
+    {
+        lptest::BusyExecutor busy(mExecutor);
+        auto released = MakeProxy();
+        const auto broker = ZL::InterfaceRef<IWeakReferenceCapable>(released)->GetReferenceBroker();
+        released.reset();
+        EXPECT_FALSE(ZL::InterfaceRef<ISurface>(broker->LockRef()))
+            << "the waiting creation holds the released proxy";
+        for (int i = 0; i < 1000; ++i) kept->UpdateWindow();
+    }
+    Drain();
+    EXPECT_EQ(mFactoryRuns, 1) << "only the kept proxy's target was made";
+    EXPECT_EQ(mLog->Calls(), (Calls{"update"}));
+    kept->UpdateWindow();
+    Drain();
+    EXPECT_EQ(mLog->Calls(), (Calls{"update", "update"})) << "an update after the last one ran";
+}
+
+// One EndDrawing too many is ignored: the nesting does not wrap, and the
+// next pass reaches the target as before.
+TEST_F(ProxySurfaceTest, AnUnpairedEndDrawingIsIgnored) {
+    const auto proxy = MakeProxy();
+    ZL::InterfaceRef<ISurfacePrivate> drawing(proxy);
+    OnDisplayThread([&] {
+        drawing->EndDrawing();
+        drawing->BeginDrawing();
+        drawing->DrawDebugText("hi", Rect());
+        drawing->EndDrawing();
+    });
+    EXPECT_EQ(mLog->Calls(), (Calls{"begin", "text hi", "end"}));
+}
+
+// After the display thread has stopped (the library's last stop), the last
+// release of a proxy frees its target on the releasing thread.
+TEST_F(ProxySurfaceTest, AfterTheDisplayThreadStoppedTheLastReleaseFreesTheTarget) {
+    auto thread = std::make_unique<lptest::TestDisplayThread>();
+    auto proxy = LP::ProxySurface::Create(thread->Executor(), nullptr, -1, [this, &thread] {
+        return lptest::RecordingSurface::Make(thread->Executor(), mLog);
+    });
+    proxy->GetDisplaySize();
+    thread->Executor()->Stop();
+    thread->Executor()->WaitForCompletion();
+    proxy.reset();
+    EXPECT_TRUE(mLog->destroyed);
+}
+
 }  // namespace

@@ -81,21 +81,19 @@ TEST_F(ChildProcessTest, ProgramThatCannotStartIsReportedAsNotStarted) {
     }
 }
 
-TEST_F(ChildProcessTest, ChildPastTheTimeLimitKeepsRunningAndIsReapedWhenItEnds) {
+// Nobody reads a child past its limit: it is ended and reaped before the
+// call returns, so neither it nor a zombie of it stays behind.
+TEST_F(ChildProcessTest, ChildPastTheTimeLimitIsEndedAndReapedBeforeTheCallReturns) {
     const auto start = std::chrono::steady_clock::now();
-    const ChildOutcome outcome = RunFake("sleep:1200", 200ms);
+    const ChildOutcome outcome = RunFake("sleep:5000", 200ms);
     const auto waited = std::chrono::steady_clock::now() - start;
 
     EXPECT_EQ(outcome.state, ChildState::kTimedOut);
     EXPECT_EQ(outcome.exitCode, 0u);
-    EXPECT_LT(waited, 800ms);
+    EXPECT_LT(waited, 2s);
     EXPECT_GE(waited, 200ms);
     ASSERT_GT(outcome.processId, 0);
-    const char state = ProcessState(outcome.processId);
-    EXPECT_NE(state, 0) << "the child was ended at the time limit";
-    EXPECT_NE(state, 'Z');
-    // A child nobody collects stays as a zombie; this one must vanish.
-    EXPECT_TRUE(lptest::WaitUntil([&] { return ProcessState(outcome.processId) == 0; }, 10s));
+    EXPECT_EQ(ProcessState(outcome.processId), 0) << "the child outlived the call";
 }
 
 TEST_F(ChildProcessTest, ChildGetsTheStandardStreamsButNoOtherOpenFile) {

@@ -12,6 +12,7 @@
 #include "DK/DeviceProvider.h"
 #include "DK/OpenCLDevices.h"
 #include "DK/Requirements.h"
+#include "system/SignalGuard.h"
 
 namespace DK {
 
@@ -85,7 +86,9 @@ void SetDeviceProvider(boost::shared_ptr<DeviceProvider> provider) {
 void Initialize(bool cuda, bool opencl, bool metal, bool atLibraryStart, void* hostContext,
                 void* hostData) {
     ModuleState& state = State();
-    std::lock_guard<std::mutex> lock(state.mutex);
+    // The drivers enumerate under the lock, which a fault caught around this
+    // (the probe report) gives back.
+    const lpsys::FaultSafeLock<std::mutex> lock(state.mutex);
     if (state.startCount++ > 0) return;
     state.devices =
         FindSelectedDevices(*ProviderLocked(state), FrameworkSelection{cuda, opencl, metal});

@@ -5,6 +5,7 @@
 
 #include "DK/OpenCLModuleLoader.h"
 #include "system/OffscreenGLContext.h"
+#include "system/SignalGuard.h"
 
 namespace DK {
 namespace {
@@ -65,7 +66,9 @@ OpenCLDevice::~OpenCLDevice() {
 
 void* OpenCLDevice::FindModule(const std::string& name) {
     if (!LoadOpenCL() || !mContext) return nullptr;
-    std::lock_guard<std::mutex> lock(mProgramsMutex);
+    // The driver compiles under the lock (the probe report does so under a
+    // fault guard).
+    const lpsys::FaultSafeLock<std::mutex> lock(mProgramsMutex);
     const std::uint64_t generation = GetModuleGeneration();
     if (generation != mProgramsGeneration) {
         mPrograms.clear();

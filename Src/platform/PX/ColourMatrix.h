@@ -1,8 +1,5 @@
-// The BT.601 and BT.709 equations between 8-bit YUV codes and 8-bit RGB,
-// from the published luma weights (601: Kr 0.299, Kb 0.114; 709: Kr 0.2126,
-// Kb 0.0722). Video range puts black at luma 16 and white at 235 with
-// chroma over 224 codes around 128; full range spreads luma over 0..255 and
-// chroma over 255 codes around 128.
+// The equations between 8-bit YUV codes and 8-bit RGB codes, in code
+// units, from the derivation of qrvmediatypes/ColourStandards.h.
 #pragma once
 
 #include <array>

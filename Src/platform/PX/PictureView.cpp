@@ -103,7 +103,7 @@ std::optional<PictureView> ViewOfFrame(const ZL::InterfaceRef<FK::IVideoFrame>& 
 
     PictureView view;
     view.layout = *sampleLayout;
-    view.coding = {qrvmediatypes::IsYUV(format), qrvmediatypes::IsBT709(format),
+    view.coding = {qrvmediatypes::IsYUV(format), qrvmediatypes::ColourStandardOf(format),
                    qrvmediatypes::IsVideoRange(format)};
     view.fieldPicture = qrvmediatypes::IsFieldPicture(format);
     const std::uint32_t planarCode = qrvmediatypes::GetPlanarCode(format);

@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "FK/IVideoFrame.h"
+#include "qrvmediatypes/ColourStandards.h"
 #include "qrvmediatypes/PixelFormat.h"
 
 namespace PX {
@@ -33,11 +34,12 @@ enum class SampleLayout {
 // What the sample values mean.
 struct ColourCoding {
     bool yuv = false;
-    bool bt709 = false;
+    // The matrix of YUV samples; for RGB, the primaries' standard.
+    qrvmediatypes::ColourStandard standard = qrvmediatypes::ColourStandard::kBT601;
     bool videoRange = false;
 
     friend bool operator==(ColourCoding a, ColourCoding b) {
-        return a.yuv == b.yuv && a.bt709 == b.bt709 && a.videoRange == b.videoRange;
+        return a.yuv == b.yuv && a.standard == b.standard && a.videoRange == b.videoRange;
     }
     friend bool operator!=(ColourCoding a, ColourCoding b) { return !(a == b); }
 };

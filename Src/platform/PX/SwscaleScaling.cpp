@@ -51,12 +51,15 @@ struct ContextKey {
     std::int32_t srcWidth, srcHeight, dstWidth, dstHeight;
     int flags;
     int srcHChroma, srcVChroma, dstHChroma, dstVChroma;
-    bool srcBT709, srcFull, dstBT709, dstFull;
+    qrvmediatypes::ColourStandard srcStandard;
+    bool srcFull;
+    qrvmediatypes::ColourStandard dstStandard;
+    bool dstFull;
 
     auto Tie() const {
         return std::tie(srcFormat, dstFormat, srcWidth, srcHeight, dstWidth, dstHeight, flags,
-                        srcHChroma, srcVChroma, dstHChroma, dstVChroma, srcBT709, srcFull, dstBT709,
-                        dstFull);
+                        srcHChroma, srcVChroma, dstHChroma, dstVChroma, srcStandard, srcFull,
+                        dstStandard, dstFull);
     }
     friend bool operator==(const ContextKey& a, const ContextKey& b) { return a.Tie() == b.Tie(); }
 };
@@ -95,10 +98,22 @@ ContextKey KeyFor(const PictureView& src, const PictureView& dst,
             srcV,
             dstH,
             dstV,
-            src.coding.bt709,
+            src.coding.standard,
             !src.coding.yuv || !src.coding.videoRange,
-            dst.coding.bt709,
+            dst.coding.standard,
             !dst.coding.yuv || !dst.coding.videoRange};
+}
+
+int SwsColourSpaceOf(qrvmediatypes::ColourStandard standard) {
+    switch (standard) {
+        case qrvmediatypes::ColourStandard::kBT709:
+            return SWS_CS_ITU709;
+        case qrvmediatypes::ColourStandard::kBT2020NonConstant:
+            return SWS_CS_BT2020;
+        case qrvmediatypes::ColourStandard::kBT601:
+            break;
+    }
+    return SWS_CS_ITU601;
 }
 
 ContextPtr CreateContext(const ContextKey& key) {
@@ -122,8 +137,8 @@ ContextPtr CreateContext(const ContextKey& key) {
     for (const auto& [name, value] : options)
         if (av_opt_set_int(context.get(), name, value, 0) < 0) return nullptr;
     if (sws_init_context(context.get(), nullptr, nullptr) < 0) return nullptr;
-    const int* srcMatrix = sws_getCoefficients(key.srcBT709 ? SWS_CS_ITU709 : SWS_CS_ITU601);
-    const int* dstMatrix = sws_getCoefficients(key.dstBT709 ? SWS_CS_ITU709 : SWS_CS_ITU601);
+    const int* srcMatrix = sws_getCoefficients(SwsColourSpaceOf(key.srcStandard));
+    const int* dstMatrix = sws_getCoefficients(SwsColourSpaceOf(key.dstStandard));
     constexpr int kUnity = 1 << 16;
     sws_setColorspaceDetails(context.get(), srcMatrix, key.srcFull, dstMatrix, key.dstFull, 0,
                              kUnity, kUnity);

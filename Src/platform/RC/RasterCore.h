@@ -25,7 +25,10 @@ typedef enum RC_PixelFormat {
    4 ..., the lower field rows 1, 3, 5 ... (counted from the top). */
 typedef enum RC_DeinterlaceField {
     RC_DeinterlaceField_Upper = 0,
-    RC_DeinterlaceField_Lower = 1
+    RC_DeinterlaceField_Lower = 1,
+    /* Gives the type the whole 32-bit range, so that a caller's out-of-range
+       value is one the function can refuse rather than undefined behaviour. */
+    RC_DeinterlaceField_ForceSize = 0x7FFFFFFF
 } RC_DeinterlaceField;
 
 /* Status codes: 0 success, negative failure. */

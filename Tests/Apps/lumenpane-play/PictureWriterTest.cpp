@@ -14,7 +14,7 @@ extern "C" {
 
 #include <Lumenpane/platform/qrvmediatypes/PixelFormats.h>
 
-#include "References.h"
+#include "support/ReferenceColour.h"
 
 namespace play {
 namespace {
@@ -127,7 +127,7 @@ TEST(PictureWriter, YUVBecomesBGRAWithTheBT709Colours) {
     for (int x = 0; x < 4; ++x) {
         SCOPED_TRACE(testing::Message() << "sample " << x);
         const auto rgb =
-            playtest::Bt709VideoRangeToRgb(samples[x][0], samples[x][1], samples[x][2]);
+            lptest::ReferenceRGBUnrounded(samples[x][0], samples[x][1], samples[x][2], true, true);
         EXPECT_NEAR(out.bytes[4 * x + 2], rgb[0], 1.0);
         EXPECT_NEAR(out.bytes[4 * x + 1], rgb[1], 1.0);
         EXPECT_NEAR(out.bytes[4 * x + 0], rgb[2], 1.0);

@@ -131,9 +131,7 @@ TEST_F(PlayerTest, BuiltInClipSnapshotShowsTheBarsWithinOneStep) {
     for (std::size_t bar = 0; bar < TestClip::kBars.size(); ++bar) {
         const BarColour& colour = TestClip::kBars[bar];
         SCOPED_TRACE(colour.name);
-        // One 8-bit step from the correctly rounded value of the display's
-        // conversion, whose luma offset of 16/256 puts saturated colours up to
-        // two steps from the textbook 16/255.
+        // One 8-bit step from the correctly rounded BT.709 conversion.
         const auto exact =
             lptest::ReferenceRGBUnrounded(colour.y, colour.cb, colour.cr, true, true);
         const int centre = static_cast<int>(bar) * TestClip::kBarWidth + TestClip::kBarWidth / 2;

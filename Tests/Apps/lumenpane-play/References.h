@@ -1,29 +1,14 @@
-// Independent references of the player's tests: the published BT.709
-// equations and PNG files read back with libpng.
+// Independent references of the player's tests: PNG files read back with
+// libpng (the colour equations are Tests/support/ReferenceColour.h).
 #pragma once
 
 #include <png.h>
 
-#include <array>
-#include <cmath>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 namespace playtest {
-
-// R'G'B' (0..255, not rounded) of a BT.709 video-range sample.
-inline std::array<double, 3> Bt709VideoRangeToRgb(int y, int cb, int cr) {
-    const double kr = 0.2126, kb = 0.0722, kg = 1.0 - kr - kb;
-    const double luma = (y - 16) / 219.0, pb = (cb - 128) / 224.0, pr = (cr - 128) / 224.0;
-    const double r = luma + 2 * (1 - kr) * pr;
-    const double b = luma + 2 * (1 - kb) * pb;
-    const double g = (luma - kr * r - kb * b) / kg;
-    auto scale = [](double v) {
-        return std::fmin(255.0, std::fmax(0.0, v * 255.0));
-    };
-    return {scale(r), scale(g), scale(b)};
-}
 
 struct RgbPicture {
     int width = 0;

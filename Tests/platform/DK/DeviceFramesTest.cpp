@@ -3,7 +3,6 @@
 // fills and the two test kernels, read back through the device.
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <cstring>
 
 #include "DK/DevicePixelFormats.h"
@@ -11,6 +10,7 @@
 #include "DK/OpenCLLibrary.h"
 #include "PX/VideoFrames.h"
 #include "support/DeviceFrames.h"
+#include "support/ReferenceColour.h"
 
 namespace {
 
@@ -157,8 +157,9 @@ TEST_F(DeviceFrames, UploadOfFillerAndYUVHostFormats) {
     const auto grey = DK::UploadFrameImmediate(device, uyvy, kPixelFormat_GPU_BGRA_4444_32f,
                                                kRenderQuality_Max, {});
     ASSERT_TRUE(grey);
-    // Video-range code 128 with neutral chroma: (128 - 16) * 255 / 219.
-    const float expected = std::round((128 - 16) * 255.0f / 219.0f) / 255.0f;
+    // Video-range code 128 with neutral chroma, as the host copy rounds it
+    // into bytes.
+    const float expected = lptest::ReferenceRGB(128, 128, 128, false, true)[0] / 255.0f;
     ExpectNear(devicetest::ReadPixels(grey)[5], {expected, expected, expected, 1.0f},
                kEightBitStep);
 

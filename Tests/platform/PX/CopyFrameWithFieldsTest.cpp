@@ -1,6 +1,6 @@
-// Conversions checked against the published BT.601 and BT.709 equations,
-// written out here from their luma weights, and layouts checked by
-// numbered rows and columns.
+// Conversions checked against the reference equations of BT.601 and
+// BT.709 in Tests/support, and layouts checked by numbered rows and
+// columns.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,6 +11,7 @@
 #include "FrameAccess.h"
 #include "PX/VideoFrameManipulators.h"
 #include "ZL/ZLUnknown.h"
+#include "support/ReferenceColour.h"
 
 namespace {
 
@@ -20,11 +21,9 @@ using PX::VideoFrameManipulators::CopyFrameWithFields;
 
 // ---- The reference equations ----------------------------------------------
 
-struct Standard {
-    double kr, kb;
-};
-constexpr Standard kBT601{0.299, 0.114};
-constexpr Standard kBT709{0.2126, 0.0722};
+using Standard = lptest::LumaWeights;
+constexpr Standard kBT601 = lptest::kBT601Weights;
+constexpr Standard kBT709 = lptest::kBT709Weights;
 
 struct RGB {
     double r, g, b;
@@ -34,27 +33,15 @@ int Clamp8(double value) {
     return static_cast<int>(std::lround(std::clamp(value, 0.0, 255.0)));
 }
 
-// E'Y in 0..1 and E'Pb, E'Pr in -0.5..0.5 from 8-bit codes: video range
-// puts black at 16, white at 235 and chroma over 224 codes around 128; full
-// range uses all 255 codes.
+// 8-bit R, G, B (not clamped) of 8-bit codes.
 RGB YUVToRGB(int Y, int U, int V, Standard s, bool videoRange) {
-    const double y = videoRange ? (Y - 16) / 219.0 : Y / 255.0;
-    const double pb = videoRange ? (U - 128) / 224.0 : (U - 128) / 255.0;
-    const double pr = videoRange ? (V - 128) / 224.0 : (V - 128) / 255.0;
-    const double kg = 1.0 - s.kr - s.kb;
-    const double r = y + 2.0 * (1.0 - s.kr) * pr;
-    const double b = y + 2.0 * (1.0 - s.kb) * pb;
-    const double g = (y - s.kr * r - s.kb * b) / kg;
-    return {255.0 * r, 255.0 * g, 255.0 * b};
+    const std::array<double, 3> rgb = lptest::DecodeToRGB(Y, U, V, {s, videoRange});
+    return {255.0 * rgb[0], 255.0 * rgb[1], 255.0 * rgb[2]};
 }
 
+// 8-bit codes (not rounded) of 8-bit R, G, B.
 std::array<double, 3> RGBToYUV(RGB rgb, Standard s, bool videoRange) {
-    const double r = rgb.r / 255.0, g = rgb.g / 255.0, b = rgb.b / 255.0;
-    const double y = s.kr * r + (1.0 - s.kr - s.kb) * g + s.kb * b;
-    const double pb = (b - y) / (2.0 * (1.0 - s.kb));
-    const double pr = (r - y) / (2.0 * (1.0 - s.kr));
-    if (videoRange) return {16.0 + 219.0 * y, 128.0 + 224.0 * pb, 128.0 + 224.0 * pr};
-    return {255.0 * y, 128.0 + 255.0 * pb, 128.0 + 255.0 * pr};
+    return lptest::EncodeFromRGB(rgb.r / 255.0, rgb.g / 255.0, rgb.b / 255.0, {s, videoRange});
 }
 
 struct YUV {
@@ -266,9 +253,10 @@ TEST(CopyFrameWithFields, KeepsVUYAAlphaAndScalesAUniformPictureToTheSameColour)
 
 // ---- Positions ----------------------------------------------------------------
 
-// Grey g in BGRA is luma 16 + 219 g / 255 in video range.
+// The video-range luma of grey g in BGRA.
 int GreyLuma(int grey) {
-    return static_cast<int>(std::lround(16 + 219.0 * grey / 255.0));
+    return static_cast<int>(
+        std::lround(RGBToYUV({1.0 * grey, 1.0 * grey, 1.0 * grey}, kBT601, true)[0]));
 }
 
 TEST(CopyFrameWithFields, ReadsBottomUpRowsAsThePictureFromTheTop) {

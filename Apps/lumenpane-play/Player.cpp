@@ -138,7 +138,8 @@ void Player::ServeStepsBack() {
 
 void Player::SeekBy(double seconds) {
     std::lock_guard<std::mutex> lock(mMutex);
-    RequestSeek(mSeekTarget.value_or(ShownSeconds()) + seconds);
+    const double from = mSeekTarget ? *mSeekTarget : mLanding ? mLandingTarget : ShownSeconds();
+    RequestSeek(from + seconds);
 }
 
 void Player::SeekTo(double seconds) {
@@ -321,6 +322,7 @@ bool Player::LandRequested() {
         target = *mSeekTarget;
         mSeekTarget.reset();
         mLanding = true;
+        mLandingTarget = target;
     }
     const bool landed = Land(target);
     std::lock_guard<std::mutex> lock(mMutex);

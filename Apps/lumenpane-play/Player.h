@@ -189,8 +189,9 @@ private:
     int mStepsForward = 0;
     int mStepsBack = 0;
     std::optional<double> mSeekTarget;
-    // The worker is seeking and decoding to a target.
+    // The worker is seeking and decoding to mLandingTarget.
     bool mLanding = false;
+    double mLandingTarget = 0.0;
     std::string mError;
     std::string mNotice;
     // The shown picture and those before it, oldest first.

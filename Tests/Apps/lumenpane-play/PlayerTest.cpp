@@ -484,6 +484,7 @@ TEST_F(PlayerTest, SeekKeysAndStepsLandOnTheirPicturesAndTheTitleSaysWhere) {
         {"Right three times", std::vector<KeySym>(3, XK_Right), 1493},
         {"Page Down: back to the start at most", {XK_Page_Down}, 0},
         {"Right and Left cancel", {XK_Right, XK_Right, XK_Left}, 1},
+        {"Up three times at once adds up", {XK_Up, XK_Up, XK_Up}, 376},
     };
     for (const auto& step : kSteps) {
         SCOPED_TRACE(step.keys);
@@ -491,10 +492,10 @@ TEST_F(PlayerTest, SeekKeysAndStepsLandOnTheirPicturesAndTheTitleSaysWhere) {
         EXPECT_EQ(WaitForNumber(window, step.number), step.number);
     }
     window.Press(XK_Page_Up);
-    EXPECT_EQ(WaitForNumber(window, 1501), 1501);
+    EXPECT_EQ(WaitForNumber(window, 1876), 1876);
     EXPECT_TRUE(lptest::WaitUntil(
         [&] {
-            return window.Title().find("00:01:00.040 / 00:02:30.000  picture 1501") !=
+            return window.Title().find("00:01:15.040 / 00:02:30.000  picture 1876") !=
                    std::string::npos;
         },
         kRedrawTimeout))

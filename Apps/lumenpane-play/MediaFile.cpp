@@ -194,10 +194,11 @@ bool MediaFile::Rewind() {
     // find their first picture by bytes; the others by timestamp.
     const bool byBytes = (mFormat->iformat->flags & AVFMT_TS_DISCONT) &&
                          !(mFormat->iformat->flags & AVFMT_NO_BYTE_SEEK);
-    const int result =
-        byBytes ? avformat_seek_file(mFormat, mStreamIndex, 0, 0, 0, AVSEEK_FLAG_BYTE)
-                : avformat_seek_file(mFormat, mStreamIndex, INT64_MIN, INT64_MIN, INT64_MAX, 0);
-    if (result < 0) return false;
+    if (!byBytes) {
+        const std::int64_t start = StartTimestamp();
+        return Seek(start == AV_NOPTS_VALUE ? 0 : start);
+    }
+    if (avformat_seek_file(mFormat, mStreamIndex, 0, 0, 0, AVSEEK_FLAG_BYTE) < 0) return false;
     Restart();
     return true;
 }

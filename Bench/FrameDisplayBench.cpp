@@ -8,6 +8,7 @@
 #include <sys/resource.h>
 
 #include <cstring>
+#include <vector>
 
 #include "DK/DeviceKit.h"
 #include "DK/FrameKernels.h"
@@ -52,9 +53,43 @@ ZL::InterfaceRef<FK::IVideoFrame> PatternFrame(PixelFormat format, int width, in
     return frame;
 }
 
-// Draws frame 1:1 into a window surface made for device (may be empty).
+// A packed 4:2:2 frame whose rows are exactly two bytes a pixel, of a fixed
+// pattern: an odd width ends each row with half a pair.
+class TightRowsFrame
+    : public ZL::CountedObject<FK::IVideoFrame, FK::IHostPixelBuffer, FK::IPixelBufferLayout> {
+public:
+    TightRowsFrame(PixelFormat format, int width, int height)
+        : mFormat(format),
+          mWidth(width),
+          mHeight(height),
+          mBytes(static_cast<std::size_t>(2 * width) * height) {
+        for (std::size_t i = 0; i < mBytes.size(); ++i)
+            mBytes[i] = static_cast<unsigned char>(i * 7 + i / 4099);
+    }
+    ZL::ParamRect<CRect> GetBounds() const override { return {0, 0, mWidth, mHeight}; }
+    PixelAspectRatio GetPixelAspectRatio() const override { return kPixelAspectRatio_Square; }
+    PixelFormat GetPixelFormat() const override { return mFormat; }
+    FieldType GetFieldType() const override { return kFieldType_Progressive; }
+    void SetFieldType(FieldType) override {}
+    FK::CarriedAttribute GetCarriedAttributeA() const override { return 0; }
+    void SetCarriedAttributeA(FK::CarriedAttribute) override {}
+    FK::CarriedAttribute GetCarriedAttributeB() const override { return 0; }
+    void SetCarriedAttributeB(FK::CarriedAttribute) override {}
+    std::int32_t CreateSimilarFrame(ZL::InterfaceRef<FK::IVideoFrame>&) override { return -1; }
+    void* GetPixels() const override { return const_cast<unsigned char*>(mBytes.data()); }
+    std::int32_t GetRowBytes() const override { return 2 * mWidth; }
+
+private:
+    PixelFormat mFormat;
+    int mWidth, mHeight;
+    std::vector<unsigned char> mBytes;
+};
+
+// Draws frame 1:1 at quality into a window surface made for device (may
+// be empty).
 void DrawFrame(benchmark::State& state, const boost::shared_ptr<DK::Device>& device,
-               const ZL::InterfaceRef<FK::IVideoFrame>& frame) {
+               const ZL::InterfaceRef<FK::IVideoFrame>& frame,
+               RenderQuality quality = kRenderQuality_Medium) {
     static lptest::HostDisplay host;
     LP::InitializeGLEntryPoints();
     const Window window = host.CreateWindow(0, 0, kSurfaceWidth, kSurfaceHeight);
@@ -67,9 +102,8 @@ void DrawFrame(benchmark::State& state, const boost::shared_ptr<DK::Device>& dev
         ZL::InterfaceRef<ISurfacePrivate> drawing(surface);
         const auto drawOne = [&] {
             drawing->BeginDrawing();
-            drawing->DrawVideoFrame(frame, kWhole, LP::kFieldDisplay_BothFields,
-                                    kRenderQuality_Medium, kWhole, ZL::ParamColor<unsigned long>(0),
-                                    nullptr);
+            drawing->DrawVideoFrame(frame, kWhole, LP::kFieldDisplay_BothFields, quality, kWhole,
+                                    ZL::ParamColor<unsigned long>(0), nullptr);
             drawing->EndDrawing();
         };
         for (int warmUp = 0; warmUp < 10; ++warmUp) drawOne();
@@ -85,8 +119,9 @@ void DrawFrame(benchmark::State& state, const boost::shared_ptr<DK::Device>& dev
     XSync(host.Get(), False);
 }
 
-void DrawFrames(benchmark::State& state, PixelFormat format, int width, int height) {
-    DrawFrame(state, nullptr, PatternFrame(format, width, height));
+void DrawFrames(benchmark::State& state, PixelFormat format, int width, int height,
+                RenderQuality quality = kRenderQuality_Medium) {
+    DrawFrame(state, nullptr, PatternFrame(format, width, height), quality);
 }
 
 boost::shared_ptr<DK::Device> OpenCLDevice() {
@@ -111,6 +146,36 @@ void BM_UYVY_1080(benchmark::State& state) {
 }
 void BM_Planar420_1080(benchmark::State& state) {
     DrawFrames(state, kPixelFormat_YUV_420_MPEG2_FRAME_PICTURE_PLANAR_8u_709, 1920, 1080);
+}
+// At high quality planar chroma is interpolated at its siting; compare
+// with the medium-quality runs above, whose chroma is read nearest.
+void BM_Planar420_1080_High(benchmark::State& state) {
+    DrawFrames(state, kPixelFormat_YUV_420_MPEG2_FRAME_PICTURE_PLANAR_8u_709, 1920, 1080,
+               kRenderQuality_High);
+}
+void BM_Planar420_MPEG4_1080(benchmark::State& state) {
+    DrawFrames(state, kPixelFormat_YUV_420_MPEG4_FRAME_PICTURE_PLANAR_8u_709, 1920, 1080);
+}
+void BM_Planar420_MPEG4_1080_High(benchmark::State& state) {
+    DrawFrames(state, kPixelFormat_YUV_420_MPEG4_FRAME_PICTURE_PLANAR_8u_709, 1920, 1080,
+               kRenderQuality_High);
+}
+void BM_Planar420_Fields_1080(benchmark::State& state) {
+    DrawFrames(state, kPixelFormat_YUV_420_MPEG2_FIELD_PICTURE_PLANAR_8u_709, 1920, 1080);
+}
+void BM_Planar420_Fields_1080_High(benchmark::State& state) {
+    DrawFrames(state, kPixelFormat_YUV_420_MPEG2_FIELD_PICTURE_PLANAR_8u_709, 1920, 1080,
+               kRenderQuality_High);
+}
+// An odd width whose rows hold whole pairs, and the same width in two
+// bytes a pixel, copied into whole pairs before the upload.
+void BM_UYVY_1919(benchmark::State& state) {
+    DrawFrames(state, kPixelFormat_UYVY_422_8u_709, 1919, 1080);
+}
+void BM_UYVY_1919_TightRows(benchmark::State& state) {
+    DrawFrame(state, nullptr,
+              ZL::InterfaceRef<FK::IVideoFrame>(
+                  new TightRowsFrame(kPixelFormat_UYVY_422_8u_709, 1919, 1080)));
 }
 void BM_BGRA_1080(benchmark::State& state) {
     DrawFrames(state, kPixelFormat_BGRA_4444_8u, 1920, 1080);
@@ -167,6 +232,16 @@ void BM_DeviceHalf_1080_ConversionOnly(benchmark::State& state) {
 
 BENCHMARK(BM_UYVY_1080)->UseRealTime()->MinTime(3.0)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Planar420_1080)->UseRealTime()->MinTime(3.0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Planar420_1080_High)->UseRealTime()->MinTime(3.0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Planar420_MPEG4_1080)->UseRealTime()->MinTime(3.0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Planar420_MPEG4_1080_High)->UseRealTime()->MinTime(3.0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Planar420_Fields_1080)->UseRealTime()->MinTime(3.0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Planar420_Fields_1080_High)
+    ->UseRealTime()
+    ->MinTime(3.0)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_UYVY_1919)->UseRealTime()->MinTime(3.0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_UYVY_1919_TightRows)->UseRealTime()->MinTime(3.0)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BGRA_1080)->UseRealTime()->MinTime(3.0)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BGRX_1080)->UseRealTime()->MinTime(3.0)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Planar420_2160_into_1080)->UseRealTime()->MinTime(3.0)->Unit(benchmark::kMillisecond);

@@ -1,6 +1,9 @@
 // CommandLine: option parsing and the default usage-log path.
 #include "CommandLine.h"
 
+#include <cctype>
+#include <cerrno>
+#include <cmath>
 #include <cstdlib>
 
 #include "MediaTime.h"
@@ -14,11 +17,14 @@ const char* const kUsage =
     "  --fast               no pacing: each picture goes as soon as the display has taken\n"
     "                       the one before; progress each second\n"
     "  --snapshot FILE.png  draw one picture, write the window's pixels to FILE.png, exit\n"
-    "  --frame N            the picture --snapshot draws, counted from --start (default 0)\n"
+    "  --frame N            the picture --snapshot draws, a whole number counted from\n"
+    "                       --start (default 0)\n"
     "  --start TIME         start at TIME: seconds, or [[HH:]MM:]SS[.mmm]\n"
     "  --loop               at the end, play again from the start\n"
     "  --keep-open          at the end, pause on the last picture until q\n"
     "  --seconds S          stop after S seconds\n"
+    "  --no-autorotate      show pictures as stored, not turned by the display matrix\n"
+    "  --strict             exit status 1 when parts of the file are damaged or missing\n"
     "  --usage-log FILE     where the usage records go (default\n"
     "                       $XDG_DATA_HOME/Lumenpane/usage.jsonl)\n"
     "keys: space pause, left/right step a picture, up/down 5 s on/back, page up/page down\n"
@@ -28,10 +34,35 @@ const char* const kUsage =
 
 namespace {
 
-bool ParseNumber(const std::string& text, double& value) {
+// A finite decimal number in 0..limit; nan, inf and out-of-range values are
+// refused before any conversion.
+bool ParseSeconds(const std::string& text, double& value) {
+    if (text.empty() || std::isspace(static_cast<unsigned char>(text[0]))) return false;
     char* end = nullptr;
+    errno = 0;
     value = std::strtod(text.c_str(), &end);
-    return !text.empty() && end && *end == '\0';
+    return errno == 0 && *end == '\0' && std::isfinite(value) && value >= 0 && value <= kMaxSeconds;
+}
+
+// Digits only, in 0..limit.
+bool ParseWholeNumber(const std::string& text, std::int64_t limit, std::int64_t& value) {
+    if (text.empty() || text.size() > 18) return false;
+    value = 0;
+    for (const char digit : text) {
+        if (digit < '0' || digit > '9') return false;
+        value = value * 10 + (digit - '0');
+    }
+    return value <= limit;
+}
+
+bool EndsWithPng(const std::string& path) {
+    static const std::string kExtension = ".png";
+    if (path.size() <= kExtension.size()) return false;
+    for (std::size_t i = 0; i < kExtension.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(path[path.size() - kExtension.size() + i])) !=
+            kExtension[i])
+            return false;
+    return true;
 }
 
 }  // namespace
@@ -50,6 +81,10 @@ std::optional<PlayOptions> ParseCommandLine(const std::vector<std::string>& argu
             options.help = true;
         } else if (argument == "--fast") {
             options.fast = true;
+        } else if (argument == "--no-autorotate") {
+            options.autorotate = false;
+        } else if (argument == "--strict") {
+            options.strict = true;
         } else if (argument == "--loop") {
             options.loop = true;
         } else if (argument == "--keep-open") {
@@ -61,17 +96,21 @@ std::optional<PlayOptions> ParseCommandLine(const std::vector<std::string>& argu
                 return std::nullopt;
             }
             const std::string& text = value();
-            double number = 0.0;
             if (argument == "--raw") {
                 options.raw = ParseRawVideoLayout(text, error);
                 if (!options.raw) return std::nullopt;
             } else if (argument == "--snapshot") {
+                if (!EndsWithPng(text)) {
+                    error =
+                        "--snapshot writes PNG files only: \"" + text + "\" does not end in .png";
+                    return std::nullopt;
+                }
                 options.snapshot = text;
             } else if (argument == "--usage-log") {
                 options.usageLog = text;
             } else if (argument == "--start") {
                 const std::optional<double> start = ParseMediaTime(text);
-                if (!start) {
+                if (!start || *start > kMaxSeconds) {
                     error =
                         "--start wants seconds or [[HH:]MM:]SS[.mmm] (minutes and seconds "
                         "below 60), not \"" +
@@ -79,14 +118,16 @@ std::optional<PlayOptions> ParseCommandLine(const std::vector<std::string>& argu
                     return std::nullopt;
                 }
                 options.start = *start;
-            } else if (!ParseNumber(text, number) || number < 0) {
-                error = argument + " wants a number of 0 or more, not \"" + text + "\"";
-                return std::nullopt;
             } else if (argument == "--frame") {
-                options.snapshotFrame = static_cast<std::int64_t>(number);
+                if (!ParseWholeNumber(text, kMaxPictureNumber, options.snapshotFrame)) {
+                    error = "--frame wants a whole picture number from 0 to " +
+                            std::to_string(kMaxPictureNumber) + ", not \"" + text + "\"";
+                    return std::nullopt;
+                }
                 frameGiven = true;
-            } else {
-                options.seconds = number;
+            } else if (!ParseSeconds(text, options.seconds)) {
+                error = "--seconds wants a number of seconds from 0 to 1e9, not \"" + text + "\"";
+                return std::nullopt;
             }
         } else if (argument.size() > 1 && argument[0] == '-') {
             error = "unknown option " + argument;

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "MediaFile.h"
+#include "RawVideoFile.h"
 
 namespace play {
 
@@ -20,7 +20,7 @@ struct PlayOptions {
     // Draw picture snapshotFrame (counted from start), write the window's
     // pixels here and exit.
     std::string snapshot;
-    std::int64_t snapshotFrame = 0;
+    std::int64_t snapshotFrame = 0;  // 0..kMaxPictureNumber
     // Seconds into the stream where playing starts.
     double start = 0.0;
     // At the end, play again from the start of the stream.
@@ -29,12 +29,21 @@ struct PlayOptions {
     bool keepOpen = false;
     // Stop after this many seconds of playing; 0 plays to the end.
     double seconds = 0.0;
+    // Turn pictures as the stream's display matrix says.
+    bool autorotate = true;
+    // Damaged or missing parts make the exit status 1, not just a line.
+    bool strict = false;
     // Empty: the default usage log.
     std::string usageLog;
     bool help = false;
 };
 
 extern const char* const kUsage;
+
+// The largest --frame; larger numbers are refused, not wrapped.
+constexpr std::int64_t kMaxPictureNumber = (std::int64_t{1} << 53) - 1;
+// The largest --seconds (about 30 years).
+constexpr double kMaxSeconds = 1e9;
 
 // Parses the arguments after the program name. nullopt with error set (one
 // line) for a bad command line.

@@ -13,6 +13,8 @@ extern "C" {
 
 namespace play {
 
+struct FramePlan;
+
 struct AVFrameDeleter {
     void operator()(AVFrame* frame) const { av_frame_free(&frame); }
 };
@@ -56,6 +58,17 @@ public:
     virtual std::string ErrorText() const = 0;
     // A short text naming the source ("file.mkv", "built-in test clip").
     virtual std::string Name() const = 0;
+    // What the stream is beyond its pictures' format, for the "playing"
+    // line ("h264 High, 1 audio stream not played"); empty when nothing.
+    virtual std::string Details() const { return {}; }
+    // After kEnd: one line saying which parts were damaged or missing
+    // ("3 pictures damaged, cut short at 00:00:03.2"); empty for a whole
+    // stream.
+    virtual std::string DamageSummary() const { return {}; }
+    // Pictures reach the surface as plan says from now on: a source that
+    // can may read them straight into host frames of its target format
+    // (AttachHostFrame), saving the copy.
+    virtual void HandOverIn(const FramePlan& /*plan*/) {}
 };
 
 }  // namespace play

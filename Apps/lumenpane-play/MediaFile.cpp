@@ -5,16 +5,21 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/dict.h>
+#include <libavutil/display.h>
 #include <libavutil/pixdesc.h>
 }
 
+#include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
-#include <regex>
+#include <vector>
 
 namespace play {
 namespace {
@@ -25,19 +30,70 @@ constexpr AVRational kDefaultFrameRate{25, 1};
 // A stream whose last picture starts this many pictures before the stated
 // end is cut short.
 constexpr std::int64_t kShortfallFrames = 2;
+// image2 looks for the first picture of a sequence among this many numbers.
+constexpr int kSequenceStartRange = 5;
+// Bytes looked at to name a file's format when FFmpeg cannot open it.
+constexpr int kProbeBytes = 4096;
 
 bool IsUsableRate(AVRational rate) {
     return rate.num > 0 && rate.den > 0;
 }
 
-// Why a path cannot be read as a file, or empty when it can.
-std::string CheckReadableFile(const std::string& path) {
+}  // namespace
+
+std::string CheckReadableFile(const std::string& path, std::chrono::milliseconds fifoWait) {
     struct stat info {};
     if (stat(path.c_str(), &info) != 0) return std::strerror(errno);
     if (S_ISDIR(info.st_mode)) return "is a directory";
     if (access(path.c_str(), R_OK) != 0) return std::strerror(errno);
     if (S_ISREG(info.st_mode) && info.st_size == 0) return "is empty";
+    if (!S_ISFIFO(info.st_mode)) return {};
+    const int fifo = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fifo < 0) return std::strerror(errno);
+    pollfd wait{fifo, POLLIN, 0};
+    const int ready = poll(&wait, 1, static_cast<int>(fifoWait.count()));
+    close(fifo);
+    if (ready <= 0 || !(wait.revents & POLLIN)) {
+        char limit[32];
+        std::snprintf(limit, sizeof limit, "%g", std::chrono::duration<double>(fifoWait).count());
+        return std::string("a FIFO that gave no data within ") + limit + " s (no writer)";
+    }
     return {};
+}
+
+namespace {
+
+// The first file of a sequence pattern that exists, or the first name
+// tried when none does.
+std::string FirstSequenceFile(const std::string& pattern, bool& found) {
+    std::vector<char> name(pattern.size() + 32);
+    std::string first;
+    for (int number = 0; number < kSequenceStartRange; ++number) {
+        if (av_get_frame_filename2(name.data(), static_cast<int>(name.size()), pattern.c_str(),
+                                   number, 0) < 0)
+            break;
+        if (first.empty()) first = name.data();
+        if (access(name.data(), F_OK) == 0) {
+            found = true;
+            return name.data();
+        }
+    }
+    found = false;
+    return first;
+}
+
+// FFmpeg's name of the format the file's first bytes say it is, when they
+// say so more surely than a file name would; else empty.
+std::string RecognisedFormat(const std::string& path) {
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) return {};
+    std::vector<unsigned char> bytes(kProbeBytes + AVPROBE_PADDING_SIZE, 0);
+    const std::size_t count = std::fread(bytes.data(), 1, kProbeBytes, file);
+    std::fclose(file);
+    AVProbeData probe{path.c_str(), bytes.data(), static_cast<int>(count), nullptr};
+    int score = 0;
+    const AVInputFormat* format = av_probe_input_format3(&probe, 1, &score);
+    return format && score > AVPROBE_SCORE_EXTENSION ? format->long_name : std::string();
 }
 
 }  // namespace
@@ -52,37 +108,36 @@ std::string FFmpegErrorText(int code) {
     return text;
 }
 
-std::optional<RawVideoLayout> ParseRawVideoLayout(const std::string& text, std::string& error) {
-    static const std::regex kPattern(
-        R"(^([0-9]+)x([0-9]+):([A-Za-z0-9_]+)(?::([0-9]+)(?:/([0-9]+))?)?$)");
-    std::smatch match;
-    if (!std::regex_match(text, match, kPattern)) {
-        error = "--raw wants WIDTHxHEIGHT:PIXFMT[:FPS], not \"" + text + "\"";
-        return std::nullopt;
-    }
-    RawVideoLayout layout;
-    layout.width = std::stoi(match[1]);
-    layout.height = std::stoi(match[2]);
-    layout.pixelFormat = match[3];
-    if (match[4].matched)
-        layout.frameRate = {std::stoi(match[4]), match[5].matched ? std::stoi(match[5]) : 1};
-    if (layout.width <= 0 || layout.height <= 0 || !IsUsableRate(layout.frameRate)) {
-        error = "--raw: size and frame rate must be positive in \"" + text + "\"";
-        return std::nullopt;
-    }
-    if (av_get_pix_fmt(layout.pixelFormat.c_str()) == AV_PIX_FMT_NONE) {
-        error = "--raw: FFmpeg has no pixel format \"" + layout.pixelFormat + "\"";
-        return std::nullopt;
-    }
-    return layout;
+std::string ClockText(double seconds) {
+    if (!std::isfinite(seconds) || seconds < 0) seconds = 0;
+    const long long tenths = std::llround(seconds * 10);
+    char text[48];
+    std::snprintf(text, sizeof text, "%02lld:%02lld:%02lld.%lld", tenths / 36000, tenths / 600 % 60,
+                  tenths / 10 % 60, tenths % 10);
+    return text;
 }
 
-std::unique_ptr<MediaFile> MediaFile::Open(const std::string& path,
-                                           const std::optional<RawVideoLayout>& raw,
-                                           std::string& error) {
+bool IsSequencePattern(const std::string& path) {
+    int fields = 0;
+    for (std::size_t i = 0; i < path.size(); ++i) {
+        if (path[i] != '%') continue;
+        if (i + 1 < path.size() && path[i + 1] == '%') {
+            ++i;
+            continue;
+        }
+        std::size_t j = i + 1;
+        while (j < path.size() && path[j] >= '0' && path[j] <= '9') ++j;
+        if (j >= path.size() || path[j] != 'd' || j - i - 1 > 2) return false;
+        ++fields;
+        i = j;
+    }
+    return fields == 1;
+}
+
+std::unique_ptr<MediaFile> MediaFile::Open(const std::string& path, std::string& error) {
     std::unique_ptr<MediaFile> file(new MediaFile);
     file->mPath = path;
-    if (!file->OpenStream(raw)) {
+    if (!file->OpenStream()) {
         error = file->mError;
         return nullptr;
     }
@@ -100,53 +155,97 @@ bool MediaFile::Fail(const std::string& reason) {
     return false;
 }
 
-bool MediaFile::OpenStream(const std::optional<RawVideoLayout>& raw) {
-    if (const std::string problem = CheckReadableFile(mPath); !problem.empty())
-        return Fail(problem);
+bool MediaFile::OpenInput() {
+    const bool sequence = access(mPath.c_str(), F_OK) != 0 && IsSequencePattern(mPath);
+    bool found = true;
+    const std::string first = sequence ? FirstSequenceFile(mPath, found) : mPath;
+    if (!found) return Fail("no file of the sequence exists (the first tried is " + first + ")");
+    if (const std::string problem = CheckReadableFile(first); !problem.empty())
+        return Fail(sequence ? first + " " + problem : problem);
 
-    const AVInputFormat* inputFormat = nullptr;
+    // Only local files, whatever the name looks like: "file:" keeps FFmpeg
+    // from reading a protocol out of it, the list from opening any other.
     AVDictionary* options = nullptr;
-    if (raw) {
-        inputFormat = av_find_input_format("rawvideo");
-        const std::string size = std::to_string(raw->width) + "x" + std::to_string(raw->height);
-        const std::string rate =
-            std::to_string(raw->frameRate.num) + "/" + std::to_string(raw->frameRate.den);
-        av_dict_set(&options, "video_size", size.c_str(), 0);
-        av_dict_set(&options, "pixel_format", raw->pixelFormat.c_str(), 0);
-        av_dict_set(&options, "framerate", rate.c_str(), 0);
+    av_dict_set(&options, "protocol_whitelist", "file", 0);
+    const AVInputFormat* input = nullptr;
+    if (sequence) {
+        input = av_find_input_format("image2");
+        av_dict_set(&options, "pattern_type", "sequence", 0);
     }
-    const int opened = avformat_open_input(&mFormat, mPath.c_str(), inputFormat, &options);
+    const std::string url = "file:" + mPath;
+    const int opened = avformat_open_input(&mFormat, url.c_str(), input, &options);
     av_dict_free(&options);
-    if (opened < 0)
-        return Fail("not a media file FFmpeg can read (" + FFmpegErrorText(opened) + ")");
-    if (const int found = avformat_find_stream_info(mFormat, nullptr); found < 0)
-        return Fail("cannot read its streams (" + FFmpegErrorText(found) + ")");
+    if (opened >= 0) return true;
+    if (const std::string format = RecognisedFormat(first); !format.empty())
+        return Fail("cut short or damaged before its first picture: FFmpeg knows it as " + format +
+                    " but cannot read it (" + FFmpegErrorText(opened) + ")");
+    return Fail("not a media file FFmpeg can read (" + FFmpegErrorText(opened) + ")");
+}
 
-    const AVCodec* decoder = nullptr;
-    mStreamIndex = av_find_best_stream(mFormat, AVMEDIA_TYPE_VIDEO, -1, -1, &decoder, 0);
-    if (mStreamIndex == AVERROR_STREAM_NOT_FOUND) return Fail("has no video stream");
-    if (mStreamIndex < 0 || !decoder) {
-        const AVCodecParameters* parameters =
-            mStreamIndex >= 0 ? mFormat->streams[mStreamIndex]->codecpar : nullptr;
-        const std::string name = parameters ? avcodec_get_name(parameters->codec_id) : "unknown";
-        return Fail("FFmpeg has no decoder for its video codec (" + name + ")");
-    }
+bool MediaFile::OpenDecoder() {
     AVStream* stream = mFormat->streams[mStreamIndex];
-    if (stream->codecpar->width <= 0 || stream->codecpar->height <= 0)
-        return Fail("its video stream has no picture size");
-
+    const AVCodec* decoder = avcodec_find_decoder(stream->codecpar->codec_id);
+    // FFmpeg's own VP9 decoder drops the alpha that WebM carries beside the
+    // pictures; libvpx's keeps it.
+    const AVDictionaryEntry* alpha = av_dict_get(stream->metadata, "alpha_mode", nullptr, 0);
+    if (stream->codecpar->codec_id == AV_CODEC_ID_VP9 && alpha &&
+        std::strcmp(alpha->value, "1") == 0)
+        if (const AVCodec* withAlpha = avcodec_find_decoder_by_name("libvpx-vp9"))
+            decoder = withAlpha;
+    if (!decoder)
+        return Fail(std::string("FFmpeg has no decoder for its video codec (") +
+                    avcodec_get_name(stream->codecpar->codec_id) + ")");
     mCodec = avcodec_alloc_context3(decoder);
     mPacket = av_packet_alloc();
     if (!mCodec || !mPacket) return Fail("out of memory");
     avcodec_parameters_to_context(mCodec, stream->codecpar);
     mCodec->thread_count = 0;
+    mCodec->err_recognition |= AV_EF_CRCCHECK | AV_EF_BITSTREAM;
     if (const int result = avcodec_open2(mCodec, decoder, nullptr); result < 0)
         return Fail(std::string("cannot open the ") + decoder->name + " decoder (" +
                     FFmpegErrorText(result) + ")");
+    return true;
+}
 
-    if (raw)
-        mFrameRate = raw->frameRate;
-    else if (IsUsableRate(stream->avg_frame_rate))
+void MediaFile::ReadDisplayMatrix() {
+    const AVStream* stream = mFormat->streams[mStreamIndex];
+    std::size_t size = 0;
+    const auto* matrix = reinterpret_cast<const std::int32_t*>(
+        av_stream_get_side_data(stream, AV_PKT_DATA_DISPLAYMATRIX, &size));
+    if (!matrix || size < 9 * sizeof(std::int32_t)) return;
+    // A negative determinant is a mirror of the displayed picture: its x
+    // column negated gives the turn alone. FFmpeg's angle is
+    // counterclockwise.
+    const double determinant =
+        static_cast<double>(matrix[0]) * matrix[4] - static_cast<double>(matrix[1]) * matrix[3];
+    std::int32_t unmirrored[9];
+    std::memcpy(unmirrored, matrix, sizeof unmirrored);
+    if (determinant < 0) {
+        mMirrored = true;
+        unmirrored[0] = -unmirrored[0];
+        unmirrored[3] = -unmirrored[3];
+        unmirrored[6] = -unmirrored[6];
+    }
+    const double angle = av_display_rotation_get(unmirrored);
+    if (!std::isfinite(angle)) return;
+    const long quarters = std::lround(-angle / 90.0);
+    mClockwise = static_cast<int>(((quarters % 4) + 4) % 4) * 90;
+}
+
+bool MediaFile::OpenStream() {
+    if (!OpenInput()) return false;
+    if (const int found = avformat_find_stream_info(mFormat, nullptr); found < 0)
+        return Fail("cannot read its streams (" + FFmpegErrorText(found) + ")");
+    mStreamIndex = av_find_best_stream(mFormat, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+    if (mStreamIndex < 0) return Fail("has no video stream");
+    for (unsigned i = 0; i < mFormat->nb_streams; ++i)
+        if (mFormat->streams[i]->codecpar->codec_type == AVMEDIA_TYPE_AUDIO) ++mAudioStreams;
+    AVStream* stream = mFormat->streams[mStreamIndex];
+    if (!OpenDecoder()) return false;
+    if (stream->codecpar->width <= 0 || stream->codecpar->height <= 0)
+        return Fail("its video stream has no picture size (its pictures are damaged or missing)");
+    ReadDisplayMatrix();
+    if (IsUsableRate(stream->avg_frame_rate))
         mFrameRate = stream->avg_frame_rate;
     else if (IsUsableRate(stream->r_frame_rate))
         mFrameRate = stream->r_frame_rate;
@@ -206,10 +305,22 @@ bool MediaFile::Rewind() {
 void MediaFile::Restart() {
     avcodec_flush_buffers(mCodec);
     mInputEnded = false;
-    mDecodeErrors = 0;
+    mReachedEnd = false;
+    mConsecutiveErrors = 0;
     mSought = true;
     // No picture since: an end now says nothing of a cut.
     mLastTimestamp = AV_NOPTS_VALUE;
+}
+
+std::string MediaFile::Details() const {
+    const AVCodecParameters* parameters = mFormat->streams[mStreamIndex]->codecpar;
+    std::string text = mCodec->codec->name;
+    if (const char* profile = avcodec_profile_name(parameters->codec_id, parameters->profile))
+        text += std::string(" ") + profile;
+    if (mAudioStreams > 0)
+        text += ", " + std::to_string(mAudioStreams) +
+                (mAudioStreams == 1 ? " audio stream" : " audio streams") + " not played";
+    return text;
 }
 
 bool MediaFile::FeedDecoder() {
@@ -217,36 +328,62 @@ bool MediaFile::FeedDecoder() {
         const int result = av_read_frame(mFormat, mPacket);
         if (result == AVERROR_EOF) return false;
         if (result < 0) {
-            mReadFailed = true;
-            Fail("read error after " + std::to_string(mFramesDecoded) + " pictures (" +
-                 FFmpegErrorText(result) + ")");
+            mReadError = "read error at " + LastPictureEnd() + " (" + FFmpegErrorText(result) + ")";
             return false;
         }
         const bool ours = mPacket->stream_index == mStreamIndex;
+        if (ours && (mPacket->flags & AV_PKT_FLAG_CORRUPT)) ++mDamagedPictures;
         const int sent = ours ? avcodec_send_packet(mCodec, mPacket) : 0;
         av_packet_unref(mPacket);
         if (!ours) continue;
         if (sent < 0 && sent != AVERROR(EAGAIN)) {
-            ++mDecodeErrors;
+            ++mSkippedPackets;
+            ++mConsecutiveErrors;
             continue;
         }
         return true;
     }
 }
 
+std::string MediaFile::LastPictureEnd() const {
+    const AVStream* stream = mFormat->streams[mStreamIndex];
+    if (mLastTimestamp == AV_NOPTS_VALUE) return ClockText(0);
+    const std::int64_t start = stream->start_time == AV_NOPTS_VALUE ? 0 : stream->start_time;
+    return ClockText((mLastTimestamp - start) * av_q2d(stream->time_base) + 1 / av_q2d(mFrameRate));
+}
+
 std::string MediaFile::Shortfall() const {
     const AVStream* stream = mFormat->streams[mStreamIndex];
     if (stream->nb_frames > 0 && !mSought) {
-        if (mFramesDecoded >= stream->nb_frames) return {};
-        return "ends after " + std::to_string(mFramesDecoded) + " of its " +
-               std::to_string(stream->nb_frames) + " pictures (the file is cut short)";
+        // Skipped pictures are counted apart; they do not make it short.
+        if (mFramesDecoded + mSkippedPackets >= stream->nb_frames) return {};
+        return "cut short at " + LastPictureEnd() + " (picture " + std::to_string(mFramesDecoded) +
+               " of " + std::to_string(stream->nb_frames) + ")";
     }
     if (stream->duration == AV_NOPTS_VALUE || mLastTimestamp == AV_NOPTS_VALUE) return {};
     const std::int64_t start = stream->start_time == AV_NOPTS_VALUE ? 0 : stream->start_time;
     const std::int64_t frameTicks = av_rescale_q(1, av_inv_q(mFrameRate), stream->time_base);
     if (mLastTimestamp + kShortfallFrames * frameTicks >= start + stream->duration) return {};
-    return "ends after " + std::to_string(mFramesDecoded) +
-           " pictures, before its stated duration (the file is cut short)";
+    return "cut short at " + LastPictureEnd() + " (of " +
+           ClockText(stream->duration * av_q2d(stream->time_base)) + ")";
+}
+
+std::string MediaFile::DamageSummary() const {
+    std::vector<std::string> parts;
+    if (mDamagedPictures > 0)
+        parts.push_back(std::to_string(mDamagedPictures) +
+                        (mDamagedPictures == 1 ? " picture damaged" : " pictures damaged"));
+    if (mSkippedPackets > 0)
+        parts.push_back(std::to_string(mSkippedPackets) +
+                        (mSkippedPackets == 1 ? " picture skipped" : " pictures skipped"));
+    if (!mReadError.empty())
+        parts.push_back(mReadError);
+    else if (const std::string shortfall = mReachedEnd ? Shortfall() : std::string();
+             !shortfall.empty())
+        parts.push_back(shortfall);
+    std::string text;
+    for (const std::string& part : parts) text += (text.empty() ? "" : ", ") + part;
+    return text;
 }
 
 ReadStatus MediaFile::Read(FramePtr& frame) {
@@ -256,29 +393,38 @@ ReadStatus MediaFile::Read(FramePtr& frame) {
         if (received == 0) {
             ++mFramesDecoded;
             mLastTimestamp = frame->best_effort_timestamp;
-            mDecodeErrors = 0;
+            mConsecutiveErrors = 0;
+            if ((frame->flags & AV_FRAME_FLAG_CORRUPT) || frame->decode_error_flags)
+                ++mDamagedPictures;
+            frame->sample_aspect_ratio =
+                av_guess_sample_aspect_ratio(mFormat, mFormat->streams[mStreamIndex], frame.get());
             return ReadStatus::kFrame;
         }
         if (received == AVERROR_EOF) {
-            if (mReadFailed) return ReadStatus::kError;
-            if (mFramesDecoded == 0) {
-                Fail("no picture could be decoded");
-                return ReadStatus::kError;
-            }
-            if (const std::string shortfall = Shortfall(); !shortfall.empty()) {
-                Fail(shortfall);
-                return ReadStatus::kError;
-            }
-            return ReadStatus::kEnd;
+            mReachedEnd = true;
+            if (mFramesDecoded > 0) return ReadStatus::kEnd;
+            if (!mReadError.empty())
+                Fail(mReadError + " before its first picture");
+            else if (mSkippedPackets > 0)
+                Fail("no picture could be decoded (its pictures are damaged)");
+            else
+                Fail("cut short before its first picture");
+            return ReadStatus::kError;
         }
-        if (received != AVERROR(EAGAIN)) ++mDecodeErrors;
-        if (mDecodeErrors > kMaxConsecutiveDecodeErrors) {
-            Fail("its pictures cannot be decoded");
+        if (received != AVERROR(EAGAIN)) {
+            ++mSkippedPackets;
+            ++mConsecutiveErrors;
+        }
+        if (mConsecutiveErrors > kMaxConsecutiveDecodeErrors && mFramesDecoded == 0) {
+            Fail("no picture could be decoded (its pictures are damaged)");
             return ReadStatus::kError;
         }
         if (mInputEnded) {
-            if (received == AVERROR(EAGAIN)) return ReadStatus::kEnd;
-            continue;
+            if (received != AVERROR(EAGAIN)) continue;
+            mReachedEnd = true;
+            if (mFramesDecoded > 0) return ReadStatus::kEnd;
+            Fail("cut short before its first picture");
+            return ReadStatus::kError;
         }
         if (!FeedDecoder()) {
             mInputEnded = true;

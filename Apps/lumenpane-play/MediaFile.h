@@ -1,6 +1,8 @@
 // Pictures of the first video stream of a media file, decoded with FFmpeg.
 #pragma once
 
+#include <chrono>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -17,22 +19,13 @@ struct AVPacket;
 
 namespace play {
 
-// A headerless clip of raw pictures: size, FFmpeg pixel-format name, rate.
-struct RawVideoLayout {
-    int width = 0;
-    int height = 0;
-    std::string pixelFormat;
-    AVRational frameRate{25, 1};
-};
-
 class MediaFile : public FrameSource {
 public:
-    // Opens path and the decoder of its best video stream (raw: the
-    // rawvideo demuxer told the size, pixel format and rate). Null on failure, with error set to
+    // Opens path (always a local file name, never a protocol; a name with
+    // one %d-style field that names no file is an image sequence) and the
+    // decoder of its best video stream. Null on failure, with error set to
     // one line "path: reason".
-    static std::unique_ptr<MediaFile> Open(const std::string& path,
-                                           const std::optional<RawVideoLayout>& raw,
-                                           std::string& error);
+    static std::unique_ptr<MediaFile> Open(const std::string& path, std::string& error);
     ~MediaFile() override;
 
     AVRational FrameRate() const override { return mFrameRate; }
@@ -48,45 +41,79 @@ public:
     bool Rewind() override;
     int Width() const override;
     int Height() const override;
-    // Decoding errors of single packets are skipped; a stream that yields no
-    // picture at all, a read error other than the end, or an end before the
-    // stream's stated picture count or duration is kError.
+    // Pictures carry the pixel aspect FFmpeg guesses from stream and
+    // container. Packets that fail to decode are skipped and counted; a
+    // stream that yields no picture at all is kError; a read error or an end
+    // before the stream's stated picture count or duration ends it (kEnd)
+    // with DamageSummary saying where.
     ReadStatus Read(FramePtr& frame) override;
     std::string ErrorText() const override { return mError; }
     std::string Name() const override { return mPath; }
+    std::string Details() const override;
+    std::string DamageSummary() const override;
+
+    // The turn the display matrix gives the stream's pictures in degrees
+    // clockwise (0, 90, 180 or 270), and whether it then mirrors them left
+    // to right.
+    int Clockwise() const { return mClockwise; }
+    bool Mirrored() const { return mMirrored; }
 
 private:
     MediaFile() = default;
-    bool OpenStream(const std::optional<RawVideoLayout>& raw);
+    bool OpenStream();
+    bool OpenInput();
+    bool OpenDecoder();
+    void ReadDisplayMatrix();
     bool Fail(const std::string& reason);
     // Empties the decoder after the demuxer moved.
     void Restart();
     // Feeds the decoder one packet of the video stream; false at the end of
     // the input or on a read error.
     bool FeedDecoder();
-    // Why the stream ended before its stated picture count or duration, or
-    // empty when it did not.
+    // "cut short at 00:00:03.2" when the stream ended before its stated
+    // picture count or duration, or empty when it did not.
     std::string Shortfall() const;
+    // The stream time of the end of the last picture decoded, as text.
+    std::string LastPictureEnd() const;
 
     std::string mPath;
     std::string mError;
+    std::string mReadError;
     AVFormatContext* mFormat = nullptr;
     AVCodecContext* mCodec = nullptr;
     AVPacket* mPacket = nullptr;
     int mStreamIndex = -1;
+    int mAudioStreams = 0;
     AVRational mFrameRate{25, 1};
+    int mClockwise = 0;
+    bool mMirrored = false;
     long long mFramesDecoded = 0;
-    long long mDecodeErrors = 0;
+    long long mDamagedPictures = 0;
+    long long mSkippedPackets = 0;
+    long long mConsecutiveErrors = 0;
     long long mLastTimestamp = AV_NOPTS_VALUE;
     bool mInputEnded = false;
-    bool mReadFailed = false;
+    // Read returned the end: only then can the stream be short.
+    bool mReachedEnd = false;
     // A seek happened: the pictures decoded no longer count the stream's.
     bool mSought = false;
 };
 
-// Parses "WIDTHxHEIGHT:PIXFMT[:FPS]" (FPS an integer or a ratio "30000/1001");
-// nullopt with error set when it is malformed or names an unknown format.
-std::optional<RawVideoLayout> ParseRawVideoLayout(const std::string& text, std::string& error);
+// How long a FIFO may stay without data before the player gives up.
+constexpr std::chrono::milliseconds kFifoWait{10000};
+
+// Why path cannot be read as a file ("is a directory", "is empty", the
+// system's text), or empty when it can. A FIFO is opened without blocking
+// and waited on for data for at most fifoWait.
+std::string CheckReadableFile(const std::string& path,
+                              std::chrono::milliseconds fifoWait = kFifoWait);
+
+// True when path is an image-sequence pattern FFmpeg's image2 reader takes:
+// exactly one "%d" or "%0Nd" field and no other "%" but "%%".
+bool IsSequencePattern(const std::string& path);
+
+// Seconds as "HH:MM:SS.d".
+std::string ClockText(double seconds);
 
 // FFmpeg's text for an error code.
 std::string FFmpegErrorText(int code);

@@ -11,13 +11,19 @@ namespace play {
 namespace {
 
 constexpr int kSecondsPerMinute = 60;
+// Digits of the leading number of a time: up to about 30 000 years.
+constexpr std::size_t kLongestNumber = 12;
+// Times are shown up to this many seconds; larger ones as this.
+constexpr double kLongestShownTime = 1e12;
 
 }  // namespace
 
 std::optional<double> ParseMediaTime(const std::string& text) {
     static const std::regex kPattern(R"(^([0-9]+)((?::[0-9]{1,2}){0,2})(?:\.([0-9]{1,3}))?$)");
     std::smatch match;
-    if (!std::regex_match(text, match, kPattern)) return std::nullopt;
+    // Longer leading numbers are refused before any conversion.
+    if (!std::regex_match(text, match, kPattern) || match[1].length() > kLongestNumber)
+        return std::nullopt;
     double seconds = std::stod(match[1]);
     static const std::regex kField(R"(:([0-9]{1,2}))");
     const std::string rest = match[2];
@@ -35,8 +41,8 @@ std::optional<double> ParseMediaTime(const std::string& text) {
 }
 
 std::string FormatMediaTime(double seconds) {
-    const auto milliseconds =
-        static_cast<std::int64_t>(std::floor(std::max(seconds, 0.0) * 1000.0 + 0.5));
+    const auto milliseconds = static_cast<std::int64_t>(
+        std::floor(std::clamp(seconds, 0.0, kLongestShownTime) * 1000.0 + 0.5));
     const std::int64_t wholeSeconds = milliseconds / 1000;
     char text[48];
     std::snprintf(

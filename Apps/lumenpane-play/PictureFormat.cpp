@@ -28,8 +28,11 @@ Matrix MatrixOf(AVColorSpace space, int height) {
             return Matrix::kBT709;
         case AVCOL_SPC_BT470BG:
         case AVCOL_SPC_SMPTE170M:
-        case AVCOL_SPC_FCC:
             return Matrix::kBT601;
+        case AVCOL_SPC_FCC:
+            return Matrix::kFCC;
+        case AVCOL_SPC_SMPTE240M:
+            return Matrix::kSMPTE240M;
         default:
             return DefaultMatrix(height);
     }

@@ -18,7 +18,9 @@ extern "C" {
 
 namespace play {
 
-enum class Matrix { kBT601, kBT709 };
+// The colour matrices of YUV pictures. The library draws BT.601 and BT.709;
+// FCC and SMPTE 240M pictures are converted with their own matrix.
+enum class Matrix { kBT601, kBT709, kFCC, kSMPTE240M };
 
 // Where the chroma samples of 4:2:0 sit: between two luma columns (MPEG-2,
 // H.264) or centred among four luma samples (MPEG-1, JPEG).
@@ -38,8 +40,9 @@ struct PictureDescription {
     qrvmediatypes::PixelAspectRatio aspect = qrvmediatypes::kPixelAspectRatio_Square;
 };
 
-// Reads the description from a decoded picture's tags. Untagged YUV is
-// BT.709 from 720 lines up, BT.601 below, as players assume; untagged range
+// Reads the description from a decoded picture's tags. BT.470BG and SMPTE
+// 170M are BT.601 (the same weights); untagged YUV is BT.709 from 720 lines
+// up, BT.601 below, as players assume; untagged range
 // is video range except for FFmpeg's full-range "yuvj" formats.
 PictureDescription DescribePicture(const AVFrame& frame);
 

@@ -15,7 +15,17 @@ constexpr int kScratchAlignment = 64;
 constexpr std::uint8_t kOpaque = 255;
 
 int ColourSpaceOf(Matrix matrix) {
-    return matrix == Matrix::kBT709 ? SWS_CS_ITU709 : SWS_CS_ITU601;
+    switch (matrix) {
+        case Matrix::kBT709:
+            return SWS_CS_ITU709;
+        case Matrix::kFCC:
+            return SWS_CS_FCC;
+        case Matrix::kSMPTE240M:
+            return SWS_CS_SMPTE240M;
+        case Matrix::kBT601:
+            break;
+    }
+    return SWS_CS_ITU601;
 }
 
 void CopyPlanes(const AVFrame& picture, AVPixelFormat format, const PlaneView& planes) {

@@ -281,7 +281,13 @@ Player::Next Player::ReadNext() {
         return Next::kStop;
     }
     if (mSetup.lastPicture >= 0) {
-        Finish(mSetup.source->Name() + ": has no picture " + std::to_string(mSetup.lastPicture));
+        std::int64_t last = 0;
+        {
+            std::lock_guard<std::mutex> lock(mMutex);
+            last = mDecoded - 1;
+        }
+        Finish(mSetup.source->Name() + ": has no picture " + std::to_string(mSetup.lastPicture) +
+               "; its last is picture " + std::to_string(last));
         return Next::kStop;
     }
     if (mSetup.keepOpen) return WaitAtEnd(true);

@@ -53,14 +53,23 @@ struct KeyAction {
 };
 
 constexpr KeyAction kKeys[] = {
-    {XK_space, PlayerKey::kPause},           {XK_Left, PlayerKey::kStepBack},
-    {XK_Right, PlayerKey::kStepForward},     {XK_Up, PlayerKey::kSeekForward},
-    {XK_Down, PlayerKey::kSeekBack},         {XK_Page_Up, PlayerKey::kSeekFarForward},
-    {XK_Page_Down, PlayerKey::kSeekFarBack}, {XK_Home, PlayerKey::kSeekStart},
-    {XK_f, PlayerKey::kFullScreen},          {XK_1, PlayerKey::kFirstField},
-    {XK_2, PlayerKey::kSecondField},         {XK_3, PlayerKey::kBothFields},
-    {XK_s, PlayerKey::kSafeAreas},           {XK_g, PlayerKey::kGrid},
-    {XK_d, PlayerKey::kDebugText},           {XK_q, PlayerKey::kQuit},
+    {XK_space, PlayerKey::kPause},
+    {XK_Left, PlayerKey::kStepBack},
+    {XK_Right, PlayerKey::kStepForward},
+    {XK_Up, PlayerKey::kSeekForward},
+    {XK_Down, PlayerKey::kSeekBack},
+    {XK_Page_Up, PlayerKey::kSeekFarForward},
+    {XK_Page_Down, PlayerKey::kSeekFarBack},
+    {XK_Home, PlayerKey::kSeekStart},
+    {XK_f, PlayerKey::kFullScreen},
+    {XK_1, PlayerKey::kFirstField},
+    {XK_2, PlayerKey::kSecondField},
+    {XK_3, PlayerKey::kBothFields},
+    {XK_s, PlayerKey::kSafeAreas},
+    {XK_g, PlayerKey::kGrid},
+    {XK_d, PlayerKey::kDebugText},
+    {XK_c, PlayerKey::kSnapshot},
+    {XK_q, PlayerKey::kQuit},
     {XK_Escape, PlayerKey::kQuit},
 };
 
@@ -143,6 +152,11 @@ int PlayerWindow::Descriptor() const {
 
 bool PlayerWindow::IsConnectionLost() const {
     return gConnectionLost.load();
+}
+
+bool PlayerWindow::CheckConnection() {
+    if (!IsConnectionLost()) XSync(mDisplay, False);
+    return !IsConnectionLost();
 }
 
 void PlayerWindow::WaitUntilMapped() {

@@ -30,6 +30,7 @@ enum class PlayerKey {
     kSafeAreas,
     kGrid,
     kDebugText,
+    kSnapshot,
     kQuit,
 };
 
@@ -58,6 +59,9 @@ public:
     int Descriptor() const;
     // True once the X server went away; nothing touches the connection then.
     bool IsConnectionLost() const;
+    // Makes a round trip to the server (when the connection is not already
+    // lost) and says whether the connection is still there.
+    bool CheckConnection();
     // Waits until the window is mapped (at most a second).
     void WaitUntilMapped();
     // The keys of every watched window and the player window's own events.

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 #include <string>
 
 #include <Lumenpane/platform/qrvcore/config/UsageLogger.h>
@@ -18,6 +19,10 @@ public:
     // The mask of the last "card_probe_results" record: the sum of its bit
     // values; -1 before one was written.
     std::int64_t CapabilityMask() const { return mMask.load(); }
+    // The same record's set bits in words, by their keys in the record's
+    // order ("shaders 444, has opencl"); "none" when no bit is set, empty
+    // before the record.
+    std::string CapabilityWords() const;
 
     void LogValue(const std::string& category, const std::string& name, const std::string& value,
                   const std::string& extra) override;
@@ -28,6 +33,8 @@ protected:
 private:
     qrvcore::config::UsageLoggerPtr mNext;
     std::atomic<std::int64_t> mMask{-1};
+    mutable std::mutex mWordsMutex;
+    std::string mWords;
 };
 
 // Makes the folders of path; empty on success, else why not.

@@ -1,12 +1,17 @@
 #!/usr/bin/env bash
-# lumenpane-play --fast on the 1920x1080 UYVY, planar 4:2:0 and BGRA clips of
-# the peer baselines, in the same session as the peers' mpv cases, on the
-# same kind of server (Xvfb 1920x1080x24 with GLX). Prints the peers' lines,
-# then one line per clip in their format: fps (pictures drawn per second of
-# playing), CPU ms per picture drawn (the player's own count, start-up
-# excluded), the server's CPU ms per picture, and drawn/submitted.
+# lumenpane-play --fast on the 1920x1080 UYVY, planar 4:2:0 and BGRA clips and
+# the 3840x2160 planar 4:2:0 clip (drawn into 1920x1080) of the peer
+# baselines, in the same session as the peers' mpv cases, on the same kind
+# of server (Xvfb 1920x1080x24 with GLX). Each player run follows a run of
+# the frame-display benchmark's case of the same family on the same server,
+# so the two interleave. Prints the peers' lines, the benchmark's and the
+# player's lines in the peers' format (fps: pictures drawn per second of
+# playing; CPU ms per picture drawn, the player's own count, start-up
+# excluded; the server's CPU ms per picture; drawn/submitted), then the
+# player's fps and CPU per picture as ratios of the benchmark's.
 #
-#   Apps/lumenpane-play/bench-against-peers.sh [BUILD_DIR]     (REPS=3 by default)
+#   Apps/lumenpane-play/bench-against-peers.sh [BUILD_DIR]
+#   REPS=3 by default; SKIP_PEERS=1 leaves the mpv cases out.
 set -uo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
 build_dir="${1:-${LUMENPANE_BUILD_DIR:-$root/build}}"
@@ -16,7 +21,12 @@ export REPS="${REPS:-3}"
 clips="${CLIPDIR:-${XDG_CACHE_HOME:-$HOME/.cache}/lumenpane-peers/clips}"
 [ -x "$player" ] || { echo "bench: build first ($player is missing)" >&2; exit 1; }
 
-ONLY='^mpv_(default|fast)_(uyvy|yuv420p|bgra)_1080$' "$peers" || exit 1
+bench="$build_dir/bin/bench_frame_display"
+[ -x "$bench" ] || { echo "bench: build first ($bench is missing)" >&2; exit 1; }
+
+if [ -z "${SKIP_PEERS:-}" ]; then
+  ONLY='^mpv_(default|fast)_(uyvy|yuv420p|bgra)_(1080|2160)$' "$peers" || exit 1
+fi
 
 scratch="$(mktemp -d)"
 number=90
@@ -31,22 +41,44 @@ tck=$(getconf CLK_TCK)
 median() { sort -g | awk '{a[NR]=$1} END {if (NR == 0) print "nan"; else if (NR % 2) print a[(NR+1)/2]; else printf "%.2f\n", (a[NR/2]+a[NR/2+1])/2}'; }
 value() { grep -o " $2=[0-9.]*" <<<"$1" | tail -1 | cut -d= -f2; }
 
-for clip in uyvy422:1080_uyvy422.raw yuv420p:1080_yuv420p.raw bgra:1080_bgra.raw; do
-  format="${clip%%:*}"; file="$clips/${clip#*:}"
-  fps="" cpu="" server="" check=""
-  for _ in $(seq "$REPS"); do
+# family: benchmark case, pixel format, clip size, clip file
+families=(
+  "BM_UYVY_1080 uyvy422 1920x1080 1080_uyvy422.raw"
+  "BM_Planar420_1080 yuv420p 1920x1080 1080_yuv420p.raw"
+  "BM_BGRA_1080 bgra 1920x1080 1080_bgra.raw"
+  "BM_Planar420_2160_into_1080 yuv420p 3840x2160 2160_yuv420p.raw"
+)
+declare -A fps cpu server check bench_fps bench_cpu
+for _ in $(seq "$REPS"); do
+  for family in "${families[@]}"; do
+    read -r case format size file <<<"$family"
+    line=$(DISPLAY=":${number}" "$bench" --benchmark_filter="^${case}/" 2>/dev/null | grep "^${case}/")
+    bench_fps[$case]+=" $(grep -o 'fps=[0-9.]*' <<<"$line" | cut -d= -f2)"
+    bench_cpu[$case]+=" $(grep -o 'cpu_ms_per_frame=[0-9.]*' <<<"$line" | cut -d= -f2)"
     x0=$(ticks "$xvfb_pid")
     out=$(DISPLAY=":${number}" XDG_DATA_HOME="$scratch/data" "$player" --fast \
-      --raw "1920x1080:${format}:30" "$file" </dev/null 2>>"$scratch/player.err" | tail -1)
+      --raw "${size}:${format}:30" "$clips/$file" </dev/null 2>>"$scratch/player.err" | tail -1)
     x1=$(ticks "$xvfb_pid")
     drawn=$(value " $out" drawn)
     [ -n "$drawn" ] || { echo "bench: lumenpane-play failed: $(tail -2 "$scratch/player.err")" >&2; continue; }
-    fps+=" $(value " $out" fps)"
-    cpu+=" $(value " $out" cpu_ms_per_frame)"
-    server+=" $(awk -v a="$x0" -v b="$x1" -v t="$tck" -v n="$drawn" 'BEGIN{printf "%.2f", (b-a)*1000/t/n}')"
-    check+="$drawn/$(value " $out" submitted) "
+    fps[$case]+=" $(value " $out" fps)"
+    cpu[$case]+=" $(value " $out" cpu_ms_per_frame)"
+    server[$case]+=" $(awk -v a="$x0" -v b="$x1" -v t="$tck" -v n="$drawn" 'BEGIN{printf "%.2f", (b-a)*1000/t/n}')"
+    check[$case]+="$drawn/$(value " $out" submitted) "
   done
-  printf '%-34s %9s %9s %9s  %s\n' "lumenpane_play_${format}_1080" \
-    "$(tr ' ' '\n' <<<"$fps" | grep . | median)" "$(tr ' ' '\n' <<<"$cpu" | grep . | median)" \
-    "$(tr ' ' '\n' <<<"$server" | grep . | median)" "drawn/submitted:${check% }"
+done
+med() { tr ' ' '\n' <<<"$1" | grep . | median; }
+for family in "${families[@]}"; do
+  read -r case format size file <<<"$family"
+  printf '%-34s %9s %9s %9s\n' "frame_display_${case#BM_}" "$(med "${bench_fps[$case]}")" \
+    "$(med "${bench_cpu[$case]}")" "-"
+  printf '%-34s %9s %9s %9s  %s\n' "lumenpane_play_${case#BM_}" "$(med "${fps[$case]}")" \
+    "$(med "${cpu[$case]}")" "$(med "${server[$case]}")" "drawn/submitted:${check[$case]% }"
+done
+echo "player / frame-display benchmark, medians of the interleaved runs (want fps >= 0.9, cpu <= 1.1):"
+for family in "${families[@]}"; do
+  read -r case format size file <<<"$family"
+  awk -v n="${case#BM_}" -v pf="$(med "${fps[$case]}")" -v bf="$(med "${bench_fps[$case]}")" \
+    -v pc="$(med "${cpu[$case]}")" -v bc="$(med "${bench_cpu[$case]}")" \
+    'BEGIN{printf "  %-28s fps %.2fx  cpu %.2fx\n", n, pf/bf, pc/bc}'
 done

@@ -21,10 +21,13 @@
 #include "Console.h"
 #include "MediaFile.h"
 #include "MediaTime.h"
+#include "PictureFilter.h"
 #include "Player.h"
 #include "PlayerWindow.h"
 #include "ProcessClock.h"
 #include "Progress.h"
+#include "RawVideoFile.h"
+#include "SnapshotName.h"
 #include "TestClip.h"
 #include "UsageLog.h"
 
@@ -43,6 +46,8 @@ constexpr auto kCaptureSpacing = std::chrono::milliseconds(25);
 // How far the seek keys move, in seconds.
 constexpr double kSeekStep = 5.0;
 constexpr double kFarSeekStep = 60.0;
+
+constexpr const char* kServerLost = "the X server connection was lost";
 
 int gSignalPipe[2] = {-1, -1};
 
@@ -71,9 +76,35 @@ std::string EnvironmentValue(const char* name) {
     return value ? value : "";
 }
 
-std::unique_ptr<FrameSource> OpenSource(const PlayOptions& options, std::string& error) {
-    if (options.file.empty()) return std::make_unique<TestClip>();
-    return MediaFile::Open(options.file, options.raw, error);
+// The stream the options name, its first picture read, with the filters
+// its display matrix and colour tags ask for; null with error set when it
+// yields no picture.
+std::unique_ptr<FrameSource> OpenSource(const PlayOptions& options, FramePtr& first,
+                                        FilterPlan& filters, std::string& error) {
+    std::unique_ptr<FrameSource> source;
+    int clockwise = 0;
+    bool mirrored = false;
+    if (options.file.empty()) {
+        source = std::make_unique<TestClip>();
+    } else if (options.raw) {
+        source = RawVideoFile::Open(options.file, *options.raw, error);
+    } else if (auto file = MediaFile::Open(options.file, error)) {
+        if (options.autorotate) {
+            clockwise = file->Clockwise();
+            mirrored = file->Mirrored();
+        }
+        source = std::move(file);
+    }
+    if (!source) return nullptr;
+    const ReadStatus status = source->Read(first);
+    if (status != ReadStatus::kFrame) {
+        error = status == ReadStatus::kError ? source->ErrorText()
+                                             : source->Name() + ": has no pictures";
+        return nullptr;
+    }
+    filters = PlanPictureFilters(FactsOf(*first, clockwise, mirrored));
+    if (filters.graph.empty()) return source;
+    return FilteredSource::Make(std::move(source), filters.graph, first, error);
 }
 
 // The picture's width on the screen, with its pixel aspect.
@@ -119,10 +150,11 @@ private:
 class Session {
 public:
     Session(const PlayOptions& options, std::unique_ptr<FrameSource> source, FramePtr first,
-            PlayerWindow& window, const CapabilityTap& tap)
+            const FilterPlan& filters, PlayerWindow& window, const CapabilityTap& tap)
         : mOptions(options),
           mSource(std::move(source)),
           mFirst(std::move(first)),
+          mFilters(filters),
           mWindow(window),
           mTap(tap) {}
 
@@ -143,11 +175,20 @@ private:
     void ReadConsole();
     void ReportProgress(bool final);
     int Finish();
+    // Writes the window's pixels next to the file (or in the current
+    // folder) and prints where.
+    void WriteSnapshotKey();
     std::string Describe() const;
+    // The capability mask's bits in words, in brackets; empty before the
+    // probe's report.
+    std::string CapabilityWords() const;
+    // What the stream is and what is done to it, for the "playing" line.
+    std::string DescribeStream() const;
 
     const PlayOptions& mOptions;
     std::unique_ptr<FrameSource> mSource;
     FramePtr mFirst;
+    const FilterPlan mFilters;
     PlayerWindow& mWindow;
     const CapabilityTap& mTap;
     PictureDescription mPicture;
@@ -180,6 +221,7 @@ bool Session::Prepare(std::string& error) {
         return false;
     }
     mPlan = *plan;
+    mSource->HandOverIn(mPlan);
     PlaySetup setup;
     setup.source = mSource.get();
     setup.first = std::move(mFirst);
@@ -191,7 +233,7 @@ bool Session::Prepare(std::string& error) {
     setup.keepOpen = mOptions.keepOpen;
     setup.lastPicture = mOptions.snapshot.empty() ? -1 : mOptions.snapshotFrame;
     setup.describe = [this] {
-        return Describe();
+        return Describe() + "\n" + CapabilityWords();
     };
     mPlayer = std::make_unique<Player>(std::move(setup), mSurface);
     return true;
@@ -204,10 +246,29 @@ std::string Session::Describe() const {
            "  capability mask " + (mask < 0 ? std::string("unknown") : std::to_string(mask));
 }
 
+std::string Session::CapabilityWords() const {
+    const std::string words = mTap.CapabilityWords();
+    return words.empty() ? std::string() : "(" + words + ")";
+}
+
+std::string Session::DescribeStream() const {
+    std::string text = mSource->Details();
+    const auto add = [&text](const std::string& part) {
+        if (!part.empty()) text += (text.empty() ? "" : ", ") + part;
+    };
+    add(mFilters.colour);
+    if (mPicture.matrix == Matrix::kFCC) add("FCC matrix");
+    if (mPicture.matrix == Matrix::kSMPTE240M) add("SMPTE 240M matrix");
+    add(mFilters.done);
+    return text;
+}
+
 int Session::Run() {
     std::string error;
-    if (!Prepare(error)) return Fail(error);
-    std::cout << "playing " << mSource->Name() << ": " << Describe() << std::endl;
+    if (!Prepare(error)) return Fail(mWindow.CheckConnection() ? error : kServerLost);
+    const std::string stream = DescribeStream();
+    std::cout << "playing " << mSource->Name() << (stream.empty() ? "" : " (" + stream + ")")
+              << ": " << Describe() << " " << CapabilityWords() << std::endl;
     mStart = mLastProgress = NowTimes();
     mPlayer->Start();
     Loop();
@@ -280,6 +341,8 @@ void Session::HandleKey(PlayerKey key) {
         case PlayerKey::kDebugText:
             return mPlayer->ChangeSettings(
                 [](ViewSettings& view) { view.debugText = !view.debugText; });
+        case PlayerKey::kSnapshot:
+            return WriteSnapshotKey();
         case PlayerKey::kQuit:
             mQuit = true;
             return;
@@ -370,14 +433,31 @@ std::optional<RgbImage> StableCapture(PlayerWindow& window) {
     return previous;
 }
 
+void Session::WriteSnapshotKey() {
+    mPlayer->WaitForDrawing();
+    const PlayCounts counts = mPlayer->Counts();
+    const std::string path =
+        SnapshotPath(mOptions.file, std::max(counts.lastDrawn, counts.lastSubmitted));
+    const auto image = StableCapture(mWindow);
+    const std::string problem = image ? WritePng(path, *image) : "no pixels";
+    if (problem.empty())
+        std::cout << "snapshot: " << path << std::endl;
+    else
+        std::cerr << "lumenpane-play: snapshot: " << problem << std::endl;
+}
+
 int Session::Finish() {
     mPlayer->Stop();
     mPlayer->WaitForDrawing();
     const ProcessTimes end = NowTimes();
     ReportProgress(true);
     int status = 0;
-    if (mWindow.IsConnectionLost()) status = Fail("the X server connection was lost");
-    if (const std::string error = mPlayer->ErrorText(); !error.empty()) status = Fail(error);
+    if (mWindow.IsConnectionLost()) status = Fail(kServerLost);
+    const std::string damage = mSource->DamageSummary();
+    if (const std::string error = mPlayer->ErrorText(); !error.empty())
+        status = Fail(error + (damage.empty() ? "" : " (" + damage + ")"));
+    else if (!damage.empty() && Fail(mSource->Name() + ": " + damage) && mOptions.strict)
+        status = 1;
     if (status == 0 && !mOptions.snapshot.empty()) {
         const auto image = StableCapture(mWindow);
         const std::string problem = image ? WritePng(mOptions.snapshot, *image) : "no pixels";
@@ -398,12 +478,10 @@ int Session::Finish() {
 
 int Play(const PlayOptions& options) {
     std::string error;
-    std::unique_ptr<FrameSource> source = OpenSource(options, error);
-    if (!source) return Fail(error);
     FramePtr first;
-    const ReadStatus status = source->Read(first);
-    if (status == ReadStatus::kError) return Fail(source->ErrorText());
-    if (status == ReadStatus::kEnd) return Fail(source->Name() + ": has no pictures");
+    FilterPlan filters;
+    std::unique_ptr<FrameSource> source = OpenSource(options, first, filters, error);
+    if (!source) return Fail(error);
     if (const std::optional<double> duration = source->Duration();
         duration && options.start >= *duration)
         return Fail(source->Name() + ": --start " + FormatMediaTime(options.start) +
@@ -422,11 +500,12 @@ int Play(const PlayOptions& options) {
     int result = 1;
     std::string summary;
     if (LP::Initialize()) {
-        Session session(options, std::move(source), std::move(first), *window, *tap);
+        Session session(options, std::move(source), std::move(first), filters, *window, *tap);
         result = session.Run();
         summary = session.Summary();
     } else {
-        Fail("the library found no display path on this machine");
+        Fail(window->CheckConnection() ? "the library found no display path on this machine"
+                                       : kServerLost);
     }
     LP::Terminate();
     qrvcore::config::UsageLogger::Uninstall();

@@ -69,8 +69,9 @@ LP_EXPORT ZL::InterfaceRef<ISurface> CreateFullScreenLumenpane(
 
 // Clears the whole surface to colour and presents it, on the display
 // thread (at once when called there). Clears are not coalesced; a caller
-// off the display thread waits while the display thread has 64 of the
-// library's tasks waiting, so posting never outruns drawing by more. The
+// off the display thread waits while the display thread has a full queue
+// of the library's work (a few dozen tasks), so posting never outruns
+// drawing by more. The
 // clears still waiting when the host releases the surface are dropped;
 // after the library's last Terminate the call does nothing. A null surface
 // or one that is not the library's raises ZL::NullInterfaceException.

@@ -37,6 +37,12 @@ int CheckerCellSize(float displayScaleFactor) {
     return std::max(1, static_cast<int>(displayScaleFactor * kCellSizeAtUnitScale));
 }
 
+ZL::ParamRect<float> DestinationOf(ZL::ParamRect<CRect> rect, ZL::ParamRect<CRect> display) {
+    const float width = static_cast<float>(display.Width());
+    const float height = static_cast<float>(display.Height());
+    return {rect.left / width, rect.top / height, rect.right / width, rect.bottom / height};
+}
+
 std::vector<Fill> CheckerCells(ZL::ParamRect<CRect> rect, int cell) {
     std::vector<Fill> cells;
     for (int y = rect.top; y < rect.bottom; y += cell) {

@@ -32,6 +32,11 @@ struct Fill {
 // counted in whole cells from the surface's origin, is odd.
 std::vector<Fill> CheckerCells(ZL::ParamRect<CRect> rect, int cell);
 
+// The destination, normalised to display, that puts a frame of rect's size
+// exactly on rect: each edge over display's width or height, so that the
+// display's rounding of it gives rect back.
+ZL::ParamRect<float> DestinationOf(ZL::ParamRect<CRect> rect, ZL::ParamRect<CRect> display);
+
 // What is known about the surface and the frame about to be drawn.
 struct RevealInputs {
     // The surface's display rectangle, the part the destination covers

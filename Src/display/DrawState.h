@@ -7,6 +7,7 @@
 #include <boost/shared_ptr.hpp>
 
 #include "DK/OpenCL.h"
+#include "ZL/Param.h"
 #include "display/PoolObjects.h"
 
 namespace LP {
@@ -26,6 +27,9 @@ public:
 
     // Entry i is bound to GL_TEXTURE0 + i.
     std::vector<boost::shared_ptr<Texture>> textures;
+    // Entry i: the texels of texture i that hold its picture, from its
+    // first texel (a padded texture holds more).
+    std::vector<ZL::ParamRect<CRect>> pictures;
     // One slot per texture while useCLEventSync holds; null for host
     // uploads. The device conversions that fill a slot release its event.
     std::vector<cl_event> events;

@@ -2,6 +2,7 @@
 // loop that prepares, uploads and draws queued frames.
 #include "display/FrameDisplay.h"
 
+#include <algorithm>
 #include <limits>
 
 #include "DK/Device.h"
@@ -119,11 +120,16 @@ void FrameDisplay::DrawFrames(std::vector<FrameDrawRequest>& requests,
                               ZL::ParamRect<CRect> viewport) {
     ScopedExclusiveAccess access(mDevice);
     std::vector<FrameDrawRequest> prepared = requests;
-    bool allDevice = true;
+    // Device frames stay device frames and host frames host frames: a batch
+    // of device frames alone is composed on the device, any other batch is
+    // drawn frame by frame, each frame then drawn as it would be alone.
+    const bool allDevice =
+        std::all_of(prepared.begin(), prepared.end(), [](const FrameDrawRequest& request) {
+            return request.frame && IsDevicePixelFormat(request.frame->GetPixelFormat());
+        });
     for (FrameDrawRequest& request : prepared) {
         request.frame = PrepareFrame(request, prepared.size() == 1 || !allDevice, viewport);
         if (!request.frame) return;
-        allDevice = allDevice && IsDevicePixelFormat(request.frame->GetPixelFormat());
     }
     std::vector<FrameDrawRequest> layers;
     for (const FrameDrawRequest& request : prepared) {
@@ -150,8 +156,12 @@ bool FrameDisplay::DrawCheckerboard(ZL::ParamRect<CRect> viewport, ZL::ParamRect
 
 bool FrameDisplay::DrawLayer(const FrameDrawRequest& layer, ZL::ParamRect<CRect> viewport) {
     DrawState state;
-    const TextureTargets targets{*mContext, mDevice, SourceOf(mTexturePool),
-                                 SourceOf(mPlaneTexturePool), SourceOf(mBufferPool)};
+    const TextureTargets targets{*mContext,
+                                 mDevice,
+                                 SourceOf(mTexturePool),
+                                 SourceOf(mPlaneTexturePool),
+                                 SourceOf(mBufferPool),
+                                 &mPairRows};
     const std::int32_t result =
         IsDevicePixelFormat(layer.frame->GetPixelFormat())
             ? UploadDeviceFrameTexture(layer.frame, state, layer.quality, targets)
@@ -160,8 +170,8 @@ bool FrameDisplay::DrawLayer(const FrameDrawRequest& layer, ZL::ParamRect<CRect>
     // A device frame on a display without a device has no texture to show.
     if (state.textures.empty()) return true;
     WaitForDeviceConversions(state, mDevice);
-    DrawTexturedQuad(layer.frame, viewport, layer.sourceRect, state, layer.destRect, mShaders,
-                     *mContext);
+    DrawTexturedQuad(layer.frame, viewport, layer.sourceRect, layer.quality, state, layer.destRect,
+                     mShaders, *mContext);
     return true;
 }
 

@@ -65,6 +65,8 @@ private:
     boost::shared_ptr<DK::Device> mDevice;
     boost::shared_ptr<OpenGLContext> mContext;
     ShaderTables mShaders;
+    // Packed 4:2:2 rows copied into whole pairs (TextureTargets::pairRows).
+    std::vector<unsigned char> mPairRows;
     std::vector<qrvmediatypes::PixelFormat> mDeviceFormats;
     std::vector<qrvmediatypes::PixelFormat> mHostFormats;
 };

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 
+#include "display/ChromaSampling.h"
 #include "display/ColourMatrix.h"
 #include "display/FrameLayouts.h"
 #include "surface/OpenGLContext.h"
@@ -42,6 +43,17 @@ std::array<float, 2> FrameChromaScale(const DrawState& state) {
     const Texture& luma = *state.textures[0];
     const Texture& chroma = *state.textures[1];
     return ChromaScale(*state.textureSet, luma.width, luma.height, chroma.width, chroma.height);
+}
+
+ChromaCoordinates FrameChromaCoordinates(const FrameUniformInputs& in) {
+    const DrawState& state = in.state;
+    if (!state.textureSet || state.textures.size() < 2 || state.pictures.size() < 2) return {};
+    const Texture& luma = *state.textures[0];
+    const Texture& chroma = *state.textures[1];
+    const ZL::ParamRect<CRect>& picture = state.pictures[1];
+    return PlanChromaCoordinates(in.format, *state.textureSet, {luma.width, luma.height},
+                                 {picture.Width(), picture.Height()},
+                                 {chroma.width, chroma.height});
 }
 
 void SetVec2(GLint location, const std::array<float, 2>& value) {
@@ -83,6 +95,14 @@ void SetUniform(const FrameShader::BoundUniform& uniform, const FrameUniformInpu
         }
         case UniformSource::kChromaScale:
             return SetVec2(uniform.location, FrameChromaScale(in.state));
+        case UniformSource::kChromaSampleScale:
+            return SetVec2(uniform.location, FrameChromaCoordinates(in).scale);
+        case UniformSource::kChromaSampleOffset:
+            return SetVec3(uniform.location, FrameChromaCoordinates(in).offset);
+        case UniformSource::kChromaLimit:
+            return SetVec2(uniform.location, FrameChromaCoordinates(in).limit);
+        case UniformSource::kChromaTexel:
+            return SetVec2(uniform.location, FrameChromaCoordinates(in).texel);
         // Not frame sources: display/CheckerQuad.cpp sets these.
         case UniformSource::kNone:
         case UniformSource::kCheckerOffset:

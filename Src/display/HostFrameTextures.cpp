@@ -1,8 +1,10 @@
 // Texture uploads of host frames, as the layout table describes them.
 #include "display/HostFrameTextures.h"
 
+#include <algorithm>
 #include <array>
 #include <optional>
+#include <vector>
 
 #include "FK/FrameInterfaces.h"
 #include "PX/RCPixelFormat.h"
@@ -12,6 +14,7 @@
 #include "display/FrameLayouts.h"
 #include "display/PipelineResult.h"
 #include "display/TextureUpload.h"
+#include "qrvmediatypes/PixelFormats.h"
 
 namespace LP {
 namespace {
@@ -23,8 +26,9 @@ struct Rows {
     const unsigned char* start = nullptr;
     std::int64_t rowBytes = 0;
 
+    Rows Skip(int rows) const { return {start + rows * rowBytes, rowBytes}; }
     Rows Select(const RowSpan& span) const {
-        return {start + span.first * rowBytes, rowBytes * span.step};
+        return {Skip(span.first).start, rowBytes * span.step};
     }
 };
 
@@ -64,23 +68,74 @@ std::optional<std::array<Rows, 3>> PlanesOf(const ZL::InterfaceRef<FK::IVideoFra
         return RasterPlanes(pixels, frame->GetPixelFormat(), bounds.Width(), bounds.Height());
     std::array<Rows, 3> planes{};
     planes[0] = {static_cast<const unsigned char*>(pixels), rowBytes};
-    for (int plane = 1; plane < PlaneCount(layout); ++plane) {
-        const int above = StoredPlaneRows(layout, plane - 1, bounds.Height());
-        planes[plane] = planes[plane - 1].Select({above, 1, 0});
-        planes[plane].rowBytes = rowBytes;
-    }
+    for (int plane = 1; plane < PlaneCount(layout); ++plane)
+        planes[plane] = planes[plane - 1].Skip(StoredPlaneRows(layout, plane - 1, bounds.Height()));
     return planes;
 }
 
-std::int32_t UploadRule(const TextureRule& rule, const Rows& plane, int width, int height,
-                        int field, StorageOrder order, DrawState& state,
-                        const TextureTargets& targets, const TextureSource& source) {
-    const RowSpan span = SelectRows(rule.rows, rule.planeRows.Of(height), field, order);
-    const Rows rows = plane.Select(span);
-    const UploadSource pixels{nullptr, rows.start, rows.rowBytes};
+constexpr int kPairBytes = 4;
+constexpr int kPixelBytes = 2;
+constexpr unsigned char kZeroChroma = 128;
+
+// Where a pair's samples lie among its four bytes.
+struct PairOrder {
+    int firstLuma, u, secondLuma, v;
+};
+constexpr PairOrder kUYVYOrder{1, 0, 3, 2};
+constexpr PairOrder kYUYVOrder{0, 1, 2, 3};
+
+// count rows of a packed 4:2:2 picture width pixels (pairs pairs) wide,
+// copied into rows of whole pairs in memory: an odd width stored in exactly two bytes
+// a pixel ends each row with half a pair (its first luma and U), which is
+// completed with the V of the pair before (zero chroma when there is
+// none) and its own luma as the second.
+Rows WholePairRows(const Rows& rows, int width, int pairs, int count, PairOrder order,
+                   std::vector<unsigned char>& memory) {
+    const std::size_t rowBytes = static_cast<std::size_t>(pairs) * kPairBytes;
+    memory.resize(rowBytes * static_cast<std::size_t>(count));
+    const std::size_t stored = static_cast<std::size_t>(width) * kPixelBytes;
+    for (int y = 0; y < count; ++y) {
+        const unsigned char* from = rows.start + y * rows.rowBytes;
+        unsigned char* to = memory.data() + rowBytes * static_cast<std::size_t>(y);
+        std::copy(from, from + stored, to);
+        if (width % 2 == 0) continue;
+        unsigned char* last = to + (pairs - 1) * kPairBytes;
+        last[order.v] = pairs > 1 ? last[order.v - kPairBytes] : kZeroChroma;
+        last[order.secondLuma] = last[order.firstLuma];
+    }
+    return {memory.data(), static_cast<std::int64_t>(rowBytes)};
+}
+
+// The rows a pair-texel upload takes, of a packed 4:2:2 frame whose stored
+// rows are storedRowBytes long: the selected rows themselves when they
+// hold whole pairs and their step is a whole number of pairs, else a copy
+// into whole pairs when pairRows is given and every pixel is stored.
+std::optional<Rows> PairRows(const Rows& rows, std::int64_t storedRowBytes, int width, int pairs,
+                             int count, PixelFormat format, std::vector<unsigned char>* pairRows) {
+    const std::int64_t whole = static_cast<std::int64_t>(pairs) * kPairBytes;
+    if (rows.rowBytes % kPairBytes == 0 && storedRowBytes >= whole) return rows;
+    if (!pairRows || storedRowBytes < static_cast<std::int64_t>(width) * kPixelBytes)
+        return std::nullopt;
+    const bool uyvy = format.layout == qrvmediatypes::kPixelFormat_UYVY_422_8u.layout;
+    return WholePairRows(rows, width, pairs, count, uyvy ? kUYVYOrder : kYUYVOrder, *pairRows);
+}
+
+std::int32_t UploadRule(const TextureRule& rule, const Rows& plane, const FrameLayout& layout,
+                        PixelFormat format, ZL::ParamRect<CRect> bounds, int field,
+                        DrawState& state, const TextureTargets& targets,
+                        const TextureSource& source) {
+    const int width = bounds.Width(), columns = rule.columns.Of(width);
+    const RowSpan span =
+        SelectRows(rule.rows, rule.planeRows.Of(bounds.Height()), field, layout.order);
+    std::optional<Rows> rows = plane.Select(span);
+    if (layout.texelPerPair) {
+        rows =
+            PairRows(*rows, plane.rowBytes, width, columns, span.count, format, targets.pairRows);
+    }
+    if (!rows) return kPipelineFailure;
+    const UploadSource pixels{nullptr, rows->start, rows->rowBytes};
     return UploadTexture(state, targets.device, targets.context, source, pixels,
-                         ZL::ParamRect<CRect>(0, 0, rule.columns.Of(width), span.count),
-                         rule.format, rule.type);
+                         ZL::ParamRect<CRect>(0, 0, columns, span.count), rule.format, rule.type);
 }
 
 }  // namespace
@@ -109,13 +164,14 @@ std::int32_t UploadHostFrameTextures(const ZL::InterfaceRef<FK::IVideoFrame>& fr
     // A frame of one row has no lower field: its one row is shown.
     const int field = bounds.Height() < 2 ? kUpperField : shown.value_or(kUpperField);
     const TextureSet& set = shown ? layout->field : layout->picture;
-    const TextureSource& source =
-        layout->source == PixelSource::kRasterPlanes ? targets.planes : targets.packed;
+    // Frames of one texture take it from the single-texture pool, frames of
+    // several from the plane pool.
+    const TextureSource& source = set.textures.size() > 1 ? targets.planes : targets.packed;
     state.textureSet = &set;
     for (const TextureRule& rule : set.textures) {
         const std::int32_t result =
-            UploadRule(rule, (*planes)[rule.plane], bounds.Width(), bounds.Height(), field,
-                       layout->order, state, targets, source);
+            UploadRule(rule, (*planes)[rule.plane], *layout, frame->GetPixelFormat(), bounds, field,
+                       state, targets, source);
         if (result < 0) return result;
     }
     return kPipelineSuccess;

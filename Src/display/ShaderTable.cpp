@@ -29,6 +29,7 @@ ShaderTables BuildShaderTables(std::uint32_t capabilities) {
     ShaderTables tables{BuildShaderTable(capabilities, ProgramRole::kConversion),
                         BuildShaderTable(capabilities, ProgramRole::kUnscaledConversion),
                         BuildShaderTable(capabilities, ProgramRole::kCopy),
+                        BuildShaderTable(capabilities, ProgramRole::kBilinearChroma),
                         {}};
     if ((capabilities & kCapabilityShaders420) != 0)
         tables.checker.reset(new OpenGLShader(kCheckerText.source));

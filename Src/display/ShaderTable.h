@@ -52,6 +52,8 @@ struct ShaderTables {
     ShaderTable unscaled;
     // The program of each format drawn as its texels are.
     ShaderTable copies;
+    // In place of the conversion program from kRenderQuality_High up.
+    ShaderTable bilinearChroma;
     // The transparency checkerboard's program; null without GLSL for it.
     boost::shared_ptr<OpenGLShader> checker;
 };

@@ -72,6 +72,7 @@ std::int32_t UploadTexture(DrawState& state, const boost::shared_ptr<DK::Device>
         return kPipelineFailure;
     }
     state.textures.push_back(texture);
+    state.pictures.push_back(ZL::ParamRect<CRect>(0, 0, rect.Width(), rect.Height()));
     if (state.useCLEventSync) state.events.push_back(nullptr);
 
     const std::int64_t rowBytes =

@@ -32,13 +32,15 @@ void FlipVertically(ZL::ParamRect<float>& rect) {
 // Every texture of state with the plan's filter, except that a texture
 // whose texels land one on each pixel is read nearest: linear filtering
 // would give the same pixels at a higher cost (the chroma planes of a
-// picture reduced by two, for one).
+// picture reduced by two, for one); and that the bilinear-chroma programs
+// read every texture after the luma at texel centres, nearest.
 std::vector<QuadTexture> FilteredTextures(const DrawState& state, const QuadPlan& plan) {
     std::vector<QuadTexture> textures;
     for (const boost::shared_ptr<Texture>& texture : state.textures) {
-        const bool nearest =
-            plan.nearest || MapsTexelToPixel(texture->width, texture->height, plan.texture,
-                                             plan.viewport.Width(), plan.viewport.Height());
+        const bool chroma = !textures.empty() && plan.bilinearChroma;
+        const bool nearest = plan.nearest || chroma ||
+                             MapsTexelToPixel(texture->width, texture->height, plan.texture,
+                                              plan.viewport.Width(), plan.viewport.Height());
         textures.push_back({texture->name, nearest ? GL_NEAREST : GL_LINEAR});
     }
     return textures;
@@ -82,7 +84,8 @@ const FrameShader* Find(const ShaderTable& table, qrvmediatypes::PixelFormat for
 QuadPlan PlanTexturedQuad(ZL::ParamRect<CRect> bounds, qrvmediatypes::PixelAspectRatio aspect,
                           qrvmediatypes::PixelFormat format, ZL::ParamRect<CRect> viewport,
                           ZL::ParamRect<float> sourceRect, ZL::ParamRect<float> destRect,
-                          bool converted, const OpenGLContext& context) {
+                          qrvmediatypes::RenderQuality quality, bool converted,
+                          const OpenGLContext& context) {
     const int width = viewport.Width(), height = viewport.Height();
     const ZL::ParamRect<CRect> destination = DestinationPixels(destRect, width, height);
     QuadPlan plan;
@@ -97,6 +100,8 @@ QuadPlan PlanTexturedQuad(ZL::ParamRect<CRect> bounds, qrvmediatypes::PixelAspec
     plan.unscaled = IsFullRectangle(sourceRect) && plan.viewport.Width() == bounds.Width() &&
                     plan.viewport.Height() == bounds.Height();
     plan.blend = qrvmediatypes::IsBlended(format) && !IsDevicePixelFormat(format);
+    plan.bilinearChroma =
+        qrvmediatypes::IsPlanar420(format) && quality >= qrvmediatypes::kRenderQuality_High;
     const FrameLayout* layout = FindFrameLayout(format);
     const bool bottomUp = layout && layout->order == StorageOrder::kBottomUp;
     if (converted || bottomUp) FlipVertically(plan.texture);
@@ -111,17 +116,21 @@ QuadPlan PlanTexturedQuad(ZL::ParamRect<CRect> bounds, qrvmediatypes::PixelAspec
 }
 
 void DrawTexturedQuad(const ZL::InterfaceRef<FK::IVideoFrame>& frame, ZL::ParamRect<CRect> viewport,
-                      ZL::ParamRect<float> sourceRect, const DrawState& state,
-                      ZL::ParamRect<float> destRect, const ShaderTables& shaders,
-                      const OpenGLContext& context) {
+                      ZL::ParamRect<float> sourceRect, qrvmediatypes::RenderQuality quality,
+                      const DrawState& state, ZL::ParamRect<float> destRect,
+                      const ShaderTables& shaders, const OpenGLContext& context) {
     const ZL::ParamRect<CRect> bounds = frame->GetBounds();
     const qrvmediatypes::PixelFormat format = frame->GetPixelFormat();
     const FrameShader* conversion = Find(shaders.conversions, format);
     const bool converted = conversion != nullptr;
-    const QuadPlan plan = PlanTexturedQuad(bounds, frame->GetPixelAspectRatio(), format, viewport,
-                                           sourceRect, destRect, converted, context);
+    QuadPlan plan = PlanTexturedQuad(bounds, frame->GetPixelAspectRatio(), format, viewport,
+                                     sourceRect, destRect, quality, converted, context);
+    const FrameShader* bilinear =
+        plan.bilinearChroma ? Find(shaders.bilinearChroma, format) : nullptr;
+    plan.bilinearChroma = bilinear != nullptr;
     const FrameShader* unscaled = plan.unscaled ? Find(shaders.unscaled, format) : nullptr;
-    const FrameShader* shader = unscaled    ? unscaled
+    const FrameShader* shader = bilinear    ? bilinear
+                                : unscaled  ? unscaled
                                 : converted ? conversion
                                             : Find(shaders.copies, format);
     const int width = viewport.Width(), height = viewport.Height();

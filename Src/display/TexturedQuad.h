@@ -5,6 +5,7 @@
 #include "ZL/Param.h"
 #include "display/DrawState.h"
 #include "display/ShaderTable.h"
+#include "qrvmediatypes/RenderQuality.h"
 
 namespace LP {
 
@@ -21,6 +22,9 @@ struct QuadPlan {
     // The whole frame lands on as many pixels as it has: each pixel centre
     // is a sample position.
     bool unscaled = false;
+    // Planar chroma is interpolated at its siting by the format's
+    // bilinear-chroma program, which reads the chroma textures nearest.
+    bool bilinearChroma = false;
 };
 
 // For frame bounds and aspect of a frame of format shown from sourceRect
@@ -29,19 +33,23 @@ struct QuadPlan {
 // or magnified and linear when reduced, blending for formats with alpha,
 // the texture rectangle flipped for the layout's row order (or for the
 // conversion program) and scaled for padded textures unless a texel holds
-// a pixel pair. converted tells whether a conversion program draws it.
+// a pixel pair, and bilinear chroma for planar 4:2:0 formats from
+// kRenderQuality_High up. converted tells whether a conversion program
+// draws it.
 QuadPlan PlanTexturedQuad(ZL::ParamRect<CRect> bounds, qrvmediatypes::PixelAspectRatio aspect,
                           qrvmediatypes::PixelFormat format, ZL::ParamRect<CRect> viewport,
                           ZL::ParamRect<float> sourceRect, ZL::ParamRect<float> destRect,
-                          bool converted, const OpenGLContext& context);
+                          qrvmediatypes::RenderQuality quality, bool converted,
+                          const OpenGLContext& context);
 
 // Draws the host frame's textures of state as planned above, with the
 // format's conversion program (and its uniforms) when there is one (its
-// unscaled variant for an unscaled quad when there is one), else its copy
-// program when there is one, else fixed-function texturing.
+// bilinear-chroma variant when planned, or its unscaled variant for an
+// unscaled quad, when there is one), else its copy program when there is
+// one, else fixed-function texturing.
 void DrawTexturedQuad(const ZL::InterfaceRef<FK::IVideoFrame>& frame, ZL::ParamRect<CRect> viewport,
-                      ZL::ParamRect<float> sourceRect, const DrawState& state,
-                      ZL::ParamRect<float> destRect, const ShaderTables& shaders,
-                      const OpenGLContext& context);
+                      ZL::ParamRect<float> sourceRect, qrvmediatypes::RenderQuality quality,
+                      const DrawState& state, ZL::ParamRect<float> destRect,
+                      const ShaderTables& shaders, const OpenGLContext& context);
 
 }  // namespace LP

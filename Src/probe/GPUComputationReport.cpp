@@ -9,6 +9,7 @@
 #include "probe/CapabilityMask.h"
 #include "probe/DeviceProbeFrame.h"
 #include "qrvmediatypes/PixelFormats.h"
+#include "system/SignalGuard.h"
 
 namespace LP {
 namespace {
@@ -21,17 +22,24 @@ ProbeFrameFactory CurrentFactory() {
     return gFactory ? gFactory : ProbeFrameFactory(CreateDeviceProbeFrame);
 }
 
+// The device's exclusive access for the test's length, given back also
+// when a fault in a kernel abandons the test under the report's guard.
 class ExclusiveAccessHold {
 public:
     explicit ExclusiveAccessHold(DK::Device& device) : mDevice(device) {
         mDevice.AcquireExclusiveAccess();
+        mRelease = lpsys::ReleaseOnFault([held = &device] { held->ReleaseExclusiveAccess(); });
     }
-    ~ExclusiveAccessHold() { mDevice.ReleaseExclusiveAccess(); }
+    ~ExclusiveAccessHold() {
+        mRelease = lpsys::ReleaseOnFault();
+        mDevice.ReleaseExclusiveAccess();
+    }
     ExclusiveAccessHold(const ExclusiveAccessHold&) = delete;
     ExclusiveAccessHold& operator=(const ExclusiveAccessHold&) = delete;
 
 private:
     DK::Device& mDevice;
+    lpsys::ReleaseOnFault mRelease;
 };
 
 const char* FrameworkLabel(DK::DeviceFramework framework) {

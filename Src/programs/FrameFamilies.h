@@ -28,6 +28,9 @@ enum class ProgramRole {
     // Draws formats that need no conversion, in place of fixed-function
     // texturing.
     kCopy,
+    // Converts its formats in place of their conversion program from
+    // kRenderQuality_High up: chroma read linearly at its siting.
+    kBilinearChroma,
 };
 
 // One program: its texts, concatenated in order into one shader per stage.
@@ -133,7 +136,33 @@ inline constexpr FrameFamily kFrameFamilies[] = {
         qrvmediatypes::kPixelFormat_YUV_420_MPEG4_FIELD_PICTURE_PLANAR_8u_601,
         qrvmediatypes::kPixelFormat_YUV_420_MPEG4_FIELD_PICTURE_PLANAR_8u_601_FullRange,
         qrvmediatypes::kPixelFormat_YUV_420_MPEG4_FIELD_PICTURE_PLANAR_8u_709,
-        qrvmediatypes::kPixelFormat_YUV_420_MPEG4_FIELD_PICTURE_PLANAR_8u_709_FullRange}}}},
+        qrvmediatypes::kPixelFormat_YUV_420_MPEG4_FIELD_PICTURE_PLANAR_8u_709_FullRange}},
+      {"planar, bilinear chroma",
+       {&kYUVVertexText, &kBilinearChromaVertexText, &kBilinearChromaFrameVertexText,
+        &kColourMatrixText, &kPlanesText, &kPictureCoordinatesText, &kBilinearChromaText,
+        &kBilinearChromaPlanarText},
+       {qrvmediatypes::kPixelFormat_YUV_420_MPEG2_FRAME_PICTURE_PLANAR_8u_601,
+        qrvmediatypes::kPixelFormat_YUV_420_MPEG2_FRAME_PICTURE_PLANAR_8u_601_FullRange,
+        qrvmediatypes::kPixelFormat_YUV_420_MPEG2_FRAME_PICTURE_PLANAR_8u_709,
+        qrvmediatypes::kPixelFormat_YUV_420_MPEG2_FRAME_PICTURE_PLANAR_8u_709_FullRange,
+        qrvmediatypes::kPixelFormat_YUV_420_MPEG4_FRAME_PICTURE_PLANAR_8u_601,
+        qrvmediatypes::kPixelFormat_YUV_420_MPEG4_FRAME_PICTURE_PLANAR_8u_601_FullRange,
+        qrvmediatypes::kPixelFormat_YUV_420_MPEG4_FRAME_PICTURE_PLANAR_8u_709,
+        qrvmediatypes::kPixelFormat_YUV_420_MPEG4_FRAME_PICTURE_PLANAR_8u_709_FullRange},
+       ProgramRole::kBilinearChroma},
+      {"alternate-field planar, bilinear chroma",
+       {&kYUVVertexText, &kBilinearChromaVertexText, &kBilinearChromaFieldVertexText,
+        &kColourMatrixText, &kPlanesText, &kPictureCoordinatesText, &kBilinearChromaText,
+        &kBilinearChromaAltFieldPlanarText},
+       {qrvmediatypes::kPixelFormat_YUV_420_MPEG2_FIELD_PICTURE_PLANAR_8u_601,
+        qrvmediatypes::kPixelFormat_YUV_420_MPEG2_FIELD_PICTURE_PLANAR_8u_601_FullRange,
+        qrvmediatypes::kPixelFormat_YUV_420_MPEG2_FIELD_PICTURE_PLANAR_8u_709,
+        qrvmediatypes::kPixelFormat_YUV_420_MPEG2_FIELD_PICTURE_PLANAR_8u_709_FullRange,
+        qrvmediatypes::kPixelFormat_YUV_420_MPEG4_FIELD_PICTURE_PLANAR_8u_601,
+        qrvmediatypes::kPixelFormat_YUV_420_MPEG4_FIELD_PICTURE_PLANAR_8u_601_FullRange,
+        qrvmediatypes::kPixelFormat_YUV_420_MPEG4_FIELD_PICTURE_PLANAR_8u_709,
+        qrvmediatypes::kPixelFormat_YUV_420_MPEG4_FIELD_PICTURE_PLANAR_8u_709_FullRange},
+       ProgramRole::kBilinearChroma}}},
 };
 
 // Every family's capability bit.

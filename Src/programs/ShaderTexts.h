@@ -2,6 +2,26 @@
 // pieces that the compiler concatenates into one shader per stage; each
 // piece names the uniforms it declares. The programs themselves are rows of
 // programs/FrameFamilies.h.
+//
+// Chroma of subsampled frames, and where its samples sit (in luma samples,
+// display/ChromaSampling.h holds the positions):
+// - packed 4:2:2: a pair's chroma is co-sited with its first luma sample;
+//   both 4:2:2 programs interpolate it linearly between pairs at every
+//   quality, and clamp reads to the picture at both edges;
+// - planar 4:2:0 of the MPEG-2 arrangements: co-sited with the even luma
+//   samples horizontally, midway between two luma rows vertically;
+// - planar 4:2:0 of the MPEG-4 arrangements: centred between two luma
+//   samples in both directions;
+// - field pictures: each field is a picture of its own, its chroma rows
+//   sited between the field's luma rows, and no field reads the other's;
+//   one field of a frame picture shown alone takes its row's chroma row.
+// Below kRenderQuality_High the planar programs read chroma with the
+// quad's filter at the luma coordinates: nearest at the frame's own size
+// and enlarged, so chroma sample i covers luma samples 2i and 2i + 1, and
+// linear when reduced. From kRenderQuality_High up the bilinear-chroma
+// programs interpolate it at its siting whatever the size, from the four
+// nearest samples (the edge samples beyond the plane's edges). Both only
+// mix samples, so a flat area keeps its colour.
 #pragma once
 
 #include "programs/ConstantList.h"
@@ -40,6 +60,15 @@ enum class UniformSource {
     // The factor from picture texture coordinates to chroma texture
     // coordinates (display/FrameLayouts.h).
     kChromaScale,
+    // The bilinear-chroma programs' map from picture texture coordinates
+    // to chroma texel coordinates at the format's siting (scale, and the
+    // offsets of frame or first-field rows and of second-field rows), the
+    // last chroma sample's centre in texels, and one chroma texel in
+    // texture coordinates (display/ChromaSampling.h).
+    kChromaSampleScale,
+    kChromaSampleOffset,
+    kChromaLimit,
+    kChromaTexel,
     // The checkerboard's cell offset, cell scale and its two colours.
     kCheckerOffset,
     kCheckerScale,
@@ -175,12 +204,13 @@ vec4 PairSamples(vec4 texel) { return texel.gbar; }
                                                {}};
 
 // The 4:2:2 resampling and conversion shared by both byte orders. p is the
-// position in picture pixels, whose centres lie at n + 0.5; a position
-// between two luma samples reads the pair it lies in and the next, so two
-// texels give both lumas and both chroma samples. Reads past the right edge
-// are clamped to the last pair (an odd width's last pair holds one pixel).
-// Texture coordinates are in units of half a pair, as the uniforms give
-// them.
+// position in picture pixels, whose centres lie at n + 0.5, clamped to the
+// first and last pixel centres so that an enlarged picture's edges repeat
+// its edge pixels; a position between two luma samples reads the pair it
+// lies in and the next, so two texels give both lumas and both chroma
+// samples. The next pair of the last one is the last pair itself (an odd
+// width's last pair holds one pixel). Texture coordinates are in units of
+// half a pair, as the uniforms give them.
 inline constexpr ShaderText k422ConversionText{
     R"glsl(
 varying vec2 quadTextureStep;
@@ -193,14 +223,15 @@ vec4 PairAt(float pair, float y) {
     return PairSamples(texture2D(videoTexture, centre * quadTextureStep * quadNormalizedSize));
 }
 void main() {
-    vec2 p = PictureCoordinates() * quadNormalizedSize * quadInverseTextureStep *
-             quadInverseNormalizedSize;
+    vec2 p = clamp(PictureCoordinates() * quadNormalizedSize * quadInverseTextureStep *
+                       quadInverseNormalizedSize,
+                   vec2(0.5), quadInverseTextureStep - 0.5);
     float lastPair = floor((quadInverseTextureStep.x - 1.0) * 0.5);
     float c = (p.x - 0.5) * 0.5;
     float pair = floor(c);
     float uvBlend = c - pair;
     float yBlend = fract(uvBlend * 2.0);
-    vec4 a = PairAt(min(pair, lastPair), p.y);
+    vec4 a = PairAt(pair, p.y);
     vec4 b = PairAt(min(pair + 1.0, lastPair), p.y);
     bool firstHalf = uvBlend < 0.5;
     float y = mix(firstHalf ? a.y : a.w, firstHalf ? a.w : b.y, yBlend);
@@ -362,6 +393,114 @@ void HandOnFormatUniforms() {
 )glsl",
     {{"inverseTextureStep", UniformSource::kInverseTextureStep}},
     ShaderStage::kVertex};
+
+// The uniforms of the bilinear-chroma programs, handed on: the picture
+// coordinates of kPictureCoordinatesText mapped to chroma texel
+// coordinates, per vertex, since the map is affine; the last sample's
+// centre; one texel in texture coordinates. Frame pictures use the first
+// two components of quadChroma.
+inline constexpr ShaderText kBilinearChromaVertexText{
+    R"glsl(
+uniform vec2 chromaSampleScale;
+uniform vec3 chromaSampleOffset;
+uniform vec2 chromaLimit;
+uniform vec2 chromaTexel;
+varying vec3 quadChroma;
+varying vec2 quadChromaLimit;
+varying vec2 quadChromaTexel;
+void HandOnChroma() {
+    vec2 picture = vec2(gl_MultiTexCoord0.x, 1.0 - gl_MultiTexCoord0.y);
+    quadChroma = vec3(picture * chromaSampleScale + chromaSampleOffset.xy,
+                      picture.y * chromaSampleScale.y + chromaSampleOffset.z);
+    quadChromaLimit = chromaLimit;
+    quadChromaTexel = chromaTexel;
+}
+)glsl",
+    {{"chromaSampleScale", UniformSource::kChromaSampleScale},
+     {"chromaSampleOffset", UniformSource::kChromaSampleOffset},
+     {"chromaLimit", UniformSource::kChromaLimit},
+     {"chromaTexel", UniformSource::kChromaTexel}},
+    ShaderStage::kVertex};
+
+// The format uniforms of the bilinear-chroma frame pictures.
+inline constexpr ShaderText kBilinearChromaFrameVertexText{R"glsl(
+void HandOnChroma();
+void HandOnFormatUniforms() {
+    HandOnChroma();
+}
+)glsl",
+                                                           {},
+                                                           ShaderStage::kVertex};
+
+// The format uniforms of the bilinear-chroma field pictures.
+inline constexpr ShaderText kBilinearChromaFieldVertexText{
+    R"glsl(
+uniform vec2 inverseTextureStep;
+varying vec2 quadInverseTextureStep;
+void HandOnChroma();
+void HandOnFormatUniforms() {
+    quadInverseTextureStep = inverseTextureStep;
+    HandOnChroma();
+}
+)glsl",
+    {{"inverseTextureStep", UniformSource::kInverseTextureStep}},
+    ShaderStage::kVertex};
+
+// Bilinear interpolation of chroma at texel coordinate c, clamped to the
+// plane's first and last sample centres, from the four nearest texels
+// read at their centres and mixed in floating point: a filtered read of
+// an 8-bit texture comes back rounded to 8 bits, which the colour matrix
+// would magnify to two steps.
+inline constexpr ShaderText kBilinearChromaText{R"glsl(
+varying vec2 quadChromaLimit;
+varying vec2 quadChromaTexel;
+vec2 ChromaAt(sampler2D u, sampler2D v, vec2 c) {
+    vec2 position = clamp(c, vec2(0.5), quadChromaLimit) - 0.5;
+    vec2 base = floor(position);
+    vec2 blend = position - base;
+    vec2 t0 = (base + 0.5) * quadChromaTexel;
+    vec2 t1 = t0 + quadChromaTexel;
+    vec2 c00 = vec2(texture2D(u, t0).r, texture2D(v, t0).r);
+    vec2 c10 = vec2(texture2D(u, vec2(t1.x, t0.y)).r, texture2D(v, vec2(t1.x, t0.y)).r);
+    vec2 c01 = vec2(texture2D(u, vec2(t0.x, t1.y)).r, texture2D(v, vec2(t0.x, t1.y)).r);
+    vec2 c11 = vec2(texture2D(u, t1).r, texture2D(v, t1).r);
+    return mix(mix(c00, c10, blend.x), mix(c01, c11, blend.x), blend.y);
+}
+)glsl",
+                                                {}};
+
+// Planar 4:2:0 frame pictures with chroma interpolated at its siting.
+inline constexpr ShaderText kBilinearChromaPlanarText{R"glsl(
+varying vec3 quadChroma;
+vec2 ChromaAt(sampler2D u, sampler2D v, vec2 c);
+void main() {
+    vec2 p = PictureCoordinates();
+    float y = texture2D(videoTexture, p).r;
+    gl_FragColor = vec4(ApplyMatrix(vec3(y, ChromaAt(uTexture, vTexture, quadChroma.xy))), 1.0);
+}
+)glsl",
+                                                      {}};
+
+// Planar 4:2:0 field pictures with chroma interpolated at its siting within
+// each field: odd picture rows belong to the second field.
+inline constexpr ShaderText kBilinearChromaAltFieldPlanarText{
+    R"glsl(
+varying vec2 quadInverseTextureStep;
+varying vec3 quadChroma;
+uniform sampler2D uAltFieldTexture;
+uniform sampler2D vAltFieldTexture;
+vec2 ChromaAt(sampler2D u, sampler2D v, vec2 c);
+void main() {
+    vec2 p = PictureCoordinates();
+    bool odd = floor(fract(p.y * quadInverseTextureStep.y * 0.5) * 2.0) != 0.0;
+    float y = texture2D(videoTexture, p).r;
+    vec2 uv = odd ? ChromaAt(uAltFieldTexture, vAltFieldTexture, quadChroma.xz)
+                  : ChromaAt(uTexture, vTexture, quadChroma.xy);
+    gl_FragColor = vec4(ApplyMatrix(vec3(y, uv)), 1.0);
+}
+)glsl",
+    {{"uAltFieldTexture", UniformSource::kAltFieldUTexture},
+     {"vAltFieldTexture", UniformSource::kAltFieldVTexture}}};
 
 // The transparency checkerboard: cells of 1 / inScale pixels, shifted by
 // inOffset so that a cell boundary falls on the painted rectangle's edges;

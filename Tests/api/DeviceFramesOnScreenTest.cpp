@@ -110,6 +110,52 @@ TEST_F(DeviceFramesOnScreenTest, DeviceFramesOnTheirDevicesSurfaceMatchTheHostPa
     }
 }
 
+// The device surface draws the grid with its kernel and the frame over it
+// by the host path; the host surface both with programs.
+TEST_F(DeviceFramesOnScreenTest, AHostFrameWithAlphaOverTheGridShowsTheHostSurfacesPicture) {
+    const Window window = MakeWindow(kW, kH);
+    const auto frame = lptest::GradientPicture(kPixelFormat_BGRA_4444_8u, kW / 2, kH / 2, 100);
+    const auto drawn = [&](const boost::shared_ptr<DK::Device>& with) {
+        const auto surface = LP::CreateLumenpane(window, with);
+        lptest::RunOn(surface->GetExecutor(), [&] {
+            LP::DrawingSession session(surface);
+            LP::ClearSurfaceIfFrameRevealsAlpha(session, frame, kWhole, kWhole,
+                                                Colour::FromBytes(0, 0, 255, 0), true,
+                                                kRenderQuality_High, false);
+            session.DrawVideoFrame(frame, kWhole, LP::kFieldDisplay_BothFields, kRenderQuality_High,
+                                   kWhole, Colour::FromBytes(0, 0, 255, 0), nullptr);
+        });
+        Settle(surface);
+        return Shown(window);
+    };
+    const auto reference = drawn(nullptr);
+    ASSERT_NE(reference[0].red, reference[8].red) << "the grid shows through";
+    ExpectWithinOneStep(drawn(device), reference);
+}
+
+// A restarted library has new devices with the same indices, whose kernels
+// must not be taken for the old devices' ones.
+TEST_F(DeviceFramesOnScreenTest, AfterARestartTheNewDeviceDrawsTheCheckerboardAgain) {
+    const Window window = MakeWindow(kW, kH);
+    const auto drawn = [&] {
+        const auto surface = LP::CreateLumenpane(window, device);
+        lptest::RunOn(surface->GetExecutor(), [&] {
+            LP::DrawingSession session(surface);
+            LP::DrawCheckeredTransparencyGrid(session, lptest::Rect(0, 0, kW, kH),
+                                              kRenderQuality_High);
+        });
+        Settle(surface);
+        return Shown(window);
+    };
+    const auto before = drawn();
+    ASSERT_NE(before[0].red, before[8].red) << "light and dark cells";
+    LP::Terminate();
+    ASSERT_TRUE(LP::Initialize());
+    device = DK::GetPrimaryDevice(DK::kDeviceFramework_OpenCL);
+    ASSERT_TRUE(device);
+    ExpectWithinOneStep(drawn(), before);
+}
+
 TEST_F(DeviceFramesOnScreenTest, ManySurfacesOfOneDeviceLeaveNoWindowOrTextureBehind) {
     constexpr int kSurfaces = 12;
     const Window window = MakeWindow(kW, kH);

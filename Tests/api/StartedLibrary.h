@@ -43,9 +43,10 @@ protected:
         LP::ResetCapabilityMaskCache();
     }
 
-    // A mapped host window that may carry surfaces.
-    Window MakeWindow(unsigned width = 64, unsigned height = 48) {
-        const Window window = mHost.CreateWindow(0, 0, width, height);
+    // A mapped host window that may carry surfaces, x pixels from the
+    // screen's left edge.
+    Window MakeWindow(unsigned width = 64, unsigned height = 48, int x = 0) {
+        const Window window = mHost.CreateWindow(x, 0, width, height);
         FK::PlatformWindowManager::Register(window);
         mRegistered.push_back(window);
         return window;

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "geometry/ViewportGeometry.h"
+
 namespace {
 
 using LP::Fill;
@@ -28,6 +30,25 @@ TEST(TransparencyDecisionsTest, RectangleCellsAlternateFromTheSurfaceOriginAndAr
     EXPECT_EQ(cells[2], (Fill{{16, 0, 20, 8}, kCheckerLight}));
     EXPECT_EQ(cells[3], (Fill{{0, 8, 8, 10}, kCheckerDark})) << "the next row starts dark";
     EXPECT_EQ(cells[5], (Fill{{16, 8, 20, 10}, kCheckerDark}));
+}
+
+TEST(TransparencyDecisionsTest, ADestinationOfARectangleRoundsBackToItInBothOrigins) {
+    for (const Rect display : {Rect(0, 0, 48, 32), Rect(0, 0, 853, 480), Rect(0, 0, 1920, 1080),
+                               Rect(0, 0, 4096, 2160)}) {
+        const int w = display.Width(), h = display.Height();
+        for (int x = 0; x <= w; ++x) {
+            const int y = x * h / w;
+            const Rect rect(x, y, w - x, h - y);
+            SCOPED_TRACE(testing::Message() << w << "x" << h << " at " << x << ", " << y);
+            const ZL::ParamRect<float> dest = LP::DestinationOf(rect, display);
+            Rect scaled = display;
+            LP::ScaleToDestination(dest, scaled);
+            ASSERT_EQ(scaled, rect);
+            // Rows counted from the bottom, as GL counts them.
+            ASSERT_EQ(LP::RoundToNearest((1.0f - dest.bottom) * h), h - rect.bottom);
+            ASSERT_EQ(LP::RoundToNearest((1.0f - dest.top) * h), h - rect.top);
+        }
+    }
 }
 
 TEST(TransparencyDecisionsTest, RevealPaintsBandsAndWhatThePictureCanShow) {

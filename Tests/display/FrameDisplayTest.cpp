@@ -735,6 +735,8 @@ TEST_F(FrameDisplayTest, BadFramesDrawNothingOfThemselvesAndNeverReadOutside) {
          ChosenFrame::Make(kPixelFormat_BGRA_4444_8u, {0, 0, 16, 8}, 60), kStopsItsLayer},
         {"negative row bytes", ChosenFrame::Make(kPixelFormat_UYVY_422_8u, {0, 0, 16, 8}, -32),
          kStopsItsLayer},
+        {"4:2:2 rows shorter than two bytes a pixel",
+         ChosenFrame::Make(kPixelFormat_UYVY_422_8u, {0, 0, 15, 8}, 28), kStopsItsLayer},
         {"planar without pixels",
          ChosenFrame::Make(kPixelFormat_YUV_420_MPEG2_FRAME_PICTURE_PLANAR_8u_601, {0, 0, 16, 8},
                            16, false),

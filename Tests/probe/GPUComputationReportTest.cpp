@@ -1,16 +1,19 @@
 // The compute section with scripted devices and test frames.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "DK/DeviceKit.h"
+#include "probe/CardProbeMain.h"
 #include "probe/GPUComputationReport.h"
 #include "programs/CapabilityBits.h"
 #include "qrvmediatypes/PixelFormats.h"
 #include "support/FakeDevices.h"
+#include "support/Faults.h"
 
 namespace {
 
@@ -235,6 +238,39 @@ TEST(GPUComputationReportTest, FailedKernelTestsClearTheirFrameworkBit) {
         EXPECT_EQ(section.mask, c.mask);
         EXPECT_FALSE(device->HoldsExclusiveAccess());
     }
+}
+
+// A kernel that faults inside the guarded report abandons the test: the
+// device's exclusive access is given back all the same, so the next report
+// runs. In a fresh process left with _Exit: the frames the fault abandoned
+// leave their allocations behind, which the leak check at exit would report.
+TEST(GPUComputationReportTest, AFaultInAKernelGivesTheDeviceBack) {
+    struct FaultingFrame : LP::IProbeFrame {
+        std::int32_t RunKernelA() override {
+            lptest::StoreToInaccessiblePage();
+            return 0;
+        }
+        std::int32_t RunKernelB() override { return 0; }
+    };
+    ::testing::FLAGS_gtest_death_test_style = "threadsafe";
+    EXPECT_EXIT(
+        {
+            LP::SetProbeFrameFactory([](const boost::shared_ptr<DK::Device>&, PixelFormat,
+                                        std::int32_t& status) -> std::unique_ptr<LP::IProbeFrame> {
+                status = 0;
+                return std::make_unique<FaultingFrame>();
+            });
+            const auto device = dktest::MakeDevice(dktest::OpenCLGPU());
+            dktest::ScopedDeviceProvider provider({device});
+            DK::Initialize(true, true, true, false, nullptr, nullptr);
+            std::ostringstream out;
+            std::uint32_t mask = kOpenCL;
+            const bool completed = LP::RunProbeGuarded(
+                out, __FILE__, __LINE__, "test", [&] { LP::ReportGPUComputation(out, mask); });
+            if (completed) std::_Exit(2);
+            std::_Exit(device->HoldsExclusiveAccess() ? 3 : 0);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 TEST(GPUComputationReportTest, UninitialisedDeviceFailsWithoutAFrame) {

@@ -1,13 +1,28 @@
 // Implements DK/Device.h.
 #include "DK/Device.h"
 
+#include <atomic>
 #include <utility>
 
 #include "DK/OpenCLModuleLoader.h"
 
 namespace DK {
 
-Device::Device(DeviceProperties properties) : mProperties(std::move(properties)) {}
+namespace {
+
+// A device's serial above the registry's generation, which stays far
+// below 2^40.
+constexpr int kSerialShift = 40;
+
+std::uint64_t NextSerial() {
+    static std::atomic<std::uint64_t> next{0};
+    return next.fetch_add(1);
+}
+
+}  // namespace
+
+Device::Device(DeviceProperties properties)
+    : mProperties(std::move(properties)), mSerial(NextSerial()) {}
 
 Device::~Device() = default;
 
@@ -20,7 +35,7 @@ void* Device::FindModule(const std::string&) {
 }
 
 std::uint64_t Device::GetModuleGeneration() const {
-    return DK::GetModuleGeneration();
+    return (mSerial << kSerialShift) + DK::GetModuleGeneration();
 }
 
 void Device::SetExecutor(qrvcore::threads::AsyncThreadedExecutorPtr executor) {

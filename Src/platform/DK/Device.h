@@ -49,7 +49,9 @@ public:
     // current module generation (OpenCLModuleLoader.h); null when no loader
     // adds it, it does not build, or the device runs no programs.
     virtual void* FindModule(const std::string& name);
-    // The module generation FindModule answers for now.
+    // The module generation FindModule answers for now. It changes when
+    // the registered programs change and differs between devices, so what
+    // a caller looked up in one generation belongs to this device.
     std::uint64_t GetModuleGeneration() const;
     // The device's memory, staging memory and queue; null when the device
     // has no compute context.
@@ -79,6 +81,8 @@ public:
 
 private:
     const DeviceProperties mProperties;
+    // Unique among the process's devices.
+    const std::uint64_t mSerial;
     ExclusiveAccess mAccess;
     mutable std::mutex mExecutorMutex;
     qrvcore::threads::AsyncThreadedExecutorPtr mExecutor;

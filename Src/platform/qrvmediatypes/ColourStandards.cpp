@@ -102,6 +102,7 @@ YCbCrTransform DeriveRGBToYCbCr(SampleCoding coding, double codeStep) {
 }
 
 ColourStandard ColourStandardOf(PixelFormat format) {
+    if (IsBT2020(format)) return ColourStandard::kBT2020NonConstant;
     return IsBT709(format) ? ColourStandard::kBT709 : ColourStandard::kBT601;
 }
 

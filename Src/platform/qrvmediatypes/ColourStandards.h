@@ -57,7 +57,8 @@ YCbCrTransform DeriveYCbCrToRGB(SampleCoding coding, double codeStep);
 // samples = matrix · rgb + offset, the inverse of DeriveYCbCrToRGB.
 YCbCrTransform DeriveRGBToYCbCr(SampleCoding coding, double codeStep);
 
-// The standard a YUV format's flag word names: BT.709 or BT.601.
+// The standard a YUV format's flag word names: BT.2020, else BT.709, else
+// BT.601.
 ColourStandard ColourStandardOf(PixelFormat format);
 // The coding of a YUV format's samples: its standard, its range and the
 // depth of its component type (8 unless 10- or 12-bit).

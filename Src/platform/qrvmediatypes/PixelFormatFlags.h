@@ -7,6 +7,7 @@
 //   bit  6      video range (YUV only; else full range)
 //   bits 7-9    alpha code (AlphaCode)
 //   bits 10-11  chroma subsampling (ChromaSubsampling)
+//   bit  12     BT.2020 non-constant luminance for YUV (before bit 5)
 //   bits 14-17  planar 4:2:0 arrangement (PlanarCode), 0 for interleaved
 //   bits 18-19  storage (Storage)
 #pragma once
@@ -58,6 +59,7 @@ namespace flagword {
 constexpr std::uint32_t kYUV = 1u << 0;
 constexpr std::uint32_t kBT709 = 1u << 5;
 constexpr std::uint32_t kVideoRange = 1u << 6;
+constexpr std::uint32_t kBT2020 = 1u << 12;
 
 constexpr std::uint32_t kComponentShift = 1;
 constexpr std::uint32_t kAlphaShift = 7;
@@ -92,6 +94,9 @@ constexpr bool IsYUV(PixelFormat pf) {
 }
 constexpr bool IsBT709(PixelFormat pf) {
     return (pf.flags & flagword::kBT709) != 0;
+}
+constexpr bool IsBT2020(PixelFormat pf) {
+    return (pf.flags & flagword::kBT2020) != 0;
 }
 constexpr bool IsVideoRange(PixelFormat pf) {
     return (pf.flags & flagword::kVideoRange) != 0;
@@ -143,6 +148,13 @@ constexpr bool IsFieldPicture(PixelFormat pf) {
     const std::uint32_t code = GetPlanarCode(pf);
     return IsPlanar420(pf) && (code == static_cast<std::uint32_t>(PlanarCode::kMPEG2FieldPicture) ||
                                code == static_cast<std::uint32_t>(PlanarCode::kMPEG4FieldPicture));
+}
+
+// A planar 4:2:0 format of the MPEG-4 arrangements (else MPEG-2).
+constexpr bool IsMPEG4Planar(PixelFormat pf) {
+    const std::uint32_t code = GetPlanarCode(pf);
+    return IsPlanar420(pf) && (code == static_cast<std::uint32_t>(PlanarCode::kMPEG4FieldPicture) ||
+                               code == static_cast<std::uint32_t>(PlanarCode::kMPEG4FramePicture));
 }
 
 }  // namespace qrvmediatypes

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "qrvmediatypes/ColourStandards.h"
 #include "qrvmediatypes/PixelFormatFlags.h"
 #include "qrvmediatypes/PixelFormats.h"
 
@@ -56,7 +57,7 @@ int Cost(PixelFormat from, PixelFormat to, RenderQuality quality) {
     if (IsYUV(from) != IsYUV(to)) {
         cost += kColourModelChangeCost;
     } else if (IsYUV(from)) {
-        if (IsBT709(from) != IsBT709(to)) cost += kMatrixChangeCost;
+        if (ColourStandardOf(from) != ColourStandardOf(to)) cost += kMatrixChangeCost;
         if (IsVideoRange(from) != IsVideoRange(to)) cost += kRangeChangeCost;
     }
     return cost;

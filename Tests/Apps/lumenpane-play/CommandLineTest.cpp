@@ -12,7 +12,7 @@ TEST(CommandLine, AcceptsEveryOptionAndKeepsItsValue) {
     std::string error;
     const auto options =
         ParseCommandLine({"--raw", "1920x1080:uyvy422:30000/1001", "--fast", "--seconds", "2.5",
-                          "--usage-log", "/tmp/u.jsonl", "clip.raw"},
+                          "--usage-log", "/tmp/u.jsonl", "--no-autorotate", "--strict", "clip.raw"},
                          error);
     ASSERT_TRUE(options) << error;
     EXPECT_EQ(options->file, "clip.raw");
@@ -25,6 +25,8 @@ TEST(CommandLine, AcceptsEveryOptionAndKeepsItsValue) {
     EXPECT_TRUE(options->fast);
     EXPECT_DOUBLE_EQ(options->seconds, 2.5);
     EXPECT_EQ(options->usageLog, "/tmp/u.jsonl");
+    EXPECT_FALSE(options->autorotate);
+    EXPECT_TRUE(options->strict);
 }
 
 TEST(CommandLine, NoArgumentsPlaysTheBuiltInClipPaced) {
@@ -34,14 +36,29 @@ TEST(CommandLine, NoArgumentsPlaysTheBuiltInClipPaced) {
     EXPECT_TRUE(options->file.empty());
     EXPECT_FALSE(options->fast);
     EXPECT_TRUE(options->snapshot.empty());
+    EXPECT_TRUE(options->autorotate);
+    EXPECT_FALSE(options->strict);
 }
 
-TEST(CommandLine, SnapshotTakesAFrameNumber) {
-    std::string error;
-    const auto options = ParseCommandLine({"--snapshot", "out.png", "--frame", "42"}, error);
-    ASSERT_TRUE(options) << error;
-    EXPECT_EQ(options->snapshot, "out.png");
-    EXPECT_EQ(options->snapshotFrame, 42);
+TEST(CommandLine, SnapshotTakesAPngNameAndAWholePictureNumber) {
+    const struct {
+        const char* file;
+        const char* frame;
+        std::int64_t expected;
+    } kCases[] = {
+        {"out.png", "42", 42},
+        {"dir/OUT.PNG", "0", 0},
+        {"a.Png", "9007199254740991", kMaxPictureNumber},
+    };
+    for (const auto& testCase : kCases) {
+        SCOPED_TRACE(testCase.frame);
+        std::string error;
+        const auto options =
+            ParseCommandLine({"--snapshot", testCase.file, "--frame", testCase.frame}, error);
+        ASSERT_TRUE(options) << error;
+        EXPECT_EQ(options->snapshot, testCase.file);
+        EXPECT_EQ(options->snapshotFrame, testCase.expected);
+    }
 }
 
 TEST(CommandLine, StartTakesSecondsOrAClockTimeAndTheEndsTheirSwitches) {
@@ -75,12 +92,35 @@ TEST(CommandLine, RejectsBadCommandLinesWithOneLine) {
         {{"--raw"}, "--raw needs a value"},
         {{"--raw", "1920x1080:uyvy422"}, "--raw needs a FILE"},
         {{"--raw", "1920by1080:uyvy422", "a"}, "WIDTHxHEIGHT:PIXFMT"},
-        {{"--raw", "0x1080:uyvy422", "a"}, "must be positive"},
-        {{"--raw", "64x64:yuv420p:0", "a"}, "must be positive"},
+        {{"--raw", "0x1080:uyvy422", "a"}, "the size must be 1 to 32768"},
+        {{"--raw", "2147483648x1080:uyvy422", "a"}, "the size must be 1 to 32768"},
+        {{"--raw", "1920x99999999999999999999:uyvy422", "a"}, "the size must be 1 to 32768"},
+        {{"--raw", "32769x16:uyvy422", "a"}, "the size must be 1 to 32768"},
+        {{"--raw", "64x64:yuv420p:0", "a"}, "the frame rate positive"},
+        {{"--raw", "64x64:yuv420p:2147483648", "a"}, "the frame rate positive"},
+        {{"--raw", "64x64:yuv420p:30/0", "a"}, "the frame rate positive"},
         {{"--raw", "64x64:notaformat", "a"}, "no pixel format \"notaformat\""},
         {{"--frame", "3"}, "--frame goes with --snapshot"},
-        {{"--snapshot", "a.png", "--frame", "-1"}, "a number of 0 or more"},
-        {{"--seconds", "soon"}, "a number of 0 or more"},
+        {{"--snapshot", "a.png", "--frame", "-1"}, "a whole picture number from 0"},
+        {{"--snapshot", "a.png", "--frame", "2.7"}, "a whole picture number from 0"},
+        {{"--snapshot", "a.png", "--frame", "1e300"}, "a whole picture number from 0"},
+        {{"--snapshot", "a.png", "--frame", "nan"}, "a whole picture number from 0"},
+        {{"--snapshot", "a.png", "--frame", "inf"}, "a whole picture number from 0"},
+        {{"--snapshot", "a.png", "--frame", " 3"}, "a whole picture number from 0"},
+        {{"--snapshot", "a.png", "--frame", "9007199254740992"}, "a whole picture number"},
+        {{"--snapshot", "a.png", "--frame", "99999999999999999999999"}, "a whole picture number"},
+        {{"--snapshot", "z.jpg"}, "PNG files only: \"z.jpg\""},
+        {{"--snapshot", "png"}, "PNG files only"},
+        {{"--snapshot", ".png"}, "PNG files only"},
+        {{"--seconds", "soon"}, "a number of seconds from 0 to 1e9"},
+        {{"--seconds", "nan"}, "a number of seconds from 0 to 1e9"},
+        {{"--seconds", "inf"}, "a number of seconds from 0 to 1e9"},
+        {{"--seconds", "1e300"}, "a number of seconds from 0 to 1e9"},
+        {{"--seconds", "-0.5"}, "a number of seconds from 0 to 1e9"},
+        {{"--start", "1e300"}, "--start wants seconds"},
+        {{"--start", "nan"}, "--start wants seconds"},
+        {{"--start", "99999999999999999999999999999"}, "--start wants seconds"},
+        {{"--start", "1000000001"}, "--start wants seconds"},
         {{"--fast", "--snapshot", "a.png"}, "do not go together"},
         {{"--start"}, "--start needs a value"},
         {{"--start", "1:75"}, "--start wants seconds or [[HH:]MM:]SS[.mmm]"},

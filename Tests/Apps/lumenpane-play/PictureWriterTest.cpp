@@ -9,6 +9,8 @@ extern "C" {
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <memory>
 
@@ -132,6 +134,57 @@ TEST(PictureWriter, YUVBecomesBGRAWithTheBT709Colours) {
         EXPECT_NEAR(out.bytes[4 * x + 1], rgb[1], 1.0);
         EXPECT_NEAR(out.bytes[4 * x + 0], rgb[2], 1.0);
         EXPECT_EQ(out.bytes[4 * x + 3], 255);
+    }
+}
+
+// FCC and SMPTE 240M pictures: no host format has their matrix, so they are
+// converted to RGB with their own weights, not BT.601's or BT.709's.
+// 8-bit R, G, B (clamped, not rounded) of video-range samples with weights.
+std::array<double, 3> Decoded(const int (&sample)[3], lptest::LumaWeights weights) {
+    const auto rgb = lptest::DecodeToRGB(sample[0], sample[1], sample[2], {weights, true});
+    return {std::clamp(rgb[0] * 255.0, 0.0, 255.0), std::clamp(rgb[1] * 255.0, 0.0, 255.0),
+            std::clamp(rgb[2] * 255.0, 0.0, 255.0)};
+}
+
+TEST(PictureWriter, FccAndSmpte240mPicturesBecomeRGBWithTheirOwnWeights) {
+    std::vector<qrvmediatypes::PixelFormat> every;
+    for (const DrawableFormat& row : DrawableFormats()) every.push_back(row.format);
+    const struct {
+        const char* name;
+        AVColorSpace space;
+        double kr, kb;
+        // How far the samples lie from BT.601's colours at least, in steps:
+        // FCC's weights are within 2.5 steps of BT.601's everywhere.
+        double apartFromBt601;
+    } kCases[] = {{"FCC", AVCOL_SPC_FCC, 0.30, 0.11, 1.0},
+                  {"SMPTE 240M", AVCOL_SPC_SMPTE240M, 0.212, 0.087, 4.0}};
+    const int samples[][3] = {{180, 128, 128}, {81, 90, 240}, {145, 54, 34}, {41, 240, 110}};
+    for (const auto& testCase : kCases) {
+        SCOPED_TRACE(testCase.name);
+        Frame picture = Picture(AV_PIX_FMT_YUV444P, 4, 1);
+        picture->colorspace = testCase.space;
+        for (int x = 0; x < 4; ++x)
+            for (int plane = 0; plane < 3; ++plane) picture->data[plane][x] = samples[x][plane];
+        const PictureDescription source = DescribePicture(*picture);
+        const auto plan = ChooseFramePlan(source, every);
+        ASSERT_TRUE(plan);
+        EXPECT_FALSE(IsYUVLayout(plan->target.layout)) << DescribeFormat(plan->target);
+        Buffer out(1, 16, true);
+        PictureWriter writer;
+        ASSERT_TRUE(writer.Write(*picture, source, *plan, out.view));
+        double fromBt601 = 0;
+        for (int x = 0; x < 4; ++x) {
+            SCOPED_TRACE(testing::Message() << "sample " << x);
+            const auto rgb = Decoded(samples[x], {testCase.kr, testCase.kb});
+            const auto bt601 = Decoded(samples[x], lptest::kBT601Weights);
+            for (int channel = 0; channel < 3; ++channel) {
+                const int byte = out.bytes[4 * x + 2 - channel];
+                EXPECT_NEAR(byte, rgb[channel], 1.5) << "channel " << channel;
+                fromBt601 = std::max(fromBt601, std::abs(byte - bt601[channel]));
+            }
+        }
+        EXPECT_GE(fromBt601, testCase.apartFromBt601)
+            << "the samples do not tell the matrices apart";
     }
 }
 

@@ -49,23 +49,40 @@ protected:
     playtest::ScratchFolder mFolder{"player"};
 };
 
-TEST_F(PlayerTest, EveryBadInputEndsWithOneLineAndStatusOne) {
+// The lines the player wrote on standard error that are its own.
+std::vector<std::string> OwnLines(const std::string& error) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    for (std::size_t end; (end = error.find('\n', start)) != std::string::npos; start = end + 1)
+        if (error.compare(start, 16, "lumenpane-play: ") == 0)
+            lines.push_back(error.substr(start, end - start));
+    return lines;
+}
+
+TEST_F(PlayerTest, EveryInputWithoutAPictureEndsWithOneLineAndStatusOne) {
     const std::string good = mFolder.File("good.mp4");
     ASSERT_TRUE(
         RunFfmpeg("-f lavfi -i testsrc2=size=320x240:rate=25 -frames:v 50 -c:v mpeg4 "
                   "-movflags +faststart",
                   good));
     const std::string bytes = playtest::ReadBytes(good);
-    playtest::WriteBytes(mFolder.File("cut.mp4"), bytes.substr(0, bytes.size() / 2));
     // The header stays, every byte of the pictures is noise.
     std::string damaged = bytes;
     for (std::size_t i = damaged.find("mdat") + 4; i < damaged.size(); ++i)
         damaged[i] = static_cast<char>((i * 2654435761u) >> 13);
     playtest::WriteBytes(mFolder.File("damaged.mp4"), damaged);
+    // Written with its index last, and cut before the index.
+    const std::string late = mFolder.File("late.mp4");
+    ASSERT_TRUE(
+        RunFfmpeg("-f lavfi -i testsrc2=size=320x240:rate=25 -frames:v 25 -c:v mpeg4", late));
+    const std::string lateBytes = playtest::ReadBytes(late);
+    playtest::WriteBytes(mFolder.File("noindex.mp4"),
+                         lateBytes.substr(0, lateBytes.find("moov") - 4));
     std::string noise(1 << 16, '\0');
     for (std::size_t i = 0; i < noise.size(); ++i) noise[i] = static_cast<char>((i * 7919) >> 3);
     playtest::WriteBytes(mFolder.File("noise.mkv"), noise);
     playtest::WriteBytes(mFolder.File("empty.mp4"), "");
+    playtest::WriteBytes(mFolder.File("short.raw"), std::string(100, '\x10'));
     ASSERT_TRUE(RunFfmpeg("-f lavfi -i sine=duration=0.3", mFolder.File("sound.wav")));
     const std::string avi = mFolder.File("mpeg4.avi");
     ASSERT_TRUE(RunFfmpeg(
@@ -88,33 +105,110 @@ TEST_F(PlayerTest, EveryBadInputEndsWithOneLineAndStatusOne) {
 
     const struct {
         const char* name;
+        std::vector<std::string> options;
         std::string path;
-        const char* reason;
+        std::string reason;
         std::vector<std::string> prefix;
     } kCases[] = {
-        {"missing", mFolder.File("missing.mp4"), "No such file or directory", {}},
-        {"unreadable", locked, "Permission denied", withoutOverride},
-        {"a folder", mFolder.File(""), "is a directory", {}},
-        {"empty", mFolder.File("empty.mp4"), "is empty", {}},
-        {"noise", mFolder.File("noise.mkv"), "not a media file", {}},
-        {"damaged pictures", mFolder.File("damaged.mp4"), "", {}},
-        {"truncated", mFolder.File("cut.mp4"), "ends after", {}},
-        {"no video stream", mFolder.File("sound.wav"), "has no video stream", {}},
+        {"missing", {"--fast"}, mFolder.File("missing.mp4"), "No such file or directory", {}},
+        {"unreadable", {"--fast"}, locked, "Permission denied", withoutOverride},
+        {"a folder", {"--fast"}, mFolder.File(""), "is a directory", {}},
+        {"empty", {"--fast"}, mFolder.File("empty.mp4"), "is empty", {}},
+        {"noise", {"--fast"}, mFolder.File("noise.mkv"), "not a media file", {}},
+        {"no video stream", {"--fast"}, mFolder.File("sound.wav"), "has no video stream", {}},
         {"unknown codec",
+         {"--fast"},
          mFolder.File("unknown.avi"),
          "FFmpeg has no decoder for its video codec",
+         {}},
+        {"every picture damaged",
+         {"--fast"},
+         mFolder.File("damaged.mp4"),
+         "its video stream has no picture size (its pictures are damaged or missing)",
+         {}},
+        {"cut before its first picture",
+         {"--fast"},
+         mFolder.File("noindex.mp4"),
+         "cut short or damaged before its first picture",
+         {}},
+        {"raw shorter than one picture",
+         {"--fast", "--raw", "64x48:uyvy422"},
+         mFolder.File("short.raw"),
+         "shorter than one 64x48 uyvy422 picture",
+         {}},
+        {"a picture past the end",
+         {"--snapshot", mFolder.File("past.png"), "--frame", "500"},
+         good,
+         "has no picture 500; its last is picture 49",
          {}},
     };
     for (const auto& testCase : kCases) {
         SCOPED_TRACE(testCase.name);
-        PlayerProcess player({"--fast", testCase.path}, {Environment()}, testCase.prefix);
+        std::vector<std::string> arguments = testCase.options;
+        arguments.push_back(testCase.path);
+        PlayerProcess player(arguments, {Environment()}, testCase.prefix);
         const auto status = player.Wait(kRunLimit);
         ASSERT_TRUE(status) << "still running";
         EXPECT_EQ(*status, 1) << player.Stderr();
         const std::string& error = player.Stderr();
         EXPECT_EQ(std::count(error.begin(), error.end(), '\n'), 1) << error;
-        EXPECT_EQ(error.rfind("lumenpane-play: ", 0), 0u) << error;
-        EXPECT_NE(error.find(testCase.path + ": " + testCase.reason), std::string::npos) << error;
+        EXPECT_EQ(error.rfind("lumenpane-play: " + testCase.path + ": " + testCase.reason, 0), 0u)
+            << error;
+    }
+}
+
+// Files with damaged or missing parts play what they have, say what was
+// wrong in one line at the end, and fail only under --strict.
+TEST_F(PlayerTest, DamagedFilesPlayToTheEndWithOneSummaryLine) {
+    const std::string whole = mFolder.File("whole.mp4");
+    ASSERT_TRUE(
+        RunFfmpeg("-f lavfi -i testsrc2=size=320x240:rate=25 -frames:v 50 -c:v mpeg4 "
+                  "-movflags +faststart",
+                  whole));
+    const std::string bytes = playtest::ReadBytes(whole);
+    playtest::WriteBytes(mFolder.File("cut.mp4"), bytes.substr(0, bytes.size() / 2));
+    const std::string h264 = mFolder.File("h264.mp4");
+    ASSERT_TRUE(RunFfmpeg(
+        "-f lavfi -i testsrc2=size=320x240:rate=25 -frames:v 100 -c:v libx264 -g 25", h264));
+    std::string corrupt = playtest::ReadBytes(h264);
+    const std::size_t middle = corrupt.find("mdat") + (corrupt.size() - corrupt.find("mdat")) / 3;
+    for (std::size_t i = 0; i < 2000; ++i) corrupt[middle + i] = static_cast<char>(i * 131 + 7);
+    playtest::WriteBytes(mFolder.File("corrupt.mp4"), corrupt);
+    const std::string raw = mFolder.File("partial.raw");
+    ASSERT_TRUE(RunFfmpeg(
+        "-f lavfi -i testsrc2=size=64x48:rate=25 -frames:v 5 -pix_fmt uyvy422 -f rawvideo", raw));
+    playtest::WriteBytes(raw, playtest::ReadBytes(raw) + std::string(100, '\x10'));
+
+    const struct {
+        const char* name;
+        std::vector<std::string> options;
+        std::string path;
+        const char* summary;
+    } kCases[] = {
+        {"cut short", {}, mFolder.File("cut.mp4"), "cut short at 00:00:0"},
+        {"2000 bytes damaged", {}, mFolder.File("corrupt.mp4"), " picture"},
+        {"a partial last raw picture",
+         {"--raw", "64x48:uyvy422"},
+         raw,
+         "its last 100 bytes are a partial picture (of 6144), not shown"},
+    };
+    for (const auto& testCase : kCases) {
+        for (const bool strict : {false, true}) {
+            SCOPED_TRACE(std::string(testCase.name) + (strict ? " --strict" : ""));
+            std::vector<std::string> arguments = testCase.options;
+            arguments.push_back("--fast");
+            if (strict) arguments.push_back("--strict");
+            arguments.push_back(testCase.path);
+            PlayerProcess player(arguments, {Environment()});
+            const auto status = player.Wait(kRunLimit);
+            ASSERT_TRUE(status) << "still running";
+            EXPECT_EQ(*status, strict ? 1 : 0) << player.Stderr();
+            const std::string& error = player.Stderr();
+            EXPECT_EQ(std::count(error.begin(), error.end(), '\n'), 1) << error;
+            EXPECT_EQ(error.rfind("lumenpane-play: " + testCase.path + ": ", 0), 0u) << error;
+            EXPECT_NE(error.find(testCase.summary), std::string::npos) << error;
+            EXPECT_GT(SummaryValue(player.Stdout(), "drawn"), 0) << player.Stdout();
+        }
     }
 }
 
@@ -149,38 +243,225 @@ TEST_F(PlayerTest, BuiltInClipSnapshotShowsTheBarsWithinOneStep) {
     EXPECT_EQ(number, 12);
 }
 
+// A clip made for the real-file test and what FFmpeg knows of its pictures.
+struct RealClip {
+    const char* name;
+    const char* file;
+    int width, height;
+    // ffmpeg arguments that make the clip.
+    std::string arguments;
+    // The planar layout its pictures decode to, and the luma samples per
+    // chroma sample across and down.
+    const char* planes;
+    int chromaColumns, chromaRows;
+    // The file's matrix and its chroma siting in the scaler's terms:
+    // sample 0's position in 1/256 of a luma sample.
+    const char* matrix;
+    int chromaX, chromaY;
+};
+
+// Lossless 4:2:0 clips of any size made from a test source, at the siting
+// given, tagged BT.601 video range.
+std::string LosslessArguments(const std::string& source, int width, int height,
+                              const char* siting) {
+    return "-f lavfi -i '" + source + "=size=" + std::to_string(width) + "x" +
+           std::to_string(height) +
+           ":rate=25,format=rgb24' -frames:v 10 -vf "
+           "'scale=out_color_matrix=bt601:out_range=tv,format=yuv420p' -c:v ffv1 "
+           "-colorspace bt470bg -color_range tv -chroma_sample_location " +
+           siting;
+}
+
+// The samples of a planar picture laid out on the smallest picture whose
+// size its chroma planes cover two by two: the last luma column and row
+// repeated, the chroma planes as they are. FFmpeg's scaler spreads an odd
+// size's chroma samples over the whole picture instead of putting sample i
+// at luma sample 2i, so it converts the even layout, and the test compares
+// the picture's own part of it.
+std::string EvenLayout(const std::string& planes, const RealClip& clip, int& evenWidth,
+                       int& evenHeight) {
+    const auto chroma = [](int size, int per) {
+        return (size + per - 1) / per;
+    };
+    evenWidth = chroma(clip.width, clip.chromaColumns) * clip.chromaColumns;
+    evenHeight = chroma(clip.height, clip.chromaRows) * clip.chromaRows;
+    std::string even;
+    for (int y = 0; y < evenHeight; ++y) {
+        const std::string row = planes.substr(
+            static_cast<std::size_t>(std::min(y, clip.height - 1)) * clip.width, clip.width);
+        even += row + std::string(evenWidth - clip.width, row.back());
+    }
+    return even + planes.substr(static_cast<std::size_t>(clip.width) * clip.height);
+}
+
+// FFmpeg's own conversion of the clip's picture 5 to RGB, evenWidth x
+// evenHeight pixels: bicubic, accurate rounding, chroma interpolated over
+// every pixel, with the file's matrix, range and siting.
+std::string FfmpegReference(const RealClip& clip, const std::string& path, int& evenWidth,
+                            int& evenHeight) {
+    const std::string planes = path + ".yuv", even = path + ".even.yuv", rgb = path + ".rgb";
+    if (!RunFfmpeg("-i '" + path + "' -vf 'select=eq(n\\,5)' -frames:v 1 -pix_fmt " + clip.planes +
+                       " -f rawvideo",
+                   planes))
+        return {};
+    playtest::WriteBytes(even,
+                         EvenLayout(playtest::ReadBytes(planes), clip, evenWidth, evenHeight));
+    if (!RunFfmpeg(
+            "-f rawvideo -pix_fmt " + std::string(clip.planes) + " -s " +
+                std::to_string(evenWidth) + "x" + std::to_string(evenHeight) + " -i '" + even +
+                "' -vf 'scale=flags=bicubic+accurate_rnd+full_chroma_int+"
+                "full_chroma_inp:in_range=tv:in_color_matrix=" +
+                clip.matrix + ":in_h_chr_pos=" + std::to_string(clip.chromaX) +
+                ":in_v_chr_pos=" + std::to_string(clip.chromaY) + "' -pix_fmt rgb24 -f rawvideo",
+            rgb))
+        return {};
+    return playtest::ReadBytes(rgb);
+}
+
 TEST_F(PlayerTest, RealFilesSnapshotMatchesFfmpegsOwnPicture) {
-    const struct {
-        const char* name;
-        const char* pixelFormat;
-        bool interlaced;
-    } kCases[] = {{"progressive 4:2:0", "yuv420p", false}, {"interlaced 4:2:2", "yuv422p", true}};
-    for (const auto& testCase : kCases) {
-        SCOPED_TRACE(testCase.name);
-        const std::string clip = mFolder.File(std::string(testCase.pixelFormat) + ".mpg");
-        ASSERT_TRUE(RunFfmpeg(
-            playtest::Mpeg2Arguments("352x288", testCase.pixelFormat, 10, testCase.interlaced),
-            clip));
-        const std::string reference = mFolder.File(std::string(testCase.pixelFormat) + ".rgb");
-        ASSERT_TRUE(RunFfmpeg("-i '" + clip +
-                                  "' -vf 'select=eq(n\\,5)' -frames:v 1 -pix_fmt rgb24 "
-                                  "-f rawvideo",
-                              reference));
-        const std::string expected = playtest::ReadBytes(reference);
-        const std::string snapshot = mFolder.File(std::string(testCase.pixelFormat) + ".png");
-        PlayerProcess player({"--snapshot", snapshot, "--frame", "5", clip}, {Environment()});
+    constexpr int kLeft = 0, kCentre = 128, kMidway = 128, kCoSited = 0;
+    const std::string kMpeg2Tags = " -colorspace bt470bg -color_range tv";
+    // At 17 x 10 every chroma sample of the test pattern is an edge, where
+    // bicubic and linear interpolation part by more than the bound; the
+    // smallest clip is of smooth gradients.
+    const RealClip kClips[] = {
+        {"MPEG-2 video, 4:2:0", "yuv420p.mpg", 352, 288,
+         playtest::Mpeg2Arguments("352x288", "yuv420p", 10, false) + kMpeg2Tags, "yuv420p", 2, 2,
+         "bt601", kLeft, kMidway},
+        {"MPEG-2 video, interlaced 4:2:2", "yuv422p.mpg", 352, 288,
+         playtest::Mpeg2Arguments("352x288", "yuv422p", 10, true) + kMpeg2Tags, "yuv422p", 2, 1,
+         "bt601", kLeft, kCoSited},
+        {"centre-sited 854x480", "centre.mkv", 854, 480,
+         LosslessArguments("testsrc2", 854, 480, "center"), "yuv420p", 2, 2, "bt601", kCentre,
+         kMidway},
+        {"left-sited gradients 17x10", "left17x10.mkv", 17, 10,
+         LosslessArguments("gradients", 17, 10, "left"), "yuv420p", 2, 2, "bt601", kLeft, kMidway},
+        {"left-sited 853x480", "left853x480.mkv", 853, 480,
+         LosslessArguments("testsrc2", 853, 480, "left"), "yuv420p", 2, 2, "bt601", kLeft, kMidway},
+        {"left-sited 854x479", "left854x479.mkv", 854, 479,
+         LosslessArguments("testsrc2", 854, 479, "left"), "yuv420p", 2, 2, "bt601", kLeft, kMidway},
+    };
+    for (const RealClip& clip : kClips) {
+        SCOPED_TRACE(clip.name);
+        const std::string path = mFolder.File(clip.file);
+        ASSERT_TRUE(RunFfmpeg(clip.arguments, path));
+        int evenWidth = 0, evenHeight = 0;
+        const std::string expected = FfmpegReference(clip, path, evenWidth, evenHeight);
+        ASSERT_EQ(expected.size(), static_cast<std::size_t>(evenWidth) * evenHeight * 3);
+        const std::string snapshot = path + ".png";
+        PlayerProcess player({"--snapshot", snapshot, "--frame", "5", path}, {Environment()});
         const auto status = player.Wait(kRunLimit);
         ASSERT_TRUE(status);
         ASSERT_EQ(*status, 0) << player.Stderr();
         const playtest::RgbPicture image = playtest::ReadPng(snapshot);
-        ASSERT_EQ(image.width, 352);
-        ASSERT_EQ(image.height, 288);
-        ASSERT_EQ(expected.size(), image.rgb.size());
-        double difference = 0;
-        for (std::size_t i = 0; i < image.rgb.size(); ++i)
-            difference += std::abs(image.rgb[i] - static_cast<std::uint8_t>(expected[i]));
-        EXPECT_LT(difference / image.rgb.size(), 3.0) << "mean difference per sample";
+        ASSERT_EQ(image.width, clip.width);
+        ASSERT_EQ(image.height, clip.height);
+        std::array<double, 3> difference{};
+        for (int y = 0; y < clip.height; ++y) {
+            for (int x = 0; x < clip.width; ++x) {
+                const auto* reference = reinterpret_cast<const std::uint8_t*>(
+                    expected.data() + (static_cast<std::size_t>(y) * evenWidth + x) * 3);
+                for (int c = 0; c < 3; ++c)
+                    difference[c] += std::abs(image.At(x, y)[c] - reference[c]);
+            }
+        }
+        const double pixels = static_cast<double>(clip.width) * clip.height;
+        for (int channel = 0; channel < 3; ++channel)
+            EXPECT_LE(difference[channel] / pixels, 2.0) << "mean difference of channel "
+                                                         << "RGB"[channel];
     }
+}
+
+// Mean absolute difference per sample between a snapshot and FFmpeg's
+// rgb24 picture of the same size.
+double MeanDifference(const playtest::RgbPicture& image, const std::string& expected) {
+    if (expected.size() != image.rgb.size() || expected.empty()) return 255.0;
+    double difference = 0;
+    for (std::size_t i = 0; i < image.rgb.size(); ++i)
+        difference += std::abs(image.rgb[i] - static_cast<std::uint8_t>(expected[i]));
+    return difference / image.rgb.size();
+}
+
+// Picture 5 of clip, as the player's snapshot; status 0 asserted.
+playtest::RgbPicture Snapshot(const std::string& clip, const std::string& snapshot,
+                              const std::string& environment) {
+    PlayerProcess player({"--snapshot", snapshot, "--frame", "5", clip}, {environment});
+    const auto status = player.Wait(kRunLimit);
+    EXPECT_TRUE(status);
+    EXPECT_EQ(status.value_or(-1), 0) << player.Stderr();
+    return playtest::ReadPng(snapshot);
+}
+
+// Picture 5 of clip as FFmpeg's command-line tool shows it (turned by the
+// display matrix unless told otherwise), through filters when given.
+std::string FfmpegPicture(const std::string& clip, const std::string& filters,
+                          const std::string& output) {
+    RunFfmpeg("-i '" + clip + "' -vf '" + (filters.empty() ? "" : filters + ",") +
+                  "select=eq(n\\,5)' -frames:v 1 -pix_fmt rgb24 -f rawvideo",
+              output);
+    return playtest::ReadBytes(output);
+}
+
+// A phone's clip: stored landscape, with a display matrix that turns it a
+// quarter clockwise (the -90 degrees FFmpeg reports).
+TEST_F(PlayerTest, ARotatedClipIsShownPortraitAsFfmpegTurnsIt) {
+    const std::string stored = mFolder.File("stored.mp4");
+    ASSERT_TRUE(RunFfmpeg(
+        "-f lavfi -i testsrc2=size=320x240:rate=25 -frames:v 10 -c:v libx264 -qp 10", stored));
+    std::string bytes = playtest::ReadBytes(stored);
+    // The track header's matrix (a, b, u, c, d, v, x, y, w; 16.16, w 2.30):
+    // b = 1, c = -1.
+    const std::size_t matrix = bytes.find("tkhd") + 4 + 40;
+    const std::uint32_t kTurn[9] = {0, 0x10000, 0, 0xFFFF0000, 0, 0, 0, 0, 0x40000000};
+    for (int i = 0; i < 9; ++i)
+        for (int byte = 0; byte < 4; ++byte)
+            bytes[matrix + 4 * i + byte] = static_cast<char>(kTurn[i] >> (24 - 8 * byte));
+    const std::string clip = mFolder.File("phone.mp4");
+    playtest::WriteBytes(clip, bytes);
+
+    const std::string expected = FfmpegPicture(clip, "", mFolder.File("phone.rgb"));
+    const playtest::RgbPicture image = Snapshot(clip, mFolder.File("phone.png"), Environment());
+    ASSERT_EQ(image.width, 240);
+    ASSERT_EQ(image.height, 320);
+    EXPECT_LT(MeanDifference(image, expected), 3.0);
+
+    PlayerProcess asStored({"--no-autorotate", "--snapshot", mFolder.File("as-stored.png"), clip},
+                           {Environment()});
+    ASSERT_TRUE(asStored.Wait(kRunLimit));
+    EXPECT_EQ(playtest::ReadPng(mFolder.File("as-stored.png")).width, 320);
+}
+
+// A BT.2020 PQ clip against FFmpeg's own tone mapping with the same
+// filters: linear light at 100 cd/m² white, BT.709 primaries, the mobius
+// curve on the largest component, BT.709 video range.
+TEST_F(PlayerTest, APqClipIsToneMappedAsFfmpegsFiltersDoIt) {
+    const std::string clip = mFolder.File("pq.mkv");
+    ASSERT_TRUE(
+        RunFfmpeg("-f lavfi -i testsrc2=size=320x240:rate=25 -frames:v 10 -c:v libx265 "
+                  "-x265-params log-level=error -pix_fmt yuv420p10le "
+                  "-color_primaries bt2020 -color_trc smpte2084 -colorspace bt2020nc",
+                  clip));
+    const std::string toneMapped =
+        FfmpegPicture(clip,
+                      "zscale=transferin=smpte2084:primariesin=bt2020:matrixin=bt2020nc:rangein=tv:"
+                      "transfer=linear:npl=100,format=gbrpf32le,zscale=primaries=bt709,"
+                      "tonemap=tonemap=mobius:desat=0,zscale=transfer=bt709:matrix=bt709:range=tv,"
+                      "format=yuv420p",
+                      mFolder.File("pq.rgb"));
+    const std::string untouched = FfmpegPicture(clip, "", mFolder.File("pq-as-is.rgb"));
+    PlayerProcess player({"--snapshot", mFolder.File("pq.png"), "--frame", "5", clip},
+                         {Environment()});
+    const auto status = player.Wait(kRunLimit);
+    ASSERT_TRUE(status);
+    ASSERT_EQ(*status, 0) << player.Stderr();
+    EXPECT_NE(player.Stdout().find("BT.2020 PQ, tone-mapped to BT.709 SDR (mobius)"),
+              std::string::npos)
+        << player.Stdout();
+    const playtest::RgbPicture image = playtest::ReadPng(mFolder.File("pq.png"));
+    ASSERT_EQ(image.width, 320);
+    // Within 2 of 255 on average; the picture shown as is lies much further.
+    EXPECT_LT(MeanDifference(image, toneMapped), 2.0);
+    EXPECT_GT(MeanDifference(image, untouched), 10.0);
 }
 
 // The test pattern at 1920 x 1080, 4:2:0, with the number of pictures.
@@ -596,6 +877,41 @@ TEST_F(PlayerTest, LosingTheXServerEndsCleanly) {
     EXPECT_NE(player.Stderr().find("the X server connection was lost"), std::string::npos)
         << player.Stderr();
     EXPECT_NE(player.Stdout().find("decoded="), std::string::npos) << player.Stdout();
+}
+
+TEST_F(PlayerTest, LosingTheXServerDuringTheLibrarysStartEndsWithOneLine) {
+    lptest::PrivateXServer server;
+    ASSERT_FALSE(server.Display().empty());
+    PlayerProcess player({}, {Environment(), "DISPLAY=" + server.Display()});
+    // Written just before the library starts.
+    ASSERT_TRUE(player.WaitForOutput("usage log:", 30s)) << player.Stderr();
+    server.Kill();
+    const auto status = player.Wait(20s);
+    ASSERT_TRUE(status) << "did not end\n" << player.Stdout() << player.Stderr();
+    EXPECT_EQ(*status, 1) << player.Stderr();
+    EXPECT_EQ(OwnLines(player.Stderr()),
+              std::vector<std::string>{"lumenpane-play: the X server connection was lost"})
+        << player.Stderr();
+}
+
+TEST_F(PlayerTest, TheSnapshotKeyWritesBesideTheFileAndSaysWhere) {
+    const std::string clip = mFolder.File("long.mpg");
+    ASSERT_TRUE(RunFfmpeg(playtest::Mpeg2Arguments("160x120", "yuv420p", 500, false), clip));
+    PlayerProcess player({clip}, {Environment()});
+    ASSERT_TRUE(player.WaitForOutput("playing", 30s)) << player.Stderr();
+    playtest::PlayerWindowDriver window;
+    ASSERT_TRUE(window.Find(5s));
+    window.Press(XK_c);
+    ASSERT_TRUE(player.WaitForOutput("snapshot: ", 10s)) << player.Stderr();
+    player.Send("quit\n");
+    ASSERT_TRUE(player.Wait(20s));
+    const std::string& out = player.Stdout();
+    const auto at = out.find("snapshot: ") + 10;
+    const std::string path = out.substr(at, out.find('\n', at) - at);
+    EXPECT_EQ(path.rfind(mFolder.File("long-"), 0), 0u) << path;
+    const playtest::RgbPicture image = playtest::ReadPng(path);
+    EXPECT_EQ(image.width, 160);
+    EXPECT_EQ(image.height, 120);
 }
 
 }  // namespace

@@ -30,6 +30,7 @@ TEST(UsageLog, PassesRecordsOnAndReadsTheMaskFromTheProbeResults) {
     auto kept = boost::make_shared<KeepingLogger>();
     auto tap = boost::make_shared<CapabilityTap>(kept);
     EXPECT_EQ(tap->CapabilityMask(), -1);
+    EXPECT_EQ(tap->CapabilityWords(), "");
     {
         auto record = tap->CreateRecord("GPUConfiguration", "card_probe_results");
         record->AddValue("total_failure", "FALSE");
@@ -39,12 +40,24 @@ TEST(UsageLog, PassesRecordsOnAndReadsTheMaskFromTheProbeResults) {
         record->AddValue("has_opencl", "32");
     }
     EXPECT_EQ(tap->CapabilityMask(), 42);
+    EXPECT_EQ(tap->CapabilityWords(), "shaders 444, shaders 420, has opencl");
     tap->LogValue("GPUConfiguration", "NumCUDADevices", "0", "");
     ASSERT_EQ(kept->records.size(), 1u);
     EXPECT_EQ(kept->records[0].Category(), "GPUConfiguration");
     EXPECT_EQ(kept->records[0].GetValues().size(), 5u);
     EXPECT_EQ(kept->records[0].GetValues()[2].second, "2");
     EXPECT_EQ(kept->values, std::vector<std::string>{"GPUConfiguration/NumCUDADevices=0"});
+}
+
+TEST(UsageLog, AMaskWithNoBitSetIsNone) {
+    auto tap = boost::make_shared<CapabilityTap>(boost::make_shared<KeepingLogger>());
+    {
+        auto record = tap->CreateRecord("GPUConfiguration", "card_probe_results");
+        record->AddValue("total_failure", "TRUE");
+        record->AddValue("cpu_only", "0");
+    }
+    EXPECT_EQ(tap->CapabilityMask(), 0);
+    EXPECT_EQ(tap->CapabilityWords(), "none");
 }
 
 TEST(UsageLog, MakesTheFoldersOfTheLogPath) {

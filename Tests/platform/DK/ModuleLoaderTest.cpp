@@ -56,4 +56,16 @@ TEST(ModuleLoader, DevicesBuildProgramsOncePerGenerationAndRebuildAfterAChange) 
     EXPECT_EQ(device->FindModule("LoaderTestBuild"), nullptr);
 }
 
+// A cache keyed by a device's generation must never hand one device the
+// kernels of another, as after a restart of the device library.
+TEST(ModuleLoader, EachDeviceHasGenerationsOfItsOwnThatFollowTheRegistrations) {
+    const DK::Device first(DK::DeviceProperties{});
+    const DK::Device second(DK::DeviceProperties{});
+    EXPECT_NE(first.GetModuleGeneration(), second.GetModuleGeneration());
+    const std::uint64_t before = first.GetModuleGeneration();
+    DK::OpenCLModuleLoader loader(Program("LoaderTestGeneration", "text"));
+    EXPECT_NE(first.GetModuleGeneration(), before);
+    EXPECT_NE(first.GetModuleGeneration(), second.GetModuleGeneration());
+}
+
 }  // namespace

@@ -162,6 +162,9 @@ TEST(ColourStandardsTest, FormatsNameTheirStandardRangeAndDepth) {
          false},
         {kPixelFormat_YUV_420_MPEG4_FIELD_PICTURE_PLANAR_8u_709_FullRange, ColourStandard::kBT709,
          false},
+        {{kPixelFormat_UYVY_422_8u.layout, kPixelFormat_UYVY_422_8u.flags | flagword::kBT2020},
+         ColourStandard::kBT2020NonConstant,
+         true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.format.flags);

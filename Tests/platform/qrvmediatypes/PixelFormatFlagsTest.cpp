@@ -15,13 +15,14 @@ PixelFormat Word(std::uint32_t flags) {
     return PixelFormat(0, flags);
 }
 
-TEST(PixelFormatFlagWord, ColourBitsAreBitZeroFiveAndSix) {
+TEST(PixelFormatFlagWord, ColourBitsAreBitZeroFiveSixAndTwelve) {
     for (std::uint32_t bit = 0; bit < 32; ++bit) {
         SCOPED_TRACE(bit);
         const PixelFormat pf = Word(1u << bit);
         EXPECT_EQ(IsYUV(pf), bit == 0);
         EXPECT_EQ(IsBT709(pf), bit == 5);
         EXPECT_EQ(IsVideoRange(pf), bit == 6);
+        EXPECT_EQ(IsBT2020(pf), bit == 12);
     }
 }
 
@@ -53,6 +54,8 @@ TEST(PixelFormatFlagWord, PlanarNeedsYUVCodeNineToTwelveAndFullSubsamplingBits) 
         const bool inRange = code >= 9 && code <= 12;
         EXPECT_EQ(IsPlanar420(Word(1 | 0xC00 | code << 14)), inRange);
         EXPECT_EQ(IsFieldPicture(Word(1 | 0xC00 | code << 14)), code == 9 || code == 11);
+        EXPECT_EQ(IsMPEG4Planar(Word(1 | 0xC00 | code << 14)), code == 11 || code == 12);
+        EXPECT_FALSE(IsMPEG4Planar(Word(1 | 0x400 | code << 14)));
         EXPECT_FALSE(IsPlanar420(Word(0xC00 | code << 14)));  // not YUV
         EXPECT_FALSE(IsPlanar420(Word(1 | 0x400 | code << 14)));
         EXPECT_FALSE(IsFieldPicture(Word(1 | 0x800 | code << 14)));

@@ -43,6 +43,11 @@ TEST(SelectNearestPixelFormat, PrefersAFormatTheSourceAlreadyHas) {
               kPixelFormat_VUYX_4444_8u);
 }
 
+// The format with the BT.2020 matrix in place of its own.
+PixelFormat WithBT2020(PixelFormat format) {
+    return {format.layout, format.flags | flagword::kBT2020};
+}
+
 TEST(SelectNearestPixelFormat, ChoosesTheLeastLossyCandidate) {
     struct Case {
         PixelFormat format;
@@ -95,6 +100,10 @@ TEST(SelectNearestPixelFormat, ChoosesTheLeastLossyCandidate) {
           kPixelFormat_YUV_420_MPEG2_FRAME_PICTURE_PLANAR_8u_601},
          kRenderQuality_Medium,
          kPixelFormat_YUV_420_MPEG2_FRAME_PICTURE_PLANAR_8u_601},
+        {WithBT2020(kPixelFormat_UYVY_422_8u),
+         {kPixelFormat_UYVY_422_8u, WithBT2020(kPixelFormat_YUYV_422_8u)},
+         kRenderQuality_Medium,
+         WithBT2020(kPixelFormat_YUYV_422_8u)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << std::hex << c.format.layout << "/" << c.format.flags

@@ -294,12 +294,32 @@ bool MediaFile::Seek(std::int64_t timestamp) {
     if (result < 0)
         result = avformat_seek_file(mFormat, mStreamIndex, INT64_MIN, timestamp, INT64_MAX, 0);
     if (result < 0) return false;
+    Restart();
+    return true;
+}
+
+bool MediaFile::Rewind() {
+    // Formats whose timestamps may jump (transport and program streams)
+    // find their first picture by bytes; the others by timestamp.
+    const bool byBytes = (mFormat->iformat->flags & AVFMT_TS_DISCONT) &&
+                         !(mFormat->iformat->flags & AVFMT_NO_BYTE_SEEK);
+    if (!byBytes) {
+        const std::int64_t start = StartTimestamp();
+        return Seek(start == AV_NOPTS_VALUE ? 0 : start);
+    }
+    if (avformat_seek_file(mFormat, mStreamIndex, 0, 0, 0, AVSEEK_FLAG_BYTE) < 0) return false;
+    Restart();
+    return true;
+}
+
+void MediaFile::Restart() {
     avcodec_flush_buffers(mCodec);
     mInputEnded = false;
     mReachedEnd = false;
     mConsecutiveErrors = 0;
     mSought = true;
-    return true;
+    // No picture since: an end now says nothing of a cut.
+    mLastTimestamp = AV_NOPTS_VALUE;
 }
 
 std::string MediaFile::Details() const {

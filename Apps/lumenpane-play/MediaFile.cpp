@@ -14,6 +14,7 @@ extern "C" {
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdint>
@@ -115,7 +116,10 @@ std::string FFmpegErrorText(int code) {
 }
 
 std::string ClockText(double seconds) {
+    // A hostile file's timestamps can be any size: times past this are shown as it.
+    constexpr double kLongestShown = 1e12;
     if (!std::isfinite(seconds) || seconds < 0) seconds = 0;
+    seconds = std::min(seconds, kLongestShown);
     const long long tenths = std::llround(seconds * 10);
     char text[48];
     std::snprintf(text, sizeof text, "%02lld:%02lld:%02lld.%lld", tenths / 36000, tenths / 600 % 60,

@@ -342,5 +342,19 @@ TEST_F(MediaFileTest, AStreamThroughAFifoPlays) {
     writer.join();
 }
 
+TEST(ClockText, TenthsOfSecondsWithHostileTimesHeldInRange) {
+    const struct {
+        double seconds;
+        const char* text;
+    } kCases[] = {
+        {0.0, "00:00:00.0"},  {3.24, "00:00:03.2"},         {3725.06, "01:02:05.1"},
+        {-5.0, "00:00:00.0"}, {std::nan(""), "00:00:00.0"}, {1e300, "277777777:46:40.0"},
+    };
+    for (const auto& testCase : kCases) {
+        SCOPED_TRACE(testCase.text);
+        EXPECT_EQ(ClockText(testCase.seconds), testCase.text);
+    }
+}
+
 }  // namespace
 }  // namespace play

@@ -706,19 +706,28 @@ TEST_F(PlayerTest, AVariableRateClipShowsOnlyItsOwnPicturesInOrder) {
 TEST_F(PlayerTest, StartLandsOnTheLastPictureAtOrBeforeItsTime) {
     const std::string clip = MakeVariableRateClip(mFolder);
     ASSERT_FALSE(clip.empty());
+    // A transport stream, where FFmpeg's seek may land past its target.
+    const std::string transport = mFolder.File("numbered.ts");
+    ASSERT_TRUE(RunFfmpeg(playtest::NumberedClipArguments(kNumberedRate, 8, 12), transport));
     const struct {
+        const char* name;
+        const std::string& clip;
         const char* start;
         int number;
     } kCases[] = {
-        {"0.2", 5},                      // decoded on from the key picture at 0
-        {"0.5", 10},                     // between the pictures at 0.4 and 0.6
-        {"0:01.8", 45},                  // MM:SS.mmm
-        {"00:00:02.9", 50}, {"4", 100},  // the last picture
+        {"decoded on from the key picture at 0", clip, "0.2", 5},
+        {"between the pictures at 0.4 and 0.6", clip, "0.5", 10},
+        {"minutes and seconds", clip, "0:01.8", 45},
+        {"hours, minutes and seconds in a second-long gap", clip, "00:00:02.9", 50},
+        {"the last picture", clip, "4", 100},
+        {"a transport stream near its start", transport, "0.2", 5},
+        {"a transport stream between pictures", transport, "3.5", 87},
+        {"a transport stream's last picture", transport, "7.96", 199},
     };
     for (const auto& testCase : kCases) {
-        SCOPED_TRACE(testCase.start);
+        SCOPED_TRACE(testCase.name);
         const std::string snapshot = mFolder.File("start.png");
-        PlayerProcess player({"--snapshot", snapshot, "--start", testCase.start, clip},
+        PlayerProcess player({"--snapshot", snapshot, "--start", testCase.start, testCase.clip},
                              {Environment()});
         const auto status = player.Wait(kRunLimit);
         ASSERT_TRUE(status);
@@ -762,6 +771,7 @@ TEST_F(PlayerTest, SeekKeysAndStepsLandOnTheirPicturesAndTheTitleSaysWhere) {
         {"Right three times", std::vector<KeySym>(3, XK_Right), 1493},
         {"Page Down: back to the start at most", {XK_Page_Down}, 0},
         {"Right and Left cancel", {XK_Right, XK_Right, XK_Left}, 1},
+        {"Up three times at once adds up", {XK_Up, XK_Up, XK_Up}, 376},
     };
     for (const auto& step : kSteps) {
         SCOPED_TRACE(step.keys);
@@ -769,10 +779,10 @@ TEST_F(PlayerTest, SeekKeysAndStepsLandOnTheirPicturesAndTheTitleSaysWhere) {
         EXPECT_EQ(WaitForNumber(window, step.number), step.number);
     }
     window.Press(XK_Page_Up);
-    EXPECT_EQ(WaitForNumber(window, 1501), 1501);
+    EXPECT_EQ(WaitForNumber(window, 1876), 1876);
     EXPECT_TRUE(lptest::WaitUntil(
         [&] {
-            return window.Title().find("00:01:00.040 / 00:02:30.000  picture 1501") !=
+            return window.Title().find("00:01:15.040 / 00:02:30.000  picture 1876") !=
                    std::string::npos;
         },
         kRedrawTimeout))

@@ -151,21 +151,7 @@ public:
     }
 
 private:
-    static int IgnoreError(Display*, XErrorEvent*) { return 0; }
-
-    // A window listed by the tree may be gone before its class is asked for
-    // (the player makes and destroys windows of its own while it starts):
-    // its error is ignored, where Xlib's default handler would end the test.
     Window Search() {
-        XSync(mDisplay, False);
-        const XErrorHandler previous = XSetErrorHandler(&IgnoreError);
-        const Window found = SearchTree();
-        XSync(mDisplay, False);
-        XSetErrorHandler(previous);
-        return found;
-    }
-
-    Window SearchTree() {
         Window root = 0, parent = 0, *children = nullptr;
         unsigned int count = 0;
         if (!XQueryTree(mDisplay, DefaultRootWindow(mDisplay), &root, &parent, &children, &count))

@@ -5,7 +5,10 @@
 #include <algorithm>
 #include <cstring>
 
-#if defined(__x86_64__) && defined(__GNUC__)
+// The clones' resolver runs while the dynamic loader relocates the program,
+// before ThreadSanitizer's runtime has started, and dies in the calls the
+// runtime adds to it: that build keeps the baseline only.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(LUMENPANE_SANITIZER_THREAD)
 #define LP_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
 #else
 #define LP_VECTOR_CLONES

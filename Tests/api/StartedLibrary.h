@@ -17,6 +17,7 @@
 #include "support/ExecutorControl.h"
 #include "support/HostDisplay.h"
 #include "surface/OpenGLSurface.h"
+#include "system/XConnection.h"
 
 namespace lptest {
 
@@ -52,10 +53,14 @@ protected:
         return window;
     }
 
-    // Waits until the display thread has run everything posted so far and
-    // GL has finished drawing it.
+    // Waits until the display thread has run everything posted so far, GL
+    // has finished drawing it and the server has shown it: the pictures go
+    // on the library's connection, and the host reads on its own.
     static void Settle(const ZL::InterfaceRef<ISurface>& surface) {
-        RunOn(surface->GetExecutor(), [] { glFinish(); });
+        RunOn(surface->GetExecutor(), [] {
+            glFinish();
+            lpsys::SyncX();
+        });
     }
 
     void ExpectShown(Window window, int x, int y, Colour colour) {

@@ -36,6 +36,9 @@ void ExpectClearReadsBack(LP::OpenGLContext& context, lptest::HostDisplay& host)
 
     context.SwapBuffers();
     glFinish();
+    // The swap's picture reaches the server on the library's connection; the
+    // host reads on its own, which the server may serve first.
+    lpsys::SyncX();
     const auto shown = host.ReadPixel(context.GetDeviceContext(), 2, 2);
     EXPECT_EQ(shown.red, 255);
     EXPECT_NEAR(shown.green, 128, 1);

@@ -105,6 +105,8 @@ protected:
         drawing->DrawFilledRectangle(colour, rect);
         drawing->EndDrawing();
         glFinish();
+        // Shown on the library's connection before the host reads on its own.
+        lpsys::SyncX();
     }
 
     void ExpectShown(int x, int y, Colour colour) {

@@ -500,7 +500,9 @@ double Median(std::vector<long> values) {
 }
 
 TEST_F(PlayerTest, FastModeDrawsTheLastSubmittedPictureWithFlatMemory) {
-    constexpr int kPictures = 1200;
+    // The memory half needs a long run; a sanitizer build skips it, and
+    // draws the CPU path's 1080-line pictures at about 15 a second.
+    constexpr int kPictures = lptest::kSanitizerHoldsFreedMemory ? 300 : 1200;
     const std::string clip = MakeHdClip(mFolder, kPictures);
     ASSERT_FALSE(clip.empty());
     PlayerProcess player({"--fast", clip}, {Environment()});

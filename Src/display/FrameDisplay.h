@@ -3,9 +3,9 @@
 #pragma once
 
 #include "ZL/Allocator.h"
-#include "display/BaseFrameDisplay.h"
 #include "display/FramePools.h"
 #include "display/ShaderTable.h"
+#include "surface/BaseFrameDisplay.h"
 
 namespace LP {
 

@@ -18,11 +18,11 @@
 #include "display/ChromaSampling.h"
 #include "display/FrameDisplay.h"
 #include "display/FrameLayouts.h"
-#include "display/GLTestContext.h"
 #include "display/HostFramePainter.h"
 #include "programs/FrameFamilies.h"
 #include "qrvmediatypes/PixelFormatFlags.h"
 #include "qrvmediatypes/PixelFormats.h"
+#include "support/GLTestContext.h"
 #include "support/ReferenceChroma.h"
 #include "support/ReferenceColour.h"
 

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "display/GLTestContext.h"
 #include "programs/OpenGLShader.h"
 #include "programs/ShaderTexts.h"
+#include "support/GLTestContext.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "DK/DeviceKit.h"
 #include "DK/FrameKernels.h"
 #include "api/DisplayThread.h"
-#include "api/StartedLibrary.h"
+#include "api/StartedDeviceLibrary.h"
 #include "display/OffscreenContext.h"
 #include "programs/CapabilityBits.h"
 #include "qrvmediatypes/PixelFormats.h"
@@ -33,27 +33,8 @@ ZL::InterfaceRef<FK::IVideoFrame> Picture() {
     return lptest::GradientPicture(kPixelFormat_BGRX_4444_8u, kW, kH);
 }
 
-void ExpectWithinOneStep(const std::vector<lptest::HostDisplay::Colour>& actual,
-                         const std::vector<lptest::HostDisplay::Colour>& expected) {
-    ASSERT_EQ(actual.size(), expected.size());
-    for (std::size_t i = 0; i < actual.size(); ++i) {
-        SCOPED_TRACE(testing::Message() << "pixel " << i % kW << "," << i / kW);
-        ASSERT_NEAR(actual[i].red, expected[i].red, 1);
-        ASSERT_NEAR(actual[i].green, expected[i].green, 1);
-        ASSERT_NEAR(actual[i].blue, expected[i].blue, 1);
-    }
-}
-
-class DeviceFramesOnScreenTest : public lptest::StartedLibrary {
+class DeviceFramesOnScreenTest : public lptest::StartedDeviceLibrary {
 protected:
-    unsigned CapabilityMask() const override { return kShaderMask | LP::kCapabilityHasOpenCL; }
-
-    void SetUp() override {
-        lptest::StartedLibrary::SetUp();
-        device = DK::GetPrimaryDevice(DK::kDeviceFramework_OpenCL);
-        if (!device) GTEST_SKIP() << "no OpenCL device";
-    }
-
     void Draw(const ZL::InterfaceRef<ISurface>& surface,
               const ZL::InterfaceRef<FK::IVideoFrame>& frame) {
         LP::DrawVideoFrameAsync(surface, frame, kWhole, LP::kFieldDisplay_BothFields,
@@ -63,10 +44,7 @@ protected:
     }
 
     std::vector<lptest::HostDisplay::Colour> Shown(Window window) {
-        std::vector<lptest::HostDisplay::Colour> pixels;
-        for (int y = 0; y < kH; ++y)
-            for (int x = 0; x < kW; ++x) pixels.push_back(mHost.ReadPixel(window, x, y));
-        return pixels;
+        return StartedDeviceLibrary::Shown(window, kW, kH);
     }
 
     // Each device format of picture, uploaded to the device and drawn on
@@ -80,16 +58,8 @@ protected:
                 DK::UploadFrameImmediate(device, picture, format, kRenderQuality_Low, {});
             ASSERT_TRUE(frame);
             Draw(LP::CreateLumenpane(window, device), frame);
-            ExpectWithinOneStep(Shown(window), reference);
+            ExpectWithinOneStep(Shown(window), reference, kW);
         }
-    }
-
-    // Stops and starts the library and takes the primary device it found.
-    void Restart() {
-        LP::Terminate();
-        ASSERT_TRUE(LP::Initialize());
-        device = DK::GetPrimaryDevice(DK::kDeviceFramework_OpenCL);
-        ASSERT_TRUE(device);
     }
 
     // Texture names alive in the share group of the device's contexts.
@@ -109,8 +79,6 @@ protected:
         for (Window child : mHost.Children(under)) count += 1 + WindowsOnTheServer(child);
         return count;
     }
-
-    boost::shared_ptr<DK::Device> device;
 };
 
 // On a depth-30 server both surfaces draw with ten-bit contexts.
@@ -159,7 +127,7 @@ TEST_F(DeviceFramesOnScreenTest, AHostFrameWithAlphaOverTheGridShowsTheHostSurfa
     };
     const auto reference = drawn(nullptr);
     ASSERT_NE(reference[0].red, reference[8].red) << "the grid shows through";
-    ExpectWithinOneStep(drawn(device), reference);
+    ExpectWithinOneStep(drawn(device), reference, kW);
 }
 
 // The checkerboard's kernel, likewise, is the new device's own.
@@ -178,7 +146,7 @@ TEST_F(DeviceFramesOnScreenTest, AfterARestartTheNewDeviceDrawsTheCheckerboardAg
     const auto before = drawn();
     ASSERT_NE(before[0].red, before[8].red) << "light and dark cells";
     ASSERT_NO_FATAL_FAILURE(Restart());
-    ExpectWithinOneStep(drawn(), before);
+    ExpectWithinOneStep(drawn(), before, kW);
 }
 
 TEST_F(DeviceFramesOnScreenTest, ManySurfacesOfOneDeviceLeaveNoWindowOrTextureBehind) {

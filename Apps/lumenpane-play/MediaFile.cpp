@@ -41,23 +41,29 @@ bool IsUsableRate(AVRational rate) {
 
 }  // namespace
 
-std::string CheckReadableFile(const std::string& path, std::chrono::milliseconds fifoWait) {
+std::string CheckReadableFile(const std::string& path, std::chrono::milliseconds fifoWait,
+                              int* fifo) {
     struct stat info {};
     if (stat(path.c_str(), &info) != 0) return std::strerror(errno);
     if (S_ISDIR(info.st_mode)) return "is a directory";
     if (access(path.c_str(), R_OK) != 0) return std::strerror(errno);
     if (S_ISREG(info.st_mode) && info.st_size == 0) return "is empty";
     if (!S_ISFIFO(info.st_mode)) return {};
-    const int fifo = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fifo < 0) return std::strerror(errno);
-    pollfd wait{fifo, POLLIN, 0};
+    const int descriptor = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (descriptor < 0) return std::strerror(errno);
+    pollfd wait{descriptor, POLLIN, 0};
     const int ready = poll(&wait, 1, static_cast<int>(fifoWait.count()));
-    close(fifo);
     if (ready <= 0 || !(wait.revents & POLLIN)) {
+        close(descriptor);
         char limit[32];
         std::snprintf(limit, sizeof limit, "%g", std::chrono::duration<double>(fifoWait).count());
         return std::string("a FIFO that gave no data within ") + limit + " s (no writer)";
     }
+    if (!fifo || fcntl(descriptor, F_SETFL, fcntl(descriptor, F_GETFL) & ~O_NONBLOCK) != 0) {
+        close(descriptor);
+        return {};
+    }
+    *fifo = descriptor;
     return {};
 }
 
@@ -148,6 +154,7 @@ MediaFile::~MediaFile() {
     av_packet_free(&mPacket);
     avcodec_free_context(&mCodec);
     avformat_close_input(&mFormat);
+    if (mFifo >= 0) close(mFifo);
 }
 
 bool MediaFile::Fail(const std::string& reason) {
@@ -160,23 +167,26 @@ bool MediaFile::OpenInput() {
     bool found = true;
     const std::string first = sequence ? FirstSequenceFile(mPath, found) : mPath;
     if (!found) return Fail("no file of the sequence exists (the first tried is " + first + ")");
-    if (const std::string problem = CheckReadableFile(first); !problem.empty())
+    if (const std::string problem =
+            CheckReadableFile(first, kFifoWait, sequence ? nullptr : &mFifo);
+        !problem.empty())
         return Fail(sequence ? first + " " + problem : problem);
 
     // Only local files, whatever the name looks like: "file:" keeps FFmpeg
     // from reading a protocol out of it, the list from opening any other.
     AVDictionary* options = nullptr;
-    av_dict_set(&options, "protocol_whitelist", "file", 0);
+    av_dict_set(&options, "protocol_whitelist", mFifo >= 0 ? "pipe" : "file", 0);
     const AVInputFormat* input = nullptr;
     if (sequence) {
         input = av_find_input_format("image2");
         av_dict_set(&options, "pattern_type", "sequence", 0);
     }
-    const std::string url = "file:" + mPath;
+    const std::string url = mFifo >= 0 ? "pipe:" + std::to_string(mFifo) : "file:" + mPath;
     const int opened = avformat_open_input(&mFormat, url.c_str(), input, &options);
     av_dict_free(&options);
     if (opened >= 0) return true;
-    if (const std::string format = RecognisedFormat(first); !format.empty())
+    if (const std::string format = mFifo >= 0 ? std::string() : RecognisedFormat(first);
+        !format.empty())
         return Fail("cut short or damaged before its first picture: FFmpeg knows it as " + format +
                     " but cannot read it (" + FFmpegErrorText(opened) + ")");
     return Fail("not a media file FFmpeg can read (" + FFmpegErrorText(opened) + ")");

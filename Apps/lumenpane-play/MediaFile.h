@@ -77,6 +77,8 @@ private:
     AVFormatContext* mFormat = nullptr;
     AVCodecContext* mCodec = nullptr;
     AVPacket* mPacket = nullptr;
+    // The FIFO FFmpeg reads from, or -1 for a file it opens itself.
+    int mFifo = -1;
     int mStreamIndex = -1;
     int mAudioStreams = 0;
     AVRational mFrameRate{25, 1};
@@ -99,9 +101,12 @@ constexpr std::chrono::milliseconds kFifoWait{10000};
 
 // Why path cannot be read as a file ("is a directory", "is empty", the
 // system's text), or empty when it can. A FIFO is opened without blocking
-// and waited on for data for at most fifoWait.
+// and waited on for data for at most fifoWait; once it has data, the open
+// descriptor (reads blocking again) goes to fifo when given, which the
+// caller then owns and reads from (opening the FIFO again could wait for
+// ever for a writer that has gone), else it is closed.
 std::string CheckReadableFile(const std::string& path,
-                              std::chrono::milliseconds fifoWait = kFifoWait);
+                              std::chrono::milliseconds fifoWait = kFifoWait, int* fifo = nullptr);
 
 // True when path is an image-sequence pattern FFmpeg's image2 reader takes:
 // exactly one "%d" or "%0Nd" field and no other "%" but "%%".

@@ -129,7 +129,7 @@ std::string OutputFormat(AVPixelFormat format) {
 }
 
 // The filters that turn the picture, and what they do.
-void PlanTurn(const PictureFacts& facts, std::vector<std::string>& filters,
+void PlanTurn(const PictureFacts& facts, FilterPlan& plan, std::vector<std::string>& filters,
               std::vector<std::string>& done) {
     switch (facts.clockwise) {
         case 90:
@@ -144,6 +144,7 @@ void PlanTurn(const PictureFacts& facts, std::vector<std::string>& filters,
         default:
             break;
     }
+    if (facts.clockwise == 90 || facts.clockwise == 270) plan.siting = AVCHROMA_LOC_CENTER;
     if (facts.clockwise != 0)
         done.push_back("turned " + std::to_string(facts.clockwise) + "° clockwise");
     if (facts.mirrored) {
@@ -202,7 +203,7 @@ FilterPlan PlanPictureFilters(const PictureFacts& facts) {
     FilterPlan plan;
     std::vector<std::string> filters, done;
     PlanColour(facts, plan, filters, done);
-    PlanTurn(facts, filters, done);
+    PlanTurn(facts, plan, filters, done);
     for (const std::string& filter : filters)
         plan.graph += (plan.graph.empty() ? "" : ",") + filter;
     for (const std::string& part : done) plan.done += (plan.done.empty() ? "" : ", ") + part;
@@ -210,11 +211,13 @@ FilterPlan PlanPictureFilters(const PictureFacts& facts) {
 }
 
 std::unique_ptr<FilteredSource> FilteredSource::Make(std::unique_ptr<FrameSource> inner,
-                                                     const std::string& graph, FramePtr& first,
+                                                     const FilterPlan& plan, FramePtr& first,
                                                      std::string& error) {
+    const std::string& graph = plan.graph;
     std::unique_ptr<FilteredSource> source(new FilteredSource(std::move(inner)));
     const std::string name = source->Name();
     source->mDescription = graph;
+    source->mSiting = plan.siting;
     if (av_frame_ref(source->mShape.get(), first.get()) < 0 || !source->Build(*first) ||
         av_buffersrc_add_frame_flags(source->mInput, first.get(), AV_BUFFERSRC_FLAG_KEEP_REF) < 0 ||
         source->Read(first) != ReadStatus::kFrame) {
@@ -300,7 +303,10 @@ ReadStatus FilteredSource::Read(FramePtr& frame) {
     for (;;) {
         av_frame_unref(frame.get());
         const int got = av_buffersink_get_frame(mOutput, frame.get());
-        if (got >= 0) return ReadStatus::kFrame;
+        if (got >= 0) {
+            if (mSiting != AVCHROMA_LOC_UNSPECIFIED) frame->chroma_location = mSiting;
+            return ReadStatus::kFrame;
+        }
         if (got == AVERROR_EOF) return mInnerStatus;
         if (got != AVERROR(EAGAIN)) {
             mError = Name() + ": the filters failed (" + std::to_string(got) + ")";

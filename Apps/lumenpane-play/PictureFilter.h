@@ -47,6 +47,10 @@ struct FilterPlan {
     // What is done to the pictures ("turned 90° clockwise, tone-mapped to
     // BT.709 SDR (mobius)"), empty when nothing is.
     std::string done;
+    // Where the filtered pictures' 4:2:0 chroma lies when the filters move
+    // it (a quarter turn puts the chroma of a left siting between two
+    // columns, which the filters do not tag); unspecified: as tagged.
+    AVChromaLocation siting = AVCHROMA_LOC_UNSPECIFIED;
 };
 
 // The filters for pictures with facts. HDR (PQ or HLG transfer) is
@@ -64,10 +68,11 @@ PictureFacts FactsOf(const AVFrame& picture, int clockwise, bool mirrored);
 class FilteredSource : public FrameSource {
 public:
     // Feeds first (the inner source's first picture, already read) through
-    // graph and replaces it with the first filtered picture. Null with error
-    // set when the graph cannot be built or yields no picture.
+    // plan's graph and replaces it with the first filtered picture; every
+    // picture takes plan's siting when it has one. Null with error set when
+    // the graph cannot be built or yields no picture.
     static std::unique_ptr<FilteredSource> Make(std::unique_ptr<FrameSource> inner,
-                                                const std::string& graph, FramePtr& first,
+                                                const FilterPlan& plan, FramePtr& first,
                                                 std::string& error);
     ~FilteredSource() override;
 
@@ -93,6 +98,7 @@ private:
 
     std::unique_ptr<FrameSource> mInner;
     std::string mDescription;
+    AVChromaLocation mSiting = AVCHROMA_LOC_UNSPECIFIED;
     // What the graph's input was built for.
     FramePtr mShape = MakeFrame();
     AVFilterGraph* mGraph = nullptr;

@@ -93,11 +93,12 @@ std::unique_ptr<RawVideoFile> RawVideoFile::Open(const std::string& path,
         return nullptr;
     }
     file->mPictureBytes = static_cast<std::size_t>(bytes);
-    if (const std::string problem = CheckReadableFile(path); !problem.empty()) {
+    if (const std::string problem = CheckReadableFile(path, kFifoWait, &file->mDescriptor);
+        !problem.empty()) {
         error = path + ": " + problem;
         return nullptr;
     }
-    file->mDescriptor = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (file->mDescriptor < 0) file->mDescriptor = open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (file->mDescriptor < 0) {
         error = path + ": " + std::strerror(errno);
         return nullptr;

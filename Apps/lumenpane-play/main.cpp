@@ -104,7 +104,7 @@ std::unique_ptr<FrameSource> OpenSource(const PlayOptions& options, FramePtr& fi
     }
     filters = PlanPictureFilters(FactsOf(*first, clockwise, mirrored));
     if (filters.graph.empty()) return source;
-    return FilteredSource::Make(std::move(source), filters.graph, first, error);
+    return FilteredSource::Make(std::move(source), filters, first, error);
 }
 
 // The picture's width on the screen, with its pixel aspect.

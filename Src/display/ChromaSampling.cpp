@@ -1,8 +1,6 @@
 // Chroma siting by format family and the coordinates that follow from it.
 #include "display/ChromaSampling.h"
 
-#include "qrvmediatypes/PixelFormatFlags.h"
-
 namespace LP {
 namespace {
 
@@ -22,9 +20,8 @@ std::array<float, 2> AxisMap(int subsampling, float siting) {
 }  // namespace
 
 ChromaSiting ChromaSitingOf(qrvmediatypes::PixelFormat format) {
-    if (!qrvmediatypes::IsPlanar420(format)) return {};
-    const float between = 0.5f * (kSubsampling - 1);
-    return {qrvmediatypes::IsMPEG4Planar(format) ? between : 0.0f, between};
+    const FrameLayout* layout = FindFrameLayout(format);
+    return layout ? layout->siting : ChromaSiting{};
 }
 
 ChromaCoordinates PlanChromaCoordinates(qrvmediatypes::PixelFormat format, const TextureSet& set,

@@ -9,19 +9,11 @@
 
 namespace LP {
 
-// The position of a format's chroma sample (0, 0) in luma samples (luma
-// sample n at n, of the field's own rows for field pictures); chroma
-// sample (i, j) then sits two luma samples per index further on each
-// subsampled axis.
-struct ChromaSiting {
-    float x = 0.0f;
-    float y = 0.0f;
-};
-
-// Planar MPEG-2 arrangements: co-sited with the even luma samples
-// horizontally, midway between two rows vertically. Planar MPEG-4
-// arrangements: centred between two luma samples both ways. Packed 4:2:2:
-// co-sited with the pair's first luma sample. Other formats: (0, 0).
+// The siting of the format's layout row (display/FrameLayouts.h): planar
+// MPEG-2 arrangements co-sited with the even luma samples horizontally,
+// midway between two rows vertically; planar MPEG-4 arrangements centred
+// between two luma samples both ways; packed 4:2:2 co-sited with the
+// pair's first luma sample. Formats without a row: (0, 0).
 ChromaSiting ChromaSitingOf(qrvmediatypes::PixelFormat format);
 
 // A width and height in texels.

@@ -50,8 +50,8 @@ enum class RowSelection {
 
 // One texture of a layout, bound to the next texture unit.
 struct TextureRule {
-    // The frame's plane its rows come from: 0 the block of rows or Y, 1 U,
-    // 2 V.
+    // The frame's plane its rows come from, in the frame's order: 0 the
+    // only one of packed frames, else Y; then the chroma planes (U, V).
     int plane = 0;
     GLenum format = GL_LUMINANCE;
     GLenum type = GL_UNSIGNED_BYTE;
@@ -74,6 +74,16 @@ struct TextureSet {
     int chromaRows = 0;
 };
 
+// The position of a layout's chroma sample (0, 0) in luma samples (luma
+// sample n at n, of the field's own rows for field pictures); chroma
+// sample (i, j) then sits two luma samples per index further on each
+// subsampled axis.
+struct ChromaSiting {
+    float x = 0.0f;
+    float y = 0.0f;
+};
+
+// One layout: the formats stored so, and how their textures are made.
 struct FrameLayout {
     const char* name;
     ConstantList<qrvmediatypes::PixelFormat, 8> formats;
@@ -85,6 +95,9 @@ struct FrameLayout {
     TextureSet picture;
     // When one field of an interlaced frame is shown alone.
     TextureSet field;
+    // Where chroma sample (0, 0) lies; (0, 0) for layouts without chroma
+    // planes.
+    ChromaSiting siting{};
 };
 
 namespace layout {
@@ -112,6 +125,51 @@ constexpr TextureRule ShownField(TextureRule rule) {
     return rule;
 }
 
+constexpr TextureRule FrameChroma(int plane, UniformSource sampler) {
+    return Plane(plane, GL_LUMINANCE, kHalf, kHalf, RowSelection::kAll, {sampler});
+}
+
+// Planar frame pictures: chroma row j covers picture rows 2j and 2j + 1,
+// of both fields, so a field shown alone takes chroma row k for its row k.
+constexpr TextureSet kFramePicture{
+    {kLuma, FrameChroma(1, UniformSource::kUTexture), FrameChroma(2, UniformSource::kVTexture)},
+    2,
+    2};
+constexpr TextureSet kFramePictureField{
+    {ShownField(kLuma), FrameChroma(1, UniformSource::kUTexture),
+     FrameChroma(2, UniformSource::kVTexture)},
+    2,
+    1};
+
+// Planar field pictures: even chroma rows belong to the first field, odd
+// ones to the second, each covering two rows of its field. A field shown
+// alone reads its own chroma rows through both pairs of samplers.
+constexpr TextureRule FieldChroma(int plane, RowSelection rows,
+                                  ConstantList<UniformSource, 2> samplers) {
+    return Plane(plane, GL_LUMINANCE, kHalf, kFieldChroma, rows, samplers);
+}
+constexpr TextureSet kFieldPicture{
+    {kLuma, FieldChroma(1, RowSelection::kEven, {UniformSource::kUTexture}),
+     FieldChroma(2, RowSelection::kEven, {UniformSource::kVTexture}),
+     FieldChroma(1, RowSelection::kOdd, {UniformSource::kAltFieldUTexture}),
+     FieldChroma(2, RowSelection::kOdd, {UniformSource::kAltFieldVTexture})},
+    2,
+    4};
+constexpr TextureSet kFieldPictureField{
+    {ShownField(kLuma),
+     FieldChroma(1, RowSelection::kShownField,
+                 {UniformSource::kUTexture, UniformSource::kAltFieldUTexture}),
+     FieldChroma(2, RowSelection::kShownField,
+                 {UniformSource::kVTexture, UniformSource::kAltFieldVTexture})},
+    2,
+    2};
+
+// MPEG-2 puts chroma sample 0 on the first luma column and midway between
+// the first two rows (of the field's rows for field pictures); MPEG-4
+// centres it between two luma samples both ways.
+constexpr ChromaSiting kMPEG2Siting{0.0f, 0.5f};
+constexpr ChromaSiting kMPEG4Siting{0.5f, 0.5f};
+
 }  // namespace layout
 
 inline constexpr FrameLayout kFrameLayouts[] = {
@@ -133,69 +191,50 @@ inline constexpr FrameLayout kFrameLayouts[] = {
      true,
      {{layout::kPacked422}},
      {{layout::ShownField(layout::kPacked422)}}},
-    // Chroma row j covers picture rows 2j and 2j + 1, of both fields: a
-    // field shown alone takes chroma row k for its row k.
-    {"planar 4:2:0 frame picture",
+    {"planar 4:2:0 frame picture, MPEG-2 siting",
      {qrvmediatypes::kPixelFormat_YUV_420_MPEG2_FRAME_PICTURE_PLANAR_8u_601,
       qrvmediatypes::kPixelFormat_YUV_420_MPEG2_FRAME_PICTURE_PLANAR_8u_601_FullRange,
       qrvmediatypes::kPixelFormat_YUV_420_MPEG2_FRAME_PICTURE_PLANAR_8u_709,
-      qrvmediatypes::kPixelFormat_YUV_420_MPEG2_FRAME_PICTURE_PLANAR_8u_709_FullRange,
-      qrvmediatypes::kPixelFormat_YUV_420_MPEG4_FRAME_PICTURE_PLANAR_8u_601,
+      qrvmediatypes::kPixelFormat_YUV_420_MPEG2_FRAME_PICTURE_PLANAR_8u_709_FullRange},
+     PixelSource::kRasterPlanes,
+     StorageOrder::kTopDown,
+     false,
+     layout::kFramePicture,
+     layout::kFramePictureField,
+     layout::kMPEG2Siting},
+    {"planar 4:2:0 frame picture, MPEG-4 siting",
+     {qrvmediatypes::kPixelFormat_YUV_420_MPEG4_FRAME_PICTURE_PLANAR_8u_601,
       qrvmediatypes::kPixelFormat_YUV_420_MPEG4_FRAME_PICTURE_PLANAR_8u_601_FullRange,
       qrvmediatypes::kPixelFormat_YUV_420_MPEG4_FRAME_PICTURE_PLANAR_8u_709,
       qrvmediatypes::kPixelFormat_YUV_420_MPEG4_FRAME_PICTURE_PLANAR_8u_709_FullRange},
      PixelSource::kRasterPlanes,
      StorageOrder::kTopDown,
      false,
-     {{layout::kLuma,
-       layout::Plane(1, GL_LUMINANCE, layout::kHalf, layout::kHalf, RowSelection::kAll,
-                     {UniformSource::kUTexture}),
-       layout::Plane(2, GL_LUMINANCE, layout::kHalf, layout::kHalf, RowSelection::kAll,
-                     {UniformSource::kVTexture})},
-      2,
-      2},
-     {{layout::ShownField(layout::kLuma),
-       layout::Plane(1, GL_LUMINANCE, layout::kHalf, layout::kHalf, RowSelection::kAll,
-                     {UniformSource::kUTexture}),
-       layout::Plane(2, GL_LUMINANCE, layout::kHalf, layout::kHalf, RowSelection::kAll,
-                     {UniformSource::kVTexture})},
-      2,
-      1}},
-    // Even chroma rows belong to the first field, odd ones to the second;
-    // each covers two rows of its field. A field shown alone reads its own
-    // chroma rows through both pairs of samplers.
-    {"planar 4:2:0 field picture",
+     layout::kFramePicture,
+     layout::kFramePictureField,
+     layout::kMPEG4Siting},
+    {"planar 4:2:0 field picture, MPEG-2 siting",
      {qrvmediatypes::kPixelFormat_YUV_420_MPEG2_FIELD_PICTURE_PLANAR_8u_601,
       qrvmediatypes::kPixelFormat_YUV_420_MPEG2_FIELD_PICTURE_PLANAR_8u_601_FullRange,
       qrvmediatypes::kPixelFormat_YUV_420_MPEG2_FIELD_PICTURE_PLANAR_8u_709,
-      qrvmediatypes::kPixelFormat_YUV_420_MPEG2_FIELD_PICTURE_PLANAR_8u_709_FullRange,
-      qrvmediatypes::kPixelFormat_YUV_420_MPEG4_FIELD_PICTURE_PLANAR_8u_601,
+      qrvmediatypes::kPixelFormat_YUV_420_MPEG2_FIELD_PICTURE_PLANAR_8u_709_FullRange},
+     PixelSource::kRasterPlanes,
+     StorageOrder::kTopDown,
+     false,
+     layout::kFieldPicture,
+     layout::kFieldPictureField,
+     layout::kMPEG2Siting},
+    {"planar 4:2:0 field picture, MPEG-4 siting",
+     {qrvmediatypes::kPixelFormat_YUV_420_MPEG4_FIELD_PICTURE_PLANAR_8u_601,
       qrvmediatypes::kPixelFormat_YUV_420_MPEG4_FIELD_PICTURE_PLANAR_8u_601_FullRange,
       qrvmediatypes::kPixelFormat_YUV_420_MPEG4_FIELD_PICTURE_PLANAR_8u_709,
       qrvmediatypes::kPixelFormat_YUV_420_MPEG4_FIELD_PICTURE_PLANAR_8u_709_FullRange},
      PixelSource::kRasterPlanes,
      StorageOrder::kTopDown,
      false,
-     {{layout::kLuma,
-       layout::Plane(1, GL_LUMINANCE, layout::kHalf, layout::kFieldChroma, RowSelection::kEven,
-                     {UniformSource::kUTexture}),
-       layout::Plane(2, GL_LUMINANCE, layout::kHalf, layout::kFieldChroma, RowSelection::kEven,
-                     {UniformSource::kVTexture}),
-       layout::Plane(1, GL_LUMINANCE, layout::kHalf, layout::kFieldChroma, RowSelection::kOdd,
-                     {UniformSource::kAltFieldUTexture}),
-       layout::Plane(2, GL_LUMINANCE, layout::kHalf, layout::kFieldChroma, RowSelection::kOdd,
-                     {UniformSource::kAltFieldVTexture})},
-      2,
-      4},
-     {{layout::ShownField(layout::kLuma),
-       layout::Plane(1, GL_LUMINANCE, layout::kHalf, layout::kFieldChroma,
-                     RowSelection::kShownField,
-                     {UniformSource::kUTexture, UniformSource::kAltFieldUTexture}),
-       layout::Plane(2, GL_LUMINANCE, layout::kHalf, layout::kFieldChroma,
-                     RowSelection::kShownField,
-                     {UniformSource::kVTexture, UniformSource::kAltFieldVTexture})},
-      2,
-      2}},
+     layout::kFieldPicture,
+     layout::kFieldPictureField,
+     layout::kMPEG4Siting},
 };
 
 // The layout of a format; null for formats no row lists (device formats

@@ -100,9 +100,9 @@ QuadPlan PlanTexturedQuad(ZL::ParamRect<CRect> bounds, qrvmediatypes::PixelAspec
     plan.unscaled = IsFullRectangle(sourceRect) && plan.viewport.Width() == bounds.Width() &&
                     plan.viewport.Height() == bounds.Height();
     plan.blend = qrvmediatypes::IsBlended(format) && !IsDevicePixelFormat(format);
-    plan.bilinearChroma =
-        qrvmediatypes::IsPlanar420(format) && quality >= qrvmediatypes::kRenderQuality_High;
     const FrameLayout* layout = FindFrameLayout(format);
+    const bool chromaPlanes = layout && layout->picture.chromaColumns != 0;
+    plan.bilinearChroma = chromaPlanes && quality >= qrvmediatypes::kRenderQuality_High;
     const bool bottomUp = layout && layout->order == StorageOrder::kBottomUp;
     if (converted || bottomUp) FlipVertically(plan.texture);
     if (!layout || !layout->texelPerPair) {

@@ -121,6 +121,10 @@ void OpenGLSurface::CreateResources(const OpenGLSurfaceSetup& setup) {
     const bool current = mContext->MakeCurrent();
     if (current) mFont = CreateBuiltInFont();
     if (setup.makeFrameDisplay) mFrameDisplay = setup.makeFrameDisplay(mDevice, mContext);
+    if (mFrameDisplay) {
+        qrvcore::threads::ScopedLock guard(mLock, "OpenGLSurface::CreateResources");
+        mSupportedFormats = mFrameDisplay->GetSupportedPixelFormats();
+    }
     if (current) SetFixedGLState();
     UpdateWindow();
 }
@@ -152,8 +156,8 @@ float OpenGLSurface::GetDisplayScaleFactor() {
 }
 
 std::vector<qrvmediatypes::PixelFormat> OpenGLSurface::GetSupportedPixelFormats() {
-    if (!mFrameDisplay) return {};
-    return mFrameDisplay->GetSupportedPixelFormats();
+    qrvcore::threads::ScopedLock guard(mLock, "OpenGLSurface::GetSupportedPixelFormats");
+    return mSupportedFormats;
 }
 
 boost::shared_ptr<DK::Device> OpenGLSurface::GetDevice() {
@@ -277,6 +281,10 @@ void OpenGLSurface::ReleaseResources() {
     PurgeCachedMemory(kPurgeEverything);
     mRequests.clear();
     mFont.reset();
+    {
+        qrvcore::threads::ScopedLock guard(mLock, "OpenGLSurface::ReleaseResources");
+        mSupportedFormats.clear();
+    }
     mFrameDisplay.reset();
     mContext.reset();
     FK::PlatformWindowManager::RemoveDependency(mWindow);

@@ -54,7 +54,8 @@ public:
     qrvcore::threads::AsyncThreadedExecutorPtr GetExecutor() override;
     ZL::ParamRect<CRect> GetDisplaySize() override;
     float GetDisplayScaleFactor() override;
-    // An empty list once the resources are released.
+    // An empty list once the resources are released. From any thread, also
+    // while the display thread releases them.
     std::vector<qrvmediatypes::PixelFormat> GetSupportedPixelFormats() override;
     boost::shared_ptr<DK::Device> GetDevice() override;
     void UpdateWindow() override;
@@ -111,6 +112,9 @@ private:
     FrameDisplayPtr mFrameDisplay;
     std::vector<FrameDrawRequest> mRequests;
     qrvcore::threads::RecursiveMutex mLock;
+    // The frame display's formats while it lives; guarded by mLock, since
+    // other threads ask for them.
+    std::vector<qrvmediatypes::PixelFormat> mSupportedFormats;
     ZL::ParamRect<CRect> mDisplayRect;
     float mScaleFactor = 1.0f;
     bool mHoldsPassAccess = false;

@@ -114,6 +114,32 @@ TEST_F(SurfaceRegistryTest, AfterARestartTheWindowGetsANewWorkingSurface) {
     ExpectShown(window, 5, 5, green);
 }
 
+// The formats are asked for on host threads while the display thread may be
+// releasing the surface's resources: the answer is the list or an empty one,
+// never what the release is freeing (the sanitized build checks).
+TEST_F(SurfaceRegistryTest, FormatsAskedWhileTheResourcesGoAreTheListOrNone) {
+    for (int round = 0; round < 8; ++round) {
+        SCOPED_TRACE(round);
+        const auto surface = LP::CreateLumenpane(MakeWindow(), nullptr);
+        const std::size_t listed = surface->GetSupportedPixelFormats().size();
+        ASSERT_GT(listed, 0u);
+        std::atomic<bool> released{false};
+        std::atomic<bool> sawAnotherList{false};
+        std::thread asker([&] {
+            while (!released) {
+                const std::size_t size = surface->GetSupportedPixelFormats().size();
+                if (size != 0 && size != listed) sawAnotherList = true;
+            }
+        });
+        ZL::InterfaceRef<ISurfacePrivate>(surface)->ReleaseResources();
+        Settle(surface);
+        released = true;
+        asker.join();
+        EXPECT_FALSE(sawAnotherList);
+        EXPECT_TRUE(surface->GetSupportedPixelFormats().empty());
+    }
+}
+
 // Terminate holds the library's lock while it waits for the display
 // thread; a creation there meanwhile answers null instead of deadlocking.
 // In a fresh process, so that a deadlock ends at the alarm.

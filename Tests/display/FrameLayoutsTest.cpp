@@ -72,6 +72,10 @@ TEST(FrameLayouts, RowsAgreeWithTheLayoutTheFlagWordsDescribe) {
                 layout.picture.textures.begin(), layout.picture.textures.end(),
                 [](const TextureRule& rule) { return rule.rows == RowSelection::kOdd; });
             EXPECT_EQ(fieldChroma, IsFieldPicture(format));
+            // MPEG-2 chroma lies on even columns, MPEG-4 chroma between
+            // two; both between two rows.
+            EXPECT_EQ(layout.siting.x, IsMPEG4Planar(format) ? 0.5f : 0.0f);
+            EXPECT_EQ(layout.siting.y, IsPlanar420(format) ? 0.5f : 0.0f);
             EXPECT_EQ(layout.picture.textures.size(), IsFieldPicture(format) ? 5u
                                                       : IsPlanar420(format)  ? 3u
                                                                              : 1u);

@@ -267,14 +267,44 @@ TEST_F(MediaFileTest, AFifoIsWaitedOnForALimitedTime) {
               std::string::npos);
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
 
+    // A writer that has gone by the time the file is opened: its data stays
+    // readable through the descriptor the wait opened.
     std::thread writer([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
         const int out = open(fifo.c_str(), O_WRONLY);
         [[maybe_unused]] const ssize_t written = write(out, "x", 1);
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
         close(out);
     });
-    EXPECT_EQ(CheckReadableFile(fifo, std::chrono::seconds(5)), "");
+    int descriptor = -1;
+    EXPECT_EQ(CheckReadableFile(fifo, std::chrono::seconds(5), &descriptor), "");
+    writer.join();
+    ASSERT_GE(descriptor, 0);
+    char byte = 0;
+    EXPECT_EQ(read(descriptor, &byte, 1), 1);
+    EXPECT_EQ(byte, 'x');
+    close(descriptor);
+}
+
+TEST_F(MediaFileTest, AStreamThroughAFifoPlays) {
+    const std::string clip = mFolder.File("clip.mpg");
+    ASSERT_TRUE(RunFfmpeg(playtest::Mpeg2Arguments("64x48", "yuv420p", 10, false), clip));
+    const std::string bytes = playtest::ReadBytes(clip);
+    const std::string fifo = mFolder.File("fifo");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    std::thread writer([&] {
+        const int out = open(fifo.c_str(), O_WRONLY);
+        for (std::size_t done = 0; done < bytes.size();) {
+            const ssize_t written = write(out, bytes.data() + done, bytes.size() - done);
+            if (written <= 0) break;
+            done += static_cast<std::size_t>(written);
+        }
+        close(out);
+    });
+    std::string error;
+    auto file = MediaFile::Open(fifo, error);
+    ASSERT_TRUE(file) << error;
+    ReadStatus last = ReadStatus::kFrame;
+    EXPECT_EQ(CountPictures(*file, last), 10);
+    EXPECT_EQ(last, ReadStatus::kEnd);
     writer.join();
 }
 

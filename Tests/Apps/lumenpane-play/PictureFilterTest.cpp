@@ -105,11 +105,13 @@ TEST(PictureFilter, FilteredPicturesComeTurnedToTheEnd) {
     FramePtr first;
     ASSERT_EQ(clip->Read(first), ReadStatus::kFrame);
     std::string error;
-    auto turned = FilteredSource::Make(std::move(clip), "transpose=clock", first, error);
+    auto turned = FilteredSource::Make(
+        std::move(clip), {"transpose=clock", "", "", AVCHROMA_LOC_CENTER}, first, error);
     ASSERT_TRUE(turned) << error;
     EXPECT_EQ(turned->Width(), TestClip::kHeight);
     EXPECT_EQ(turned->Height(), TestClip::kWidth);
     EXPECT_EQ(first->data[0][TestClip::kHeight - 1], TestClip::kBars[0].y);
+    EXPECT_EQ(first->chroma_location, AVCHROMA_LOC_CENTER);
     int count = 1;
     FramePtr frame;
     ReadStatus status;
@@ -123,7 +125,7 @@ TEST(PictureFilter, AGraphFFmpegCannotRunIsOneLine) {
     FramePtr first;
     ASSERT_EQ(clip->Read(first), ReadStatus::kFrame);
     std::string error;
-    EXPECT_FALSE(FilteredSource::Make(std::move(clip), "nosuchfilter", first, error));
+    EXPECT_FALSE(FilteredSource::Make(std::move(clip), {"nosuchfilter", "", "", {}}, first, error));
     EXPECT_EQ(error, "built-in test clip: FFmpeg cannot run the filters \"nosuchfilter\"");
 }
 

@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "FK/FrameInterfaces.h"
@@ -22,6 +23,7 @@
 #include "programs/FrameFamilies.h"
 #include "qrvmediatypes/PixelFormatFlags.h"
 #include "qrvmediatypes/PixelFormats.h"
+#include "support/BytesFrame.h"
 #include "support/GLTestContext.h"
 #include "support/ReferenceChroma.h"
 #include "support/ReferenceColour.h"
@@ -273,43 +275,22 @@ TEST_F(ChromaReadBackTest, AFlatPlanarPictureKeepsItsColourAtEverySizeAndQuality
     }
 }
 
-// A packed 4:2:2 frame of width x height pixels in memory of its own,
-// rowBytes from one row to the next, every row the same: luma samples that
-// change by large steps from pixel to pixel, and a chroma pair per two.
-class Packed422Frame
-    : public ZL::CountedObject<FK::IVideoFrame, FK::IHostPixelBuffer, FK::IPixelBufferLayout> {
-public:
+// Packed 4:2:2 frames (Make) of width x height pixels in memory of their
+// own, rowBytes from one row to the next, every row the same: luma samples
+// (Y) that change by large steps from pixel to pixel, and a chroma pair (U,
+// V) per two.
+struct Packed422Frame {
     static int Y(int x) { return (x * 53 + 16) % 256; }
     static int U(int pair) { return (pair * 71 + 30) % 256; }
     static int V(int pair) { return (pair * 97 + 200) % 256; }
 
     static ZL::InterfaceRef<FK::IVideoFrame> Make(PixelFormat format, int width, int height,
                                                   int rowBytes) {
-        return ZL::InterfaceRef<FK::IVideoFrame>(
-            new Packed422Frame(format, width, height, rowBytes));
-    }
-
-    ZL::ParamRect<CRect> GetBounds() const override { return {0, 0, mWidth, mHeight}; }
-    PixelAspectRatio GetPixelAspectRatio() const override { return {}; }
-    PixelFormat GetPixelFormat() const override { return mFormat; }
-    FieldType GetFieldType() const override { return kFieldType_Progressive; }
-    void SetFieldType(FieldType) override {}
-    FK::CarriedAttribute GetCarriedAttributeA() const override { return 0; }
-    void SetCarriedAttributeA(FK::CarriedAttribute) override {}
-    FK::CarriedAttribute GetCarriedAttributeB() const override { return 0; }
-    void SetCarriedAttributeB(FK::CarriedAttribute) override {}
-    std::int32_t CreateSimilarFrame(ZL::InterfaceRef<FK::IVideoFrame>&) override { return -1; }
-    void* GetPixels() const override { return const_cast<unsigned char*>(mBytes.data()); }
-    std::int32_t GetRowBytes() const override { return mRowBytes; }
-
-private:
-    Packed422Frame(PixelFormat format, int width, int height, int rowBytes)
-        : mFormat(format), mWidth(width), mHeight(height), mRowBytes(rowBytes) {
         // Bytes past the stored pixels are 0xFF, so a read of them shows.
-        mBytes.assign(static_cast<std::size_t>(rowBytes) * height, 0xFF);
+        std::vector<unsigned char> bytes(static_cast<std::size_t>(rowBytes) * height, 0xFF);
         const bool uyvy = format.layout == kPixelFormat_UYVY_422_8u.layout;
         for (int y = 0; y < height; ++y) {
-            unsigned char* row = mBytes.data() + static_cast<std::size_t>(y) * rowBytes;
+            unsigned char* row = bytes.data() + static_cast<std::size_t>(y) * rowBytes;
             for (int x = 0; x < width; ++x) {
                 const int pair = x / 2;
                 const int chroma = x % 2 == 0 ? U(pair) : V(pair);
@@ -323,11 +304,8 @@ private:
                 row[2 * width + (uyvy ? 0 : 1)] = static_cast<unsigned char>(V(width / 2));
             }
         }
+        return lptest::BytesFrame::Make(format, width, height, rowBytes, std::move(bytes));
     }
-
-    PixelFormat mFormat;
-    int mWidth, mHeight, mRowBytes;
-    std::vector<unsigned char> mBytes;
 };
 
 // The frame above shown over target pixels scale times its size: luma

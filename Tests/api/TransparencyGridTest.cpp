@@ -92,7 +92,9 @@ TEST_F(TransparencyGridTest, OnADeviceSurfaceTheGridLandsWhereItLandsOnAHostSurf
             };
             const auto reference = Paint(onHost, hostWindow, draw);
             ASSERT_EQ(reference[rect.top * kW + rect.left].green, 255) << "a light first cell";
-            if (rect.left > 0) ASSERT_EQ(reference[rect.top * kW + rect.left - 1].green, 0);
+            if (rect.left > 0) {
+                ASSERT_EQ(reference[rect.top * kW + rect.left - 1].green, 0);
+            }
             ExpectWithinOneStep(Paint(onDevice, deviceWindow, draw), reference, kW);
         }
     }

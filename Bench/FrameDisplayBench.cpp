@@ -1,8 +1,11 @@
 // Host frames, and device frames through the staging path, drawn into a
 // 1920 x 1080 window through the surface's drawing pass (queue, prepare,
-// upload, convert, quad, swap): frames per second and the CPU time of the
-// whole process (llvmpipe's and the OpenCL driver's threads included) per
-// frame.
+// upload, convert, quad or blit, swap): frames per second and the CPU time
+// of the whole process (llvmpipe's and the OpenCL driver's threads
+// included) per frame. Host-frame cases take the drawing path as their
+// argument: /0 the GLSL programs (LP.DisableCPUConversion set), /1 CPU
+// conversion and blit; /4 draws four surfaces of four windows, one frame
+// each per iteration, on the CPU path (fps counts frames of all four).
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
@@ -18,10 +21,12 @@
 #include "FK/HostFrameLayout.h"
 #include "FK/PlatformWindowManager.h"
 #include "PX/VideoFrames.h"
+#include "display/ConversionPath.h"
 #include "display/DeviceConversion.h"
 #include "display/FrameDisplay.h"
 #include "display/TextureFormats.h"
 #include "programs/FrameFamilies.h"
+#include "qrvcore/debug/DebugDatabase.h"
 #include "qrvmediatypes/PixelFormats.h"
 #include "support/BytesFrame.h"
 #include "support/HostDisplay.h"
@@ -55,6 +60,27 @@ ZL::InterfaceRef<FK::IVideoFrame> PatternFrame(PixelFormat format, int width, in
     return frame;
 }
 
+// The benchmark argument of the host-frame cases.
+constexpr int kShaderPath = 0;
+constexpr int kCPUPath = 1;
+constexpr int kFourSurfaces = 4;
+
+// Chooses the drawing path of the displays made while it lives.
+class ScopedPath {
+public:
+    explicit ScopedPath(int path) {
+        auto& database = qrvcore::debug::DebugDatabase::Instance();
+        if (path == kShaderPath) {
+            database.SetEntry(LP::kDisableCPUConversionSwitch, "true");
+        } else {
+            database.RemoveEntry(LP::kDisableCPUConversionSwitch);
+        }
+    }
+    ~ScopedPath() {
+        qrvcore::debug::DebugDatabase::Instance().RemoveEntry(LP::kDisableCPUConversionSwitch);
+    }
+};
+
 // A packed 4:2:2 frame whose rows are exactly two bytes a pixel, of a fixed
 // pattern: an odd width ends each row with half a pair.
 ZL::InterfaceRef<FK::IVideoFrame> TightRowsFrame(PixelFormat format, int width, int height) {
@@ -64,43 +90,51 @@ ZL::InterfaceRef<FK::IVideoFrame> TightRowsFrame(PixelFormat format, int width, 
     return lptest::BytesFrame::Make(format, width, height, 2 * width, std::move(bytes));
 }
 
-// Draws frame 1:1 at quality into a window surface made for device (may
-// be empty).
+// Draws frame 1:1 at quality into one window surface made for device (may
+// be empty), or four for kFourSurfaces, one frame each per iteration, on
+// the path the argument names.
 void DrawFrame(benchmark::State& state, const boost::shared_ptr<DK::Device>& device,
-               const ZL::InterfaceRef<FK::IVideoFrame>& frame,
+               const ZL::InterfaceRef<FK::IVideoFrame>& frame, int path = kCPUPath,
                RenderQuality quality = kRenderQuality_Medium) {
     static lptest::HostDisplay host;
     LP::InitializeGLEntryPoints();
-    const Window window = host.CreateWindow(0, 0, kSurfaceWidth, kSurfaceHeight);
-    FK::PlatformWindowManager::Register(window);
+    const ScopedPath chosen(path);
+    const int count = path == kFourSurfaces ? 4 : 1;
+    std::vector<Window> windows;
+    std::vector<ZL::InterfaceRef<ISurfacePrivate>> surfaces;
     LP::OpenGLSurfaceSetup setup;
     setup.capabilities = LP::kCapabilityShaders;
     setup.makeFrameDisplay = LP::MakeFrameDisplay;
-    {
-        const auto surface = LP::OpenGLSurface::Create(window, device, setup);
-        ZL::InterfaceRef<ISurfacePrivate> drawing(surface);
-        const auto drawOne = [&] {
+    for (int i = 0; i < count; ++i) {
+        windows.push_back(host.CreateWindow(0, 0, kSurfaceWidth, kSurfaceHeight));
+        FK::PlatformWindowManager::Register(windows.back());
+        surfaces.emplace_back(LP::OpenGLSurface::Create(windows.back(), device, setup));
+    }
+    const auto drawOne = [&] {
+        for (const auto& drawing : surfaces) {
             drawing->BeginDrawing();
             drawing->DrawVideoFrame(frame, kWhole, LP::kFieldDisplay_BothFields, quality, kWhole,
                                     ZL::ParamColor<unsigned long>(0), nullptr);
             drawing->EndDrawing();
-        };
-        for (int warmUp = 0; warmUp < 10; ++warmUp) drawOne();
-        const double cpuBefore = ProcessCPUSeconds();
-        for (auto _ : state) drawOne();
-        const double cpuSeconds = ProcessCPUSeconds() - cpuBefore;
-        state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()),
-                                                   benchmark::Counter::kIsRate);
-        state.counters["cpu_ms_per_frame"] = cpuSeconds * 1000.0 / state.iterations();
-        drawing->ReleaseResources();
-    }
-    XDestroyWindow(host.Get(), window);
+        }
+    };
+    for (int warmUp = 0; warmUp < 10; ++warmUp) drawOne();
+    const double cpuBefore = ProcessCPUSeconds();
+    for (auto _ : state) drawOne();
+    const double cpuSeconds = ProcessCPUSeconds() - cpuBefore;
+    const double frames = static_cast<double>(state.iterations()) * count;
+    state.counters["fps"] = benchmark::Counter(frames, benchmark::Counter::kIsRate);
+    state.counters["cpu_ms_per_frame"] = cpuSeconds * 1000.0 / frames;
+    for (const auto& drawing : surfaces) drawing->ReleaseResources();
+    surfaces.clear();
+    for (const Window window : windows) XDestroyWindow(host.Get(), window);
     XSync(host.Get(), False);
 }
 
 void DrawFrames(benchmark::State& state, PixelFormat format, int width, int height,
                 RenderQuality quality = kRenderQuality_Medium) {
-    DrawFrame(state, nullptr, PatternFrame(format, width, height), quality);
+    DrawFrame(state, nullptr, PatternFrame(format, width, height), static_cast<int>(state.range(0)),
+              quality);
 }
 
 boost::shared_ptr<DK::Device> OpenCLDevice() {
@@ -161,6 +195,15 @@ void BM_BGRA_1080(benchmark::State& state) {
 void BM_BGRX_1080(benchmark::State& state) {
     DrawFrames(state, kPixelFormat_BGRX_4444_8u, 1920, 1080);
 }
+// BGRA whose every alpha is 255, as decoded pictures without transparency
+// come (the peers' BGRA clip).
+void BM_BGRA_Opaque_1080(benchmark::State& state) {
+    const auto frame = PatternFrame(kPixelFormat_BGRA_4444_8u, 1920, 1080);
+    auto* bytes =
+        static_cast<unsigned char*>(ZL::InterfaceRef<FK::IHostPixelBuffer>(frame)->GetPixels());
+    for (size_t i = 3; i < 1920u * 1080u * 4u; i += 4) bytes[i] = 255;
+    DrawFrame(state, nullptr, frame, static_cast<int>(state.range(0)));
+}
 void BM_Planar420_2160_into_1080(benchmark::State& state) {
     DrawFrames(state, kPixelFormat_YUV_420_MPEG2_FRAME_PICTURE_PLANAR_8u_709, 3840, 2160);
 }
@@ -207,21 +250,81 @@ void BM_DeviceHalf_1080_ConversionOnly(benchmark::State& state) {
         (ProcessCPUSeconds() - cpuBefore) * 1000.0 / state.iterations();
 }
 
-BENCHMARK(BM_UYVY_1080)->UseRealTime()->MinTime(3.0)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Planar420_1080)->UseRealTime()->MinTime(3.0)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Planar420_1080_High)->UseRealTime()->MinTime(3.0)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Planar420_MPEG4_1080)->UseRealTime()->MinTime(3.0)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Planar420_MPEG4_1080_High)->UseRealTime()->MinTime(3.0)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Planar420_Fields_1080)->UseRealTime()->MinTime(3.0)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Planar420_Fields_1080_High)
+BENCHMARK(BM_UYVY_1080)
+    ->Arg(kShaderPath)
+    ->Arg(kCPUPath)
+    ->Arg(kFourSurfaces)
     ->UseRealTime()
     ->MinTime(3.0)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_UYVY_1919)->UseRealTime()->MinTime(3.0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Planar420_1080)
+    ->Arg(kShaderPath)
+    ->Arg(kCPUPath)
+    ->Arg(kFourSurfaces)
+    ->UseRealTime()
+    ->MinTime(3.0)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Planar420_1080_High)
+    ->Arg(kShaderPath)
+    ->Arg(kCPUPath)
+    ->UseRealTime()
+    ->MinTime(3.0)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Planar420_MPEG4_1080)
+    ->Arg(kShaderPath)
+    ->Arg(kCPUPath)
+    ->UseRealTime()
+    ->MinTime(3.0)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Planar420_MPEG4_1080_High)
+    ->Arg(kShaderPath)
+    ->Arg(kCPUPath)
+    ->UseRealTime()
+    ->MinTime(3.0)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Planar420_Fields_1080)
+    ->Arg(kShaderPath)
+    ->Arg(kCPUPath)
+    ->UseRealTime()
+    ->MinTime(3.0)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Planar420_Fields_1080_High)
+    ->Arg(kShaderPath)
+    ->Arg(kCPUPath)
+    ->UseRealTime()
+    ->MinTime(3.0)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_UYVY_1919)
+    ->Arg(kShaderPath)
+    ->Arg(kCPUPath)
+    ->UseRealTime()
+    ->MinTime(3.0)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UYVY_1919_TightRows)->UseRealTime()->MinTime(3.0)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BGRA_1080)->UseRealTime()->MinTime(3.0)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BGRX_1080)->UseRealTime()->MinTime(3.0)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Planar420_2160_into_1080)->UseRealTime()->MinTime(3.0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BGRA_1080)
+    ->Arg(kShaderPath)
+    ->Arg(kCPUPath)
+    ->UseRealTime()
+    ->MinTime(3.0)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BGRX_1080)
+    ->Arg(kShaderPath)
+    ->Arg(kCPUPath)
+    ->UseRealTime()
+    ->MinTime(3.0)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BGRA_Opaque_1080)
+    ->Arg(kShaderPath)
+    ->Arg(kCPUPath)
+    ->UseRealTime()
+    ->MinTime(3.0)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Planar420_2160_into_1080)
+    ->Arg(kShaderPath)
+    ->Arg(kCPUPath)
+    ->UseRealTime()
+    ->MinTime(3.0)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UYVY_1080_OnDeviceSurface)->UseRealTime()->MinTime(3.0)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Planar420_1080_OnDeviceSurface)
     ->UseRealTime()

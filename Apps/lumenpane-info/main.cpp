@@ -15,6 +15,7 @@
 
 #include "SurfaceDemo.h"
 #include "api/Lumenpane.h"
+#include "display/ConversionPath.h"
 #include "probe/CapabilityMask.h"
 #include "qrvcore/config/UsageLogger.h"
 #include "surface/OpenGLContext.h"
@@ -65,7 +66,14 @@ void PrintOpenGLStrings(uint32_t mask) {
               << "OpenGL renderer: " << GLText(GL_RENDERER) << "\n"
               << "OpenGL version:  " << GLText(GL_VERSION) << "\n"
               << "GLSL version:    " << GLText(GL_SHADING_LANGUAGE_VERSION) << "\n"
-              << "Max texture size: " << context.GetMaxTextureSize() << "\n";
+              << "Max texture size: " << context.GetMaxTextureSize() << "\n"
+              << "Host frames:     "
+              << (LP::UsesCPUConversion(context)
+                      ? "converted on the CPU and blitted (software renderer)"
+                  : context.RendersInSoftware()
+                      ? "GLSL programs (software renderer, LP.DisableCPUConversion set)"
+                      : "GLSL programs")
+              << "\n";
 }
 
 struct Options {

@@ -41,11 +41,13 @@ public:
     virtual std::int64_t StartTimestamp() const = 0;
     // Seconds from the start to the end of the stream; nullopt when unknown.
     virtual std::optional<double> Duration() const = 0;
-    // Makes the next Read return the key picture at or before timestamp
-    // (the first picture when there is none) and the pictures after it.
-    // False when the source cannot seek; it then reads on where it was, or
-    // fails (ErrorText says why) when the seek broke it.
+    // Makes the next Read return a key picture at or before timestamp (the
+    // first picture when there is none) and the pictures after it; some
+    // demuxers land after it instead. False when the source cannot seek; it
+    // then reads on where it was.
     virtual bool Seek(std::int64_t timestamp) = 0;
+    // Makes the next Read return the stream's first picture; false as Seek.
+    virtual bool Rewind() = 0;
     // Picture size, format and colour tags; every picture returned has
     // them (the first picture may refine them, see the sources).
     virtual int Width() const = 0;

@@ -14,6 +14,7 @@ extern "C" {
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdint>
@@ -115,7 +116,10 @@ std::string FFmpegErrorText(int code) {
 }
 
 std::string ClockText(double seconds) {
+    // A hostile file's timestamps can be any size: times past this are shown as it.
+    constexpr double kLongestShown = 1e12;
     if (!std::isfinite(seconds) || seconds < 0) seconds = 0;
+    seconds = std::min(seconds, kLongestShown);
     const long long tenths = std::llround(seconds * 10);
     char text[48];
     std::snprintf(text, sizeof text, "%02lld:%02lld:%02lld.%lld", tenths / 36000, tenths / 600 % 60,
@@ -294,12 +298,32 @@ bool MediaFile::Seek(std::int64_t timestamp) {
     if (result < 0)
         result = avformat_seek_file(mFormat, mStreamIndex, INT64_MIN, timestamp, INT64_MAX, 0);
     if (result < 0) return false;
+    Restart();
+    return true;
+}
+
+bool MediaFile::Rewind() {
+    // Formats whose timestamps may jump (transport and program streams)
+    // find their first picture by bytes; the others by timestamp.
+    const bool byBytes = (mFormat->iformat->flags & AVFMT_TS_DISCONT) &&
+                         !(mFormat->iformat->flags & AVFMT_NO_BYTE_SEEK);
+    if (!byBytes) {
+        const std::int64_t start = StartTimestamp();
+        return Seek(start == AV_NOPTS_VALUE ? 0 : start);
+    }
+    if (avformat_seek_file(mFormat, mStreamIndex, 0, 0, 0, AVSEEK_FLAG_BYTE) < 0) return false;
+    Restart();
+    return true;
+}
+
+void MediaFile::Restart() {
     avcodec_flush_buffers(mCodec);
     mInputEnded = false;
     mReachedEnd = false;
     mConsecutiveErrors = 0;
     mSought = true;
-    return true;
+    // No picture since: an end now says nothing of a cut.
+    mLastTimestamp = AV_NOPTS_VALUE;
 }
 
 std::string MediaFile::Details() const {

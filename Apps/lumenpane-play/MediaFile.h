@@ -36,6 +36,9 @@ public:
     // Seeks the demuxer to the key picture at or before timestamp, else the
     // first one, and empties the decoder.
     bool Seek(std::int64_t timestamp) override;
+    // Seeks to the first byte in formats whose timestamps may jump, else to
+    // the first timestamp.
+    bool Rewind() override;
     int Width() const override;
     int Height() const override;
     // Pictures carry the pixel aspect FFmpeg guesses from stream and
@@ -62,6 +65,8 @@ private:
     bool OpenDecoder();
     void ReadDisplayMatrix();
     bool Fail(const std::string& reason);
+    // Empties the decoder after the demuxer moved.
+    void Restart();
     // Feeds the decoder one packet of the video stream; false at the end of
     // the input or on a read error.
     bool FeedDecoder();

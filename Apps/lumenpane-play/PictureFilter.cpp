@@ -235,7 +235,14 @@ FilteredSource::~FilteredSource() {
 }
 
 bool FilteredSource::Seek(std::int64_t timestamp) {
-    if (!mInner->Seek(timestamp)) return false;
+    return mInner->Seek(timestamp) && Restart();
+}
+
+bool FilteredSource::Rewind() {
+    return mInner->Rewind() && Restart();
+}
+
+bool FilteredSource::Restart() {
     avfilter_graph_free(&mGraph);
     mInnerEnded = false;
     mInnerStatus = ReadStatus::kEnd;

@@ -82,6 +82,8 @@ public:
     std::optional<double> Duration() const override { return mInner->Duration(); }
     // Seeks the inner source and starts the filters afresh.
     bool Seek(std::int64_t timestamp) override;
+    // Rewinds the inner source and starts the filters afresh.
+    bool Rewind() override;
     int Width() const override { return mWidth; }
     int Height() const override { return mHeight; }
     ReadStatus Read(FramePtr& frame) override;
@@ -93,6 +95,8 @@ public:
 private:
     explicit FilteredSource(std::unique_ptr<FrameSource> inner) : mInner(std::move(inner)) {}
     bool Build(const AVFrame& first);
+    // A new graph for the pictures after a seek.
+    bool Restart();
     // Pushes the inner source's next picture (or the end) into the graph.
     ReadStatus Feed();
 

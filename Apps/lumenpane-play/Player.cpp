@@ -24,6 +24,9 @@ constexpr auto kDrawnPoll = std::chrono::milliseconds(1);
 // Picture times this close are one time: timestamps read as seconds, and
 // seek targets typed in milliseconds, meet within it.
 constexpr double kSameTime = 1e-4;
+// How much further back a seek that landed past its target tries first,
+// in seconds; each try after goes twice as far.
+constexpr double kFirstStepBack = 1.0;
 
 using Clock = PacingClock::Clock;
 
@@ -135,7 +138,8 @@ void Player::ServeStepsBack() {
 
 void Player::SeekBy(double seconds) {
     std::lock_guard<std::mutex> lock(mMutex);
-    RequestSeek(mSeekTarget.value_or(ShownSeconds()) + seconds);
+    const double from = mSeekTarget ? *mSeekTarget : mLanding ? mLandingTarget : ShownSeconds();
+    RequestSeek(from + seconds);
 }
 
 void Player::SeekTo(double seconds) {
@@ -248,7 +252,7 @@ ReadStatus Player::ReadPicture(Kept& kept) {
 }
 
 bool Player::LoopToStart() {
-    if (!mSetup.source->Seek(mTimes.TimestampAt(0.0))) {
+    if (!mSetup.source->Rewind()) {
         std::lock_guard<std::mutex> lock(mMutex);
         mNotice = mSetup.source->Name() + ": cannot seek back to the start to play it again";
         return false;
@@ -324,6 +328,7 @@ bool Player::LandRequested() {
         target = *mSeekTarget;
         mSeekTarget.reset();
         mLanding = true;
+        mLandingTarget = target;
     }
     const bool landed = Land(target);
     std::lock_guard<std::mutex> lock(mMutex);
@@ -333,33 +338,23 @@ bool Player::LandRequested() {
 }
 
 bool Player::Land(double target) {
-    if (!mSetup.source->Seek(mTimes.TimestampAt(target))) {
-        std::lock_guard<std::mutex> lock(mMutex);
-        mNotice = mSetup.source->Name() + ": cannot seek in it";
-        return true;
-    }
-    mTimes.Restart(target);
-    mQueue.clear();
-    // The pictures at or before the target, the newest last.
     std::deque<Kept> before;
-    for (;;) {
-        {
+    // A demuxer may seek past the target (some do in transport streams and
+    // raw video): seeking again further back finds the pictures before it.
+    for (double back = 0.0;; back = std::max(kFirstStepBack, 2 * back)) {
+        const double from = std::max(0.0, target - back);
+        const bool sought =
+            from > 0.0 ? mSetup.source->Seek(mTimes.TimestampAt(from)) : mSetup.source->Rewind();
+        if (!sought) {
             std::lock_guard<std::mutex> lock(mMutex);
-            if (mStop) return false;
+            mNotice = mSetup.source->Name() + ": cannot seek in it";
+            return true;
         }
-        Kept picture;
-        const ReadStatus status = ReadPicture(picture);
-        if (status == ReadStatus::kError) {
-            Finish(mSetup.source->ErrorText());
-            return false;
-        }
-        if (status == ReadStatus::kEnd) break;
-        if (!before.empty() && picture.seconds > target + kSameTime) {
-            mQueue.push_back(std::move(picture));
-            break;
-        }
-        before.push_back(std::move(picture));
-        if (before.size() > kHistoryLength) before.pop_front();
+        mTimes.Restart(from);
+        mQueue.clear();
+        before.clear();
+        if (!DecodeTo(target, before)) return false;
+        if (from <= 0.0 || (!before.empty() && before.front().seconds <= target + kSameTime)) break;
     }
     std::lock_guard<std::mutex> lock(mMutex);
     mAtEnd = false;
@@ -371,6 +366,28 @@ bool Player::Land(double target) {
     mShowNow = true;
     mClock.StartAt(mQueue.front().seconds, Clock::now());
     return true;
+}
+
+bool Player::DecodeTo(double target, std::deque<Kept>& before) {
+    for (;;) {
+        {
+            std::lock_guard<std::mutex> lock(mMutex);
+            if (mStop) return false;
+        }
+        Kept picture;
+        const ReadStatus status = ReadPicture(picture);
+        if (status == ReadStatus::kError) {
+            Finish(mSetup.source->ErrorText());
+            return false;
+        }
+        if (status == ReadStatus::kEnd) return true;
+        if (!before.empty() && picture.seconds > target + kSameTime) {
+            mQueue.push_back(std::move(picture));
+            return true;
+        }
+        before.push_back(std::move(picture));
+        if (before.size() > kHistoryLength) before.pop_front();
+    }
 }
 
 bool Player::IsLate() const {

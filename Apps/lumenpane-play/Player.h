@@ -139,6 +139,10 @@ private:
     // it to be shown at once, the pictures before it kept to step back to;
     // false when the player stops or the source failed.
     bool Land(double target);
+    // Reads pictures into before (the newest last, at most the kept number)
+    // up to the last one at or before target, and queues the one after it;
+    // false when the player stops or the source failed.
+    bool DecodeTo(double target, std::deque<Kept>& before);
     // Takes the seek asked for and lands there.
     bool LandRequested();
     // Waits for the time of mQueue's first picture, serving redraws and
@@ -185,8 +189,9 @@ private:
     int mStepsForward = 0;
     int mStepsBack = 0;
     std::optional<double> mSeekTarget;
-    // The worker is seeking and decoding to a target.
+    // The worker is seeking and decoding to mLandingTarget.
     bool mLanding = false;
+    double mLandingTarget = 0.0;
     std::string mError;
     std::string mNotice;
     // The shown picture and those before it, oldest first.

@@ -3,6 +3,8 @@
 
 #include "DisplayMutex.h"
 
+#include <unistd.h>
+
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
 
@@ -18,10 +20,18 @@ std::atomic<Display*> gPlayerDisplay{nullptr};
 std::atomic<bool> gConnectionLost{false};
 
 // A lost server marks the player's connection lost instead of ending the
-// process.
+// process. A connection of neither the player nor the library (one a
+// driver opened) would end the process through Xlib's exit, whose
+// destructors race the threads still drawing: the process ends at once
+// with the player's one line instead.
 int HandleIOError(Display* display) {
-    if (display == gPlayerDisplay.load()) gConnectionLost.store(true);
-    return 0;
+    if (display == gPlayerDisplay.load()) {
+        gConnectionLost.store(true);
+        return 0;
+    }
+    static const char kLine[] = "lumenpane-play: the X server connection was lost\n";
+    [[maybe_unused]] const ssize_t written = write(STDERR_FILENO, kLine, sizeof kLine - 1);
+    _exit(1);
 }
 
 XErrorHandler gDefaultErrorHandler = nullptr;

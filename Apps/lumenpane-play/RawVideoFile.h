@@ -48,6 +48,7 @@ public:
     // Moves to picture timestamp (the last one past the end); false for a
     // FIFO, which cannot seek.
     bool Seek(std::int64_t timestamp) override;
+    bool Rewind() override { return Seek(0); }
     int Width() const override { return mLayout.width; }
     int Height() const override { return mLayout.height; }
     // The next whole picture, in a buffer of the pool that goes back to it

@@ -55,6 +55,7 @@ public:
     std::optional<double> Duration() const override { return kFrameCount / av_q2d(kRate); }
     // Every picture is a key picture.
     bool Seek(std::int64_t timestamp) override;
+    bool Rewind() override { return Seek(0); }
     int Width() const override { return kWidth; }
     int Height() const override { return kHeight; }
     // kFrameCount pictures, then kEnd.

@@ -8,8 +8,11 @@
 #include "DK/Device.h"
 #include "DK/FrameKernels.h"
 #include "ZL/Exception.h"
+#include "convert/BandPool.h"
 #include "devices/DeviceFormats.h"
 #include "display/CheckerQuad.h"
+#include "display/ConversionPath.h"
+#include "display/ConversionPlan.h"
 #include "display/CudaDisplayDriver.h"
 #include "display/DeviceFrameUpload.h"
 #include "display/DevicePixelFormats.h"
@@ -74,7 +77,14 @@ FrameDisplay::FrameDisplay(const boost::shared_ptr<DK::Device>& device,
       mContext(context) {
     {
         const ScopedContext current(*mContext);
-        if (current.IsCurrent()) mShaders = BuildShaderTables(mContext->GetCapabilities());
+        if (current.IsCurrent()) {
+            mShaders = BuildShaderTables(mContext->GetCapabilities());
+            mCPUConversion = UsesCPUConversion(*mContext);
+            RecordFramePath(*mContext, mCPUConversion);
+            // The conversion threads start with the first surface, not at its
+            // first frame.
+            if (mCPUConversion) convert::BandPool::Shared();
+        }
     }
     mHostFormats = {qrvmediatypes::kPixelFormat_BGRA_4444_8u,
                     qrvmediatypes::kPixelFormat_BGRX_4444_8u};
@@ -155,13 +165,16 @@ bool FrameDisplay::DrawCheckerboard(ZL::ParamRect<CRect> viewport, ZL::ParamRect
 }
 
 bool FrameDisplay::DrawLayer(const FrameDrawRequest& layer, ZL::ParamRect<CRect> viewport) {
-    DrawState state;
     const TextureTargets targets{*mContext,
                                  mDevice,
                                  SourceOf(mTexturePool),
                                  SourceOf(mPlaneTexturePool),
                                  SourceOf(mBufferPool),
                                  &mPairRows};
+    const qrvmediatypes::PixelFormat format = layer.frame->GetPixelFormat();
+    if (mCPUConversion && IsCPUConvertible(format))
+        return mConvertedLayers.Draw(layer, viewport, targets);
+    DrawState state;
     const std::int32_t result =
         IsDevicePixelFormat(layer.frame->GetPixelFormat())
             ? UploadDeviceFrameTexture(layer.frame, state, layer.quality, targets)

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "ZL/Allocator.h"
+#include "display/ConvertedLayer.h"
 #include "display/FramePools.h"
 #include "display/ShaderTable.h"
 #include "surface/BaseFrameDisplay.h"
@@ -15,7 +16,9 @@ public:
     // thread: compiles the conversion programs the context's capability
     // mask admits, with the context current, and makes the previously
     // current context current again. When the context cannot be made
-    // current nothing is compiled: only BGRA and BGRX are listed.
+    // current nothing is compiled: only BGRA and BGRX are listed. Host
+    // frames are converted on the CPU when UsesCPUConversion says so,
+    // which the usage log records; the conversion threads are started then.
     FrameDisplay(const boost::shared_ptr<DK::Device>& device,
                  const boost::shared_ptr<OpenGLContext>& context);
     // Purges every pool; needs a context sharing the display's objects
@@ -41,6 +44,9 @@ public:
     bool DrawCheckerboard(ZL::ParamRect<CRect> viewport, ZL::ParamRect<CRect> rect, int cell,
                           ZL::ParamColor<unsigned long> fore,
                           ZL::ParamColor<unsigned long> back) override;
+
+    // Host frames are converted on the CPU and blitted.
+    bool ConvertsOnTheCPU() const { return mCPUConversion; }
 
     // The pools, for measurements.
     const TexturePool& GetTexturePool() const { return *mTexturePool; }
@@ -69,6 +75,8 @@ private:
     std::vector<unsigned char> mPairRows;
     std::vector<qrvmediatypes::PixelFormat> mDeviceFormats;
     std::vector<qrvmediatypes::PixelFormat> mHostFormats;
+    bool mCPUConversion = false;
+    ConvertedLayerDrawer mConvertedLayers;
 };
 
 // A FrameDisplay behind the surface's seam.

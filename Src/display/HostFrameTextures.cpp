@@ -120,24 +120,6 @@ std::optional<Rows> PairRows(const Rows& rows, std::int64_t storedRowBytes, int 
     return WholePairRows(rows, width, pairs, count, uyvy ? kUYVYOrder : kYUYVOrder, *pairRows);
 }
 
-std::int32_t UploadRule(const TextureRule& rule, const Rows& plane, const FrameLayout& layout,
-                        PixelFormat format, ZL::ParamRect<CRect> bounds, int field,
-                        DrawState& state, const TextureTargets& targets,
-                        const TextureSource& source) {
-    const int width = bounds.Width(), columns = rule.columns.Of(width);
-    const RowSpan span =
-        SelectRows(rule.rows, rule.planeRows.Of(bounds.Height()), field, layout.order);
-    std::optional<Rows> rows = plane.Select(span);
-    if (layout.texelPerPair) {
-        rows =
-            PairRows(*rows, plane.rowBytes, width, columns, span.count, format, targets.pairRows);
-    }
-    if (!rows) return kPipelineFailure;
-    const UploadSource pixels{nullptr, rows->start, rows->rowBytes};
-    return UploadTexture(state, targets.device, targets.context, source, pixels,
-                         ZL::ParamRect<CRect>(0, 0, columns, span.count), rule.format, rule.type);
-}
-
 }  // namespace
 
 void RequireHostFrameInterfaces(const ZL::InterfaceRef<FK::IVideoFrame>& frame) {
@@ -147,9 +129,8 @@ void RequireHostFrameInterfaces(const ZL::InterfaceRef<FK::IVideoFrame>& frame) 
     if (!layout || layout->source == PixelSource::kRows) Require<FK::IPixelBufferLayout>(frame);
 }
 
-std::int32_t UploadHostFrameTextures(const ZL::InterfaceRef<FK::IVideoFrame>& frame,
-                                     int fieldDisplay, DrawState& state,
-                                     const TextureTargets& targets) {
+std::int32_t ListHostFrameTextures(const ZL::InterfaceRef<FK::IVideoFrame>& frame, int fieldDisplay,
+                                   std::vector<unsigned char>* pairRows, HostTextures& list) {
     if (!frame) throw ZL::NullInterfaceException();
     const FrameLayout* layout = FindFrameLayout(frame->GetPixelFormat());
     if (!layout) {
@@ -164,14 +145,43 @@ std::int32_t UploadHostFrameTextures(const ZL::InterfaceRef<FK::IVideoFrame>& fr
     // A frame of one row has no lower field: its one row is shown.
     const int field = bounds.Height() < 2 ? kUpperField : shown.value_or(kUpperField);
     const TextureSet& set = shown ? layout->field : layout->picture;
+    list = HostTextures();
+    list.layout = layout;
+    list.set = &set;
+    for (const TextureRule& rule : set.textures) {
+        const Rows& plane = (*planes)[rule.plane];
+        const int width = bounds.Width(), columns = rule.columns.Of(width);
+        const RowSpan span =
+            SelectRows(rule.rows, rule.planeRows.Of(bounds.Height()), field, layout->order);
+        std::optional<Rows> rows = plane.Select(span);
+        if (layout->texelPerPair) {
+            rows = PairRows(*rows, plane.rowBytes, width, columns, span.count,
+                            frame->GetPixelFormat(), pairRows);
+        }
+        if (!rows) return kPipelineFailure;
+        list.textures[list.count++] = {rows->start, rows->rowBytes, columns,
+                                       span.count,  rule.format,    rule.type};
+    }
+    return kPipelineSuccess;
+}
+
+std::int32_t UploadHostFrameTextures(const ZL::InterfaceRef<FK::IVideoFrame>& frame,
+                                     int fieldDisplay, DrawState& state,
+                                     const TextureTargets& targets) {
+    HostTextures list;
+    const std::int32_t listed = ListHostFrameTextures(frame, fieldDisplay, targets.pairRows, list);
+    if (listed < 0) return listed;
     // Frames of one texture take it from the single-texture pool, frames of
     // several from the plane pool.
-    const TextureSource& source = set.textures.size() > 1 ? targets.planes : targets.packed;
-    state.textureSet = &set;
-    for (const TextureRule& rule : set.textures) {
+    const TextureSource& source = list.count > 1 ? targets.planes : targets.packed;
+    state.textureSet = list.set;
+    for (int i = 0; i < list.count; ++i) {
+        const HostTexture& texture = list.textures[i];
+        const UploadSource pixels{nullptr, texture.start, texture.rowBytes};
         const std::int32_t result =
-            UploadRule(rule, (*planes)[rule.plane], *layout, frame->GetPixelFormat(), bounds, field,
-                       state, targets, source);
+            UploadTexture(state, targets.device, targets.context, source, pixels,
+                          ZL::ParamRect<CRect>(0, 0, texture.width, texture.height), texture.format,
+                          texture.type);
         if (result < 0) return result;
     }
     return kPipelineSuccess;

@@ -2,6 +2,9 @@
 // per plane (and per field's chroma) for planar ones.
 #pragma once
 
+#include <GL/glew.h>
+
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -16,6 +19,8 @@ class Device;
 namespace LP {
 
 class OpenGLContext;
+struct FrameLayout;
+struct TextureSet;
 
 // What the uploads of one frame display draw on.
 struct TextureTargets {
@@ -37,6 +42,32 @@ struct TextureTargets {
 // its layout (display/FrameLayouts.h) reads its pixels through: host pixels
 // always, row bytes unless its planes come from the raster library.
 void RequireHostFrameInterfaces(const ZL::InterfaceRef<FK::IVideoFrame>& frame);
+
+// One texture of a host frame as its upload fills it: rows from start,
+// rowBytes apart, of width x height texels in the GL format.
+struct HostTexture {
+    const unsigned char* start = nullptr;
+    std::int64_t rowBytes = 0;
+    int width = 0;
+    int height = 0;
+    GLenum format = GL_LUMINANCE;
+    GLenum type = GL_UNSIGNED_BYTE;
+};
+
+// The textures of one host frame, in unit order, with the layout row and
+// the texture set they come from.
+struct HostTextures {
+    std::array<HostTexture, 5> textures{};
+    int count = 0;
+    const FrameLayout* layout = nullptr;
+    const TextureSet* set = nullptr;
+};
+
+// The textures the host frame's pixels fill, as UploadHostFrameTextures
+// uploads them (pairRows as TextureTargets::pairRows); its exceptions and
+// failure codes but for the uploads' own.
+std::int32_t ListHostFrameTextures(const ZL::InterfaceRef<FK::IVideoFrame>& frame, int fieldDisplay,
+                                   std::vector<unsigned char>* pairRows, HostTextures& textures);
 
 // Uploads the host frame's pixels into the textures its layout row names,
 // appended to state in unit order, and records the row's texture set in

@@ -58,4 +58,11 @@ std::optional<int> ChooseSwapInterval(bool swapControlAvailable, bool compositor
     return (!compositorRunning || forceVsync) ? 1 : 0;
 }
 
+bool IsSoftwareRenderer(const char* renderer) {
+    for (const char* name : {"llvmpipe", "softpipe", "swrast", "Software Rasterizer"}) {
+        if (Contains(renderer, name)) return true;
+    }
+    return false;
+}
+
 }  // namespace LP

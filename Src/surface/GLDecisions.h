@@ -36,6 +36,11 @@ bool IsPowerOfTwo(unsigned value);
 // do values whose next power of two exceeds the 32-bit range.
 std::int32_t RoundUpToPowerOfTwo(std::int32_t value);
 
+// The renderer string names a renderer that rasterises on the CPU (Mesa's
+// llvmpipe, softpipe or swrast, or a "Software Rasterizer"); a null string
+// names none.
+bool IsSoftwareRenderer(const char* renderer);
+
 // The swap interval to set: none without a swap-control extension; 1 when
 // no compositor runs or vertical sync is forced; otherwise 0.
 std::optional<int> ChooseSwapInterval(bool swapControlAvailable, bool compositorRunning,

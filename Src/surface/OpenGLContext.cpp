@@ -125,6 +125,7 @@ void OpenGLContext::SetSwapInterval() {
 void OpenGLContext::ReadLimits() {
     mNonPowerOfTwo = SupportsNonPowerOfTwoTextures(
         CurrentGLString(GL_EXTENSIONS), CurrentGLString(GL_VENDOR), CurrentGLString(GL_VERSION));
+    mSoftwareRenderer = IsSoftwareRenderer(CurrentGLString(GL_RENDERER));
     GLint size = 0;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &size);
     if (size > 0)

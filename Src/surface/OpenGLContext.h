@@ -46,6 +46,9 @@ public:
     unsigned GetCapabilities() const { return mCapabilities; }
     unsigned GetMaxTextureSize() const { return mMaxTextureSize; }
     int GetMonitorIndex() const { return mMonitorIndex; }
+    // The context's GL_RENDERER names a renderer that rasterises on the
+    // CPU; read once when the context is made.
+    bool RendersInSoftware() const { return mSoftwareRenderer; }
 
     // The window passed in or created by the context.
     HWND GetWindow() const { return mWindow; }
@@ -72,6 +75,7 @@ private:
     unsigned mUploadFormat = kGLBGRA;
     unsigned mUploadType = kGLUnsignedByte;
     bool mNonPowerOfTwo = false;
+    bool mSoftwareRenderer = false;
     unsigned mCapabilities;
     unsigned mMaxTextureSize;
     lpsys::OwnedWindow mOwnWindow;

@@ -90,7 +90,9 @@ struct ChildRecord {
 };
 
 // Runs on the waiter thread: waits for the spawn to be decided, then for the
-// child to end, and collects its status.
+// child to end, and collects its status. The child is reaped only under the
+// record's lock, so that a caller holding it that has not seen the end may
+// still signal the process id: it cannot have been given to another process.
 void WaitForChild(const std::shared_ptr<ChildRecord>& record) {
     pid_t pid = 0;
     {
@@ -99,13 +101,16 @@ void WaitForChild(const std::shared_ptr<ChildRecord>& record) {
         pid = record->pid;
     }
     if (pid <= 0) return;
-    int status = 0;
-    pid_t result;
-    do {
-        result = waitpid(pid, &status, 0);
-    } while (result < 0 && errno == EINTR);
+    siginfo_t info;
+    while (waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT) < 0 && errno == EINTR) {
+    }
     {
         std::lock_guard<std::mutex> lock(record->mutex);
+        int status = 0;
+        pid_t result;
+        do {
+            result = waitpid(pid, &status, 0);
+        } while (result < 0 && errno == EINTR);
         record->ended = true;
         record->collected = result == pid;
         record->status = status;

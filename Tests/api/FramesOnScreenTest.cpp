@@ -3,6 +3,7 @@
 #include "api/StartedLibrary.h"
 #include "api/UniformFrame.h"
 #include "qrvmediatypes/PixelFormats.h"
+#include "support/DrawPath.h"
 
 namespace {
 
@@ -16,9 +17,19 @@ constexpr Colour kWhite = Colour::FromBytes(255, 255, 255, 0);
 constexpr Colour kGrey = Colour::FromBytes(204, 204, 204, 0);
 const ZL::ParamRect<float> kWhole(0, 0, 1, 1);
 
-class FramesOnScreenTest : public lptest::StartedLibrary {};
+// Every test runs on both drawing paths of host frames.
+class FramesOnScreenTest : public lptest::StartedLibrary,
+                           public ::testing::WithParamInterface<lptest::DrawPath> {
+protected:
+    FramesOnScreenTest() : mPath(GetParam()) {}
 
-TEST_F(FramesOnScreenTest, AnAsynchronousFrameIsLetterboxedOverTheColourAroundIt) {
+    lptest::ScopedDrawPath mPath;
+};
+
+INSTANTIATE_TEST_SUITE_P(BothPaths, FramesOnScreenTest, lptest::kBothDrawPaths,
+                         lptest::DrawPathName);
+
+TEST_P(FramesOnScreenTest, AnAsynchronousFrameIsLetterboxedOverTheColourAroundIt) {
     const Window window = MakeWindow(64, 48);
     const auto surface = LP::CreateLumenpane(window, nullptr);
     const auto frame =
@@ -32,7 +43,7 @@ TEST_F(FramesOnScreenTest, AnAsynchronousFrameIsLetterboxedOverTheColourAroundIt
     ExpectShown(window, {{0, 8, picture}, {63, 39, picture}, {32, 24, picture}});
 }
 
-TEST_F(FramesOnScreenTest, ACheckerboardStartsWithALightCellOfEightPixels) {
+TEST_P(FramesOnScreenTest, ACheckerboardStartsWithALightCellOfEightPixels) {
     const Window window = MakeWindow(64, 48);
     const auto surface = LP::CreateLumenpane(window, nullptr);
     const Rect rect(4, 2, 60, 42);
@@ -60,7 +71,7 @@ TEST_F(FramesOnScreenTest, ACheckerboardStartsWithALightCellOfEightPixels) {
                          {60, 41, kRed}});
 }
 
-TEST_F(FramesOnScreenTest, AFrameWithAlphaIsDrawnOverTheGridTheRevealPaints) {
+TEST_P(FramesOnScreenTest, AFrameWithAlphaIsDrawnOverTheGridTheRevealPaints) {
     const Window window = MakeWindow(64, 48);
     const auto surface = LP::CreateLumenpane(window, nullptr);
     // Fully transparent: what shows is what the reveal painted.
@@ -78,7 +89,7 @@ TEST_F(FramesOnScreenTest, AFrameWithAlphaIsDrawnOverTheGridTheRevealPaints) {
                 {{10, 7, kRed}, {0, 8, kWhite}, {8, 8, kGrey}, {0, 16, kGrey}, {10, 40, kRed}});
 }
 
-TEST_F(FramesOnScreenTest, WithoutAGridALetterboxedPictureIsUnderlaidWithBlack) {
+TEST_P(FramesOnScreenTest, WithoutAGridALetterboxedPictureIsUnderlaidWithBlack) {
     const Window window = MakeWindow(64, 48);
     const auto surface = LP::CreateLumenpane(window, nullptr);
     const auto frame =

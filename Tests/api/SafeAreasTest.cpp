@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "api/StartedLibrary.h"
+#include "api/UniformFrame.h"
+#include "qrvmediatypes/PixelFormats.h"
+#include "support/DrawPath.h"
 
 #include <cstdint>
 #include <optional>
@@ -241,9 +244,19 @@ TEST(SafeAreaFills, EachLineStartsWithItsShadow) {
     }
 }
 
-class DrawSafeAreasTest : public lptest::StartedLibrary {};
+// Every test runs on both drawing paths of host frames.
+class DrawSafeAreasTest : public lptest::StartedLibrary,
+                          public ::testing::WithParamInterface<lptest::DrawPath> {
+protected:
+    DrawSafeAreasTest() : mPath(GetParam()) {}
 
-TEST_F(DrawSafeAreasTest, TheGuidesReachTheScreenOnTheirPixels) {
+    lptest::ScopedDrawPath mPath;
+};
+
+INSTANTIATE_TEST_SUITE_P(BothPaths, DrawSafeAreasTest, lptest::kBothDrawPaths,
+                         lptest::DrawPathName);
+
+TEST_P(DrawSafeAreasTest, TheGuidesReachTheScreenOnTheirPixels) {
     const Window window = MakeWindow(1920, 1080);
     const auto surface = LP::CreateLumenpane(window, nullptr);
     lptest::RunOn(surface->GetExecutor(), [&] {
@@ -260,6 +273,28 @@ TEST_F(DrawSafeAreasTest, TheGuidesReachTheScreenOnTheirPixels) {
         {193, 500, Colour()}, {960, 540, Colour()},
     };
     for (const Probe& probe : probes) ExpectShown(window, probe.x, probe.y, *probe.expected);
+}
+
+// The guides are drawn over the picture queued before them, which shows
+// between them.
+TEST_P(DrawSafeAreasTest, TheGuidesAreDrawnOverTheFrameBeneath) {
+    const Window window = MakeWindow(1920, 1080);
+    const auto surface = LP::CreateLumenpane(window, nullptr);
+    const auto frame = lptest::UniformFrame(qrvmediatypes::kPixelFormat_BGRX_4444_8u, 1920, 1080,
+                                            {40, 160, 220, 0});
+    lptest::RunOn(surface->GetExecutor(), [&] {
+        LP::DrawingSession session(surface);
+        session.DrawVideoFrame(frame, kFull, LP::kFieldDisplay_BothFields,
+                               qrvmediatypes::kRenderQuality_High, kFull, Colour(), nullptr);
+        LP::DrawSafeAreas(session, kFull, true, 0.2f, 0.2f, true, 0.1f, 0.1f, true, kFull);
+    });
+    Settle(surface);
+    const Colour picture = Colour::FromBytes(220, 160, 40, 0);
+    ExpectShown(window, {{192, 500, *kLight},
+                         {500, 108, *kLight},
+                         {384, 500, *kMid},
+                         {960, 540, picture},
+                         {1000, 700, picture}});
 }
 
 }  // namespace

@@ -5,7 +5,6 @@
 
 #include <atomic>
 #include <boost/make_shared.hpp>
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -13,6 +12,7 @@
 
 #include "DK/Device.h"
 #include "PX/VideoFrames.h"
+#include "api/DisplayThread.h"
 #include "api/StartedLibrary.h"
 #include "support/FakeDevices.h"
 #include "support/Sanitizers.h"
@@ -150,17 +150,14 @@ TEST_F(SurfaceRegistryTest, ACreationOnTheDisplayThreadDuringTerminateGivesUp) {
             alarm(20);
             const Window window = MakeWindow();
             const auto executor = LP::CreateLumenpane(MakeWindow(), nullptr)->GetExecutor();
-            std::atomic<bool> terminating{false};
             std::atomic<bool> gaveUp{false};
             executor->CallAsync(
                 [&] {
-                    while (!terminating) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-                    // Terminate has the lock and waits for this task by now.
-                    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+                    // Terminate holds the lock from before it stops this thread.
+                    while (!LP::IsDisplayThreadStopping()) std::this_thread::yield();
                     gaveUp = !LP::CreateLumenpane(window, nullptr);
                 },
                 0);
-            terminating = true;
             LP::Terminate();
             std::exit(gaveUp ? 0 : 3);
         },

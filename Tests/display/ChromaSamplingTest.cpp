@@ -24,6 +24,7 @@
 #include "qrvmediatypes/PixelFormatFlags.h"
 #include "qrvmediatypes/PixelFormats.h"
 #include "support/BytesFrame.h"
+#include "support/DrawPath.h"
 #include "support/GLTestContext.h"
 #include "support/ReferenceChroma.h"
 #include "support/ReferenceColour.h"
@@ -118,11 +119,18 @@ TEST(ChromaCoordinates, LumaCentresReadChromaAtTheFamilysSitingWithinTheirField)
     }
 }
 
-class ChromaReadBackTest : public lptest::GLContextTest<LP::kCapabilityShaders> {
+// Every read-back runs on both drawing paths of host frames.
+class ChromaReadBackTest : public lptest::GLContextTest<LP::kCapabilityShaders>,
+                           public ::testing::WithParamInterface<lptest::DrawPath> {
 protected:
+    ChromaReadBackTest() : mPath(GetParam()) {}
+
     void SetUp() override {
         lptest::GLContextTest<LP::kCapabilityShaders>::SetUp();
+        const bool cpu = GetParam() == lptest::DrawPath::kCPU;
+        if (cpu && !mContext->RendersInSoftware()) GTEST_SKIP() << "the context renders on a GPU";
         mDisplay = std::make_unique<LP::FrameDisplay>(nullptr, mContext);
+        ASSERT_EQ(mDisplay->ConvertsOnTheCPU(), cpu);
     }
     void TearDown() override {
         mDisplay.reset();
@@ -148,8 +156,12 @@ protected:
         return pixels;
     }
 
+    lptest::ScopedDrawPath mPath;
     std::unique_ptr<LP::FrameDisplay> mDisplay;
 };
+
+INSTANTIATE_TEST_SUITE_P(BothPaths, ChromaReadBackTest, lptest::kBothDrawPaths,
+                         lptest::DrawPathName);
 
 // 8-bit R, G, B of Y, U, V on 0..255 that need not be whole codes.
 RGBA ReferenceRGB(double y, double u, double v, PixelFormat format) {
@@ -229,7 +241,7 @@ struct Size {
     int width, height;
 };
 
-TEST_F(ChromaReadBackTest, PlanarPicturesAtHighQualityMatchTheReferenceUpsamplerAtTheirSiting) {
+TEST_P(ChromaReadBackTest, PlanarPicturesAtHighQualityMatchTheReferenceUpsamplerAtTheirSiting) {
     const Size sizes[] = {{1, 1},  {2, 1},   {1, 2},   {3, 3},     {17, 9},
                           {16, 9}, {17, 10}, {48, 32}, {853, 480}, {854, 479}};
     for (const PixelFormat format : kPlanarFormats) {
@@ -247,7 +259,7 @@ TEST_F(ChromaReadBackTest, PlanarPicturesAtHighQualityMatchTheReferenceUpsampler
     }
 }
 
-TEST_F(ChromaReadBackTest, AFlatPlanarPictureKeepsItsColourAtEverySizeAndQuality) {
+TEST_P(ChromaReadBackTest, AFlatPlanarPictureKeepsItsColourAtEverySizeAndQuality) {
     constexpr int kW = 17, kH = 10;
     constexpr int kY = 120, kU = 90, kV = 200;
     const struct {
@@ -333,7 +345,7 @@ std::vector<RGBA> Expected422(PixelFormat format, int width, int height, int row
     return pixels;
 }
 
-TEST_F(ChromaReadBackTest, Packed422PicturesRepeatTheirEdgePixelsAndAcceptRowsOfTwoBytesAPixel) {
+TEST_P(ChromaReadBackTest, Packed422PicturesRepeatTheirEdgePixelsAndAcceptRowsOfTwoBytesAPixel) {
     constexpr int kHeight = 2;
     const struct {
         const char* name;

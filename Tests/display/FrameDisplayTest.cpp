@@ -23,6 +23,8 @@
 #include "programs/FrameFamilies.h"
 #include "qrvmediatypes/PixelFormatFlags.h"
 #include "qrvmediatypes/PixelFormats.h"
+#include "support/CapturingUsageLogger.h"
+#include "support/DrawPath.h"
 #include "support/FakeDevices.h"
 #include "support/GLTestContext.h"
 #include "support/HostDisplay.h"
@@ -47,11 +49,18 @@ public:
     Target(int width, int height) : lptest::Target(width, height, kBackground) {}
 };
 
-class FrameDisplayTest : public lptest::GLContextTest<LP::kCapabilityShaders> {
+// Every test runs on both drawing paths of host frames.
+class FrameDisplayTest : public lptest::GLContextTest<LP::kCapabilityShaders>,
+                         public ::testing::WithParamInterface<lptest::DrawPath> {
 protected:
+    FrameDisplayTest() : mPath(GetParam()) {}
+
     void SetUp() override {
         lptest::GLContextTest<LP::kCapabilityShaders>::SetUp();
+        const bool cpu = GetParam() == lptest::DrawPath::kCPU;
+        if (cpu && !mContext->RendersInSoftware()) GTEST_SKIP() << "the context renders on a GPU";
         mDisplay = std::make_unique<LP::FrameDisplay>(nullptr, mContext);
+        ASSERT_EQ(mDisplay->ConvertsOnTheCPU(), cpu);
     }
     void TearDown() override {
         mDisplay.reset();
@@ -74,8 +83,11 @@ protected:
         mDisplay->DrawFrames(requests, target.Viewport());
     }
 
+    lptest::ScopedDrawPath mPath;
     std::unique_ptr<LP::FrameDisplay> mDisplay;
 };
+
+INSTANTIATE_TEST_SUITE_P(BothPaths, FrameDisplayTest, lptest::kBothDrawPaths, lptest::DrawPathName);
 
 // An expected alpha of kAnyAlpha is not compared: opaque formats leave
 // their meaningless fourth byte in the target's alpha.
@@ -105,7 +117,7 @@ std::vector<PixelFormat> ConversionFormats() {
     return formats;
 }
 
-TEST_F(FrameDisplayTest, FormatListsFollowTheCapabilityMaskAndTheDevice) {
+TEST_P(FrameDisplayTest, FormatListsFollowTheCapabilityMaskAndTheDevice) {
     const std::vector<PixelFormat> packedOnly = {kPixelFormat_BGRA_4444_8u,
                                                  kPixelFormat_BGRX_4444_8u};
     auto plain = boost::make_shared<LP::OpenGLContext>(0, 0, nullptr, 0);
@@ -127,11 +139,26 @@ TEST_F(FrameDisplayTest, FormatListsFollowTheCapabilityMaskAndTheDevice) {
                                         kPixelFormat_GPU_BGRA_4444_32f, kPixelFormat_Any}));
 }
 
+TEST_P(FrameDisplayTest, EachDisplayRecordsItsRendererAndPathOnce) {
+    lptest::ScopedCapturingUsageLogger logger;
+    { LP::FrameDisplay display(nullptr, mContext); }
+    const auto records = logger->Records();
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].category, "GPUConfiguration");
+    EXPECT_EQ(records[0].name, "frame_display_path");
+    EXPECT_EQ(records[0].Value("renderer"),
+              reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
+    EXPECT_EQ(records[0].Value("software_renderer"),
+              mContext->RendersInSoftware() ? "TRUE" : "FALSE");
+    EXPECT_EQ(records[0].Value("cpu_conversion"),
+              GetParam() == lptest::DrawPath::kCPU ? "TRUE" : "FALSE");
+}
+
 // Programs are compiled only into the display's own context: one that
 // cannot be made current (made for a window that was gone) gets none,
 // rather than the programs landing in the context that happens to be
 // current.
-TEST_F(FrameDisplayTest, AContextThatCannotBeMadeCurrentGetsNoPrograms) {
+TEST_P(FrameDisplayTest, AContextThatCannotBeMadeCurrentGetsNoPrograms) {
     lptest::HostDisplay host;
     const Window window = host.CreateWindow(0, 0, 16, 16);
     host.Destroy(window);
@@ -150,7 +177,7 @@ std::array<unsigned char, 4> NumberedBytes(int x, int y) {
             static_cast<unsigned char>(255 - x - y), 255};
 }
 
-TEST_F(FrameDisplayTest, PackedRGBFormatsComeBackByteExactOnTheirPixels) {
+TEST_P(FrameDisplayTest, PackedRGBFormatsComeBackByteExactOnTheirPixels) {
     constexpr int kW = 40, kH = 24;
     const struct {
         const char* name;
@@ -285,7 +312,7 @@ RGBA ExpectedPlanar(PixelFormat format, int x, int y) {
                                        IsVideoRange(format)));
 }
 
-TEST_F(FrameDisplayTest, EveryYUVFormatMatchesTheReferenceWithinOneStep) {
+TEST_P(FrameDisplayTest, EveryYUVFormatMatchesTheReferenceWithinOneStep) {
     struct Size {
         int width, height;
     };
@@ -365,7 +392,7 @@ RGBA ReferencePlanar(PixelFormat format, int x, int y) {
 // and (height + 1) / 2 rows (per field, (height + 3) / 4) read whole, each
 // chroma sample over its own two columns and rows, none dropped or
 // stretched.
-TEST_F(FrameDisplayTest, PlanarPicturesOfEverySizeMatchTheReferenceWithinOneStep) {
+TEST_P(FrameDisplayTest, PlanarPicturesOfEverySizeMatchTheReferenceWithinOneStep) {
     const struct {
         int width, height;
     } sizes[] = {{1, 1}, {2, 1}, {1, 2}, {3, 3}, {17, 9}, {16, 9}, {17, 10}, {853, 480}};
@@ -391,7 +418,7 @@ TEST_F(FrameDisplayTest, PlanarPicturesOfEverySizeMatchTheReferenceWithinOneStep
 // One field shown alone over the frame's height: target row y shows row
 // y / 2 of the field (its only row for a frame of one row), with that
 // picture row's own chroma.
-TEST_F(FrameDisplayTest, OneFieldOfAPlanarFrameShowsThatFieldsRowsAndTheirChroma) {
+TEST_P(FrameDisplayTest, OneFieldOfAPlanarFrameShowsThatFieldsRowsAndTheirChroma) {
     const struct { int width, height; } sizes[] = {{17, 10}, {16, 6}, {17, 1}};
     for (const PixelFormat format : {kPixelFormat_YUV_420_MPEG4_FRAME_PICTURE_PLANAR_8u_709,
                                      kPixelFormat_YUV_420_MPEG2_FIELD_PICTURE_PLANAR_8u_601}) {
@@ -456,7 +483,7 @@ HostFramePainter FlatFrame(PixelFormat format, int width, int height) {
 // program draws it: the programs that convert for every quad enlarged
 // (the 4:2:2 ones are replaced by their 1:1 variants at the frame's own
 // size), the others at the frame's own size.
-TEST_F(FrameDisplayTest, EveryProgramsFormatsAreDrawnWhereThatProgramDraws) {
+TEST_P(FrameDisplayTest, EveryProgramsFormatsAreDrawnWhereThatProgramDraws) {
     constexpr int kW = 8, kH = 6;
     int drawn = 0, listed = 0;
     for (const LP::FrameFamily& family : LP::kFrameFamilies) {
@@ -496,7 +523,7 @@ int ShownRow(int targetRow, int field) {
     return 2 * (targetRow / 2) + field;
 }
 
-TEST_F(FrameDisplayTest, SingleFieldDisplayShowsTheFieldTheTableNames) {
+TEST_P(FrameDisplayTest, SingleFieldDisplayShowsTheFieldTheTableNames) {
     constexpr int kW = 8, kH = 16;
     constexpr int kUpper = 0, kLower = 1, kBoth = -1;
     const struct {
@@ -561,7 +588,7 @@ RGBA Numbered(int x, int y) {
     return {8 * x, 8 * y, 200, kAnyAlpha};
 }
 
-TEST_F(FrameDisplayTest, PicturesAreLetterboxedPlacedAndZoomedWithNearestFiltering) {
+TEST_P(FrameDisplayTest, PicturesAreLetterboxedPlacedAndZoomedWithNearestFiltering) {
     {
         SCOPED_TRACE("a wide frame letterboxed in a square view");
         HostFramePainter frame = NumberedFrame(32, 16);
@@ -632,7 +659,26 @@ TEST_F(FrameDisplayTest, PicturesAreLetterboxedPlacedAndZoomedWithNearestFilteri
     }
 }
 
-TEST_F(FrameDisplayTest, ReducedPicturesAreFilteredLinearly) {
+// Tall enough that the CPU path converts and uploads it in strips.
+TEST_P(FrameDisplayTest, EveryRowOfATallPictureLandsOnItsOwnRow) {
+    constexpr int kW = 8, kH = 300;
+    HostFramePainter painter(kPixelFormat_BGRX_4444_8u, kW, kH);
+    for (int y = 0; y < kH; ++y) {
+        for (int x = 0; x < kW; ++x) {
+            unsigned char* p = painter.Pixel(x, y);
+            p[0] = static_cast<unsigned char>(y % 256), p[1] = static_cast<unsigned char>(y / 256);
+            p[2] = static_cast<unsigned char>(x * 30);
+        }
+    }
+    Target target(kW, kH);
+    Draw(target, {Request(painter.Frame())});
+    for (int y = 0; y < kH; ++y) {
+        ExpectPixel(target.At(kW - 1, y), {(kW - 1) * 30, y / 256, y % 256, kAnyAlpha}, 0,
+                    "row " + std::to_string(y));
+    }
+}
+
+TEST_P(FrameDisplayTest, ReducedPicturesAreFilteredLinearly) {
     constexpr int kSize = 32;
     HostFramePainter painter(kPixelFormat_BGRX_4444_8u, kSize, kSize);
     for (int y = 0; y < kSize; ++y) {
@@ -648,7 +694,7 @@ TEST_F(FrameDisplayTest, ReducedPicturesAreFilteredLinearly) {
     }
 }
 
-TEST_F(FrameDisplayTest, AlphaFormatsBlendOverWhatIsBelowOpaqueOnesDoNot) {
+TEST_P(FrameDisplayTest, AlphaFormatsBlendOverWhatIsBelowOpaqueOnesDoNot) {
     const struct {
         PixelFormat format;
         RGBA expected;
@@ -714,7 +760,7 @@ private:
 
 // A frame that cannot be prepared spoils its whole batch; one that cannot
 // be uploaded stops the layers from its own on.
-TEST_F(FrameDisplayTest, BadFramesDrawNothingOfThemselvesAndNeverReadOutside) {
+TEST_P(FrameDisplayTest, BadFramesDrawNothingOfThemselvesAndNeverReadOutside) {
     const PixelFormat unlisted{FourCC("ZZZZ"), 0};
     constexpr bool kSpoilsBatch = true, kStopsItsLayer = false;
     const struct {
@@ -771,7 +817,7 @@ int LiveTextures(GLuint names) {
     return live;
 }
 
-TEST_F(FrameDisplayTest, TenThousandFramesMakeNoNewTexturesAndKeepPoolsBounded) {
+TEST_P(FrameDisplayTest, TenThousandFramesMakeNoNewTexturesAndKeepPoolsBounded) {
     constexpr int kFrames = 10000;
     HostFramePainter packed(kPixelFormat_UYVY_422_8u, 64, 32);
     HostFramePainter planar(kPixelFormat_YUV_420_MPEG4_FIELD_PICTURE_PLANAR_8u_709, 64, 32);
@@ -804,9 +850,13 @@ TEST_F(FrameDisplayTest, TenThousandFramesMakeNoNewTexturesAndKeepPoolsBounded) 
     glDeleteTextures(1, &probe);
     EXPECT_LE(probe, namesBefore) << "no texture names were made for the stream";
     EXPECT_EQ(LiveTextures(namesBefore), liveBefore);
+    // The CPU path shows both layers through one converted texture of the
+    // pictures' size.
+    const bool cpu = GetParam() == lptest::DrawPath::kCPU;
     EXPECT_EQ(mDisplay->GetTexturePool().GetOwnedCount(), 1u);
-    EXPECT_EQ(mDisplay->GetPlaneTexturePool().GetOwnedCount(),
-              LP::FindFrameLayout(planar.Frame()->GetPixelFormat())->picture.textures.size());
+    EXPECT_EQ(
+        mDisplay->GetPlaneTexturePool().GetOwnedCount(),
+        cpu ? 0u : LP::FindFrameLayout(planar.Frame()->GetPixelFormat())->picture.textures.size());
     EXPECT_LE(mDisplay->GetTexturePool().GetCachedCount(), 2u);
     EXPECT_LE(mDisplay->GetPlaneTexturePool().GetCachedCount(), 10u);
     EXPECT_LE(growingStretches, kFrames / kStretch / 2)
@@ -814,24 +864,27 @@ TEST_F(FrameDisplayTest, TenThousandFramesMakeNoNewTexturesAndKeepPoolsBounded) 
     EXPECT_LT(heapInUse, heapBefore + 1024 * 1024);
 }
 
-TEST_F(FrameDisplayTest, PurgeFreesCachedTexturesPoolByPool) {
+TEST_P(FrameDisplayTest, PurgeFreesCachedTexturesPoolByPool) {
     HostFramePainter packed(kPixelFormat_BGRA_4444_8u, 64, 32);
     HostFramePainter planar(kPixelFormat_YUV_420_MPEG2_FRAME_PICTURE_PLANAR_8u_601, 64, 32);
     Target target(64, 32);
     Draw(target, {Request(packed.Frame()), Request(planar.Frame())});
+    // The CPU path converts both into one texture of the texture pool.
+    const bool cpu = GetParam() == lptest::DrawPath::kCPU;
+    const std::uint64_t planeBytes = cpu ? 0u : 64u * 32 + 2 * 32 * 16;
     ASSERT_EQ(mDisplay->GetTexturePool().GetCachedCount(), 1u);
     const std::size_t planes =
-        LP::FindFrameLayout(planar.Frame()->GetPixelFormat())->picture.textures.size();
+        cpu ? 0u : LP::FindFrameLayout(planar.Frame()->GetPixelFormat())->picture.textures.size();
     ASSERT_EQ(mDisplay->GetPlaneTexturePool().GetCachedCount(), planes);
     EXPECT_EQ(mDisplay->PurgeCachedMemory(0), 0u);
     const std::uint64_t packedBytes = 64 * 32 * 4;
     EXPECT_EQ(mDisplay->PurgeCachedMemory(1), packedBytes) << "the texture pool goes first";
     EXPECT_EQ(mDisplay->GetPlaneTexturePool().GetCachedCount(), planes);
-    EXPECT_EQ(mDisplay->PurgeCachedMemory(~0ull), 64u * 32 + 2 * 32 * 16);
+    EXPECT_EQ(mDisplay->PurgeCachedMemory(~0ull), planeBytes);
     EXPECT_EQ(mDisplay->GetPlaneTexturePool().GetOwnedCount(), 0u);
 }
 
-TEST_F(FrameDisplayTest, FramesOfFormatsWithoutAProgramAreConvertedBeforeDrawing) {
+TEST_P(FrameDisplayTest, FramesOfFormatsWithoutAProgramAreConvertedBeforeDrawing) {
     // A display without programs lists only BGRA and BGRX.
     auto plain = boost::make_shared<LP::OpenGLContext>(0, 0, nullptr, 0);
     LP::FrameDisplay display(nullptr, plain);
@@ -852,7 +905,7 @@ TEST_F(FrameDisplayTest, FramesOfFormatsWithoutAProgramAreConvertedBeforeDrawing
                 "the converted picture");
 }
 
-TEST_F(FrameDisplayTest, FramesLargerThanTheTextureLimitAreScaledIntoA444Frame) {
+TEST_P(FrameDisplayTest, FramesLargerThanTheTextureLimitAreScaledIntoA444Frame) {
     HostFramePainter painter(kPixelFormat_UYVY_422_8u, 64, 48);
     for (int y = 0; y < 48; ++y) {
         for (int k = 0; k < 32; ++k) {
@@ -871,7 +924,7 @@ TEST_F(FrameDisplayTest, FramesLargerThanTheTextureLimitAreScaledIntoA444Frame) 
     ExpectPixel(target.At(16, 12), {255, 255, 255, kAnyAlpha}, 2, "white survives the scaling");
 }
 
-TEST_F(FrameDisplayTest, HighestQualityDeinterlacesTheShownFieldOverTheWholeHeight) {
+TEST_P(FrameDisplayTest, HighestQualityDeinterlacesTheShownFieldOverTheWholeHeight) {
     constexpr int kW = 8, kH = 16;
     HostFramePainter painter(kPixelFormat_BGRX_4444_8u, kW, kH);
     for (int y = 0; y < kH; ++y) {
@@ -905,7 +958,7 @@ HostFramePainter UniformBGRX(int width, int height) {
     return painter;
 }
 
-TEST_F(FrameDisplayTest, ThreeSixtyDegreeRequestsShowTheViewOrTheBackgroundOutsideTheSource) {
+TEST_P(FrameDisplayTest, ThreeSixtyDegreeRequestsShowTheViewOrTheBackgroundOutsideTheSource) {
     // A uniform half sphere in front of the viewer, in a format that is
     // first copied into BGRA.
     const HostFramePainter painter = UniformBGRX(64, 32);
@@ -931,7 +984,7 @@ TEST_F(FrameDisplayTest, ThreeSixtyDegreeRequestsShowTheViewOrTheBackgroundOutsi
 }
 
 // Wider than any host frame can be, so no BGRA copy of it can be made.
-TEST_F(FrameDisplayTest, AThreeSixtyDegreeFrameWithoutABGRACopyIsPassedOnAndKeepsItsBatch) {
+TEST_P(FrameDisplayTest, AThreeSixtyDegreeFrameWithoutABGRACopyIsPassedOnAndKeepsItsBatch) {
     const HostFramePainter shown = UniformBGRX(8, 8);
     const ZL::InterfaceRef<FK::IVideoFrame> uncopyable =
         ChosenFrame::Make(kPixelFormat_UYVY_422_8u, {0, 0, 40000, 2}, 80000, false);

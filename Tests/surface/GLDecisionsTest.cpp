@@ -125,6 +125,26 @@ INSTANTIATE_TEST_SUITE_P(CompositionAndSwitch, SwapIntervalChoice,
                                            SwapIntervalCase{false, false, false, std::nullopt},
                                            SwapIntervalCase{false, true, true, std::nullopt}));
 
+TEST(SoftwareRenderer, IsKnownByTheRendererString) {
+    const struct {
+        const char* renderer;
+        bool software;
+    } cases[] = {
+        {"llvmpipe (LLVM 15.0.6, 256 bits)", true},
+        {"softpipe", true},
+        {"Mesa DRI swrast", true},
+        {"Software Rasterizer", true},
+        {"Mesa Intel(R) UHD Graphics 620 (KBL GT2)", false},
+        {"NVIDIA GeForce RTX 3060/PCIe/SSE2", false},
+        {"", false},
+        {nullptr, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.renderer ? c.renderer : "(null)");
+        EXPECT_EQ(LP::IsSoftwareRenderer(c.renderer), c.software);
+    }
+}
+
 TEST(ContextMonitorIndex, IsCappedAt32) {
     EXPECT_EQ(LP::ContextMonitorIndex(40), 32);
     EXPECT_EQ(LP::ContextMonitorIndex(33), 32);

@@ -4,6 +4,7 @@
 #include <GL/glew.h>
 #include <GL/glxew.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <future>
@@ -40,10 +41,14 @@ TEST(GLEntryPoints, AContextMadeDuringAnotherThreadsLoadWaitsForIt) {
     ::testing::FLAGS_gtest_death_test_style = "threadsafe";
     EXPECT_EXIT(
         {
-            LP::SetBeforeGLEntryPointLoad(
-                [] { std::this_thread::sleep_for(std::chrono::milliseconds(400)); });
+            std::promise<void> loading;
+            std::atomic<bool> told{false};
+            LP::SetBeforeGLEntryPointLoad([&] {
+                if (!told.exchange(true)) loading.set_value();
+                std::this_thread::sleep_for(std::chrono::milliseconds(400));
+            });
             std::thread loader(&LP::InitializeGLEntryPoints);
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            loading.get_future().wait();
             LP::OpenGLContext context(0, 0, nullptr, 0);
             const bool found = glCreateProgram != nullptr;
             loader.join();

@@ -173,12 +173,15 @@ TEST_F(EventThreadTest, AModeSwitchGivesOneDisplayChange) {
     ASSERT_TRUE(lpsys::RegisterWindowProcedure(mWindow.Get(), lpsys::kDisplayChangeEvents,
                                                mLog.Procedure()));
     const int switched = std::system("xrandr --output screen --mode LPEventMode");
-    std::this_thread::sleep_for(600ms);
+    const bool told = lptest::WaitUntil([&] { return mLog.Count(Kind::kDisplayChange) >= 1; });
+    // A second change would come within the burst's quiet time.
+    std::this_thread::sleep_for(500ms);
     const std::size_t changes = mLog.Count(Kind::kDisplayChange);
     std::system(
         "xrandr --output screen --mode 1920x1080 && xrandr --delmode screen LPEventMode"
         " && xrandr --rmmode LPEventMode");
     ASSERT_EQ(switched, 0);
+    EXPECT_TRUE(told);
     EXPECT_EQ(changes, 1u);
 }
 

@@ -72,6 +72,40 @@ TEST_F(MediaFileTest, DecodesProgressiveAndInterlacedMpeg2) {
     }
 }
 
+TEST_F(MediaFileTest, SeeksAndRewindsThenPlaysToAnEndThatIsNoCut) {
+    for (const char* name : {"numbered.mp4", "numbered.ts", "numbered.mkv"}) {
+        SCOPED_TRACE(name);
+        const std::string path = mFolder.File(name);
+        ASSERT_TRUE(RunFfmpeg(playtest::NumberedClipArguments(25, 4, 12), path));
+        std::string error;
+        auto file = MediaFile::Open(path, error);
+        ASSERT_TRUE(file) << error;
+        ASSERT_TRUE(file->Duration());
+        EXPECT_NEAR(*file->Duration(), 4.0, 0.05);
+        FramePtr first;
+        ASSERT_EQ(file->Read(first), ReadStatus::kFrame);
+        const std::int64_t start = first->best_effort_timestamp;
+        const AVRational timeBase = file->TimeBase();
+        const std::int64_t middle = start + av_rescale_q(2, {1, 1}, timeBase);
+        ASSERT_TRUE(file->Seek(middle));
+        FramePtr frame;
+        ASSERT_EQ(file->Read(frame), ReadStatus::kFrame);
+        // A key picture near the target: the transport stream's lands after it.
+        EXPECT_LE(std::abs(frame->best_effort_timestamp - middle),
+                  av_rescale_q(1, {1, 2}, timeBase));
+        // Far fewer pictures than the stream states are left: the end is no
+        // cut.
+        ReadStatus last = ReadStatus::kFrame;
+        EXPECT_LT(CountPictures(*file, last), 100);
+        EXPECT_EQ(last, ReadStatus::kEnd) << file->ErrorText();
+        ASSERT_TRUE(file->Rewind());
+        ASSERT_EQ(file->Read(frame), ReadStatus::kFrame);
+        EXPECT_EQ(frame->best_effort_timestamp, start);
+        EXPECT_EQ(CountPictures(*file, last) + 1, 100);
+        EXPECT_EQ(last, ReadStatus::kEnd) << file->ErrorText();
+    }
+}
+
 TEST_F(MediaFileTest, AFileThatBreaksOffShowsWhatItHasThenSaysWhere) {
     const std::string whole = mFolder.File("whole.mp4");
     ASSERT_TRUE(
@@ -306,6 +340,20 @@ TEST_F(MediaFileTest, AStreamThroughAFifoPlays) {
     EXPECT_EQ(CountPictures(*file, last), 10);
     EXPECT_EQ(last, ReadStatus::kEnd);
     writer.join();
+}
+
+TEST(ClockText, TenthsOfSecondsWithHostileTimesHeldInRange) {
+    const struct {
+        double seconds;
+        const char* text;
+    } kCases[] = {
+        {0.0, "00:00:00.0"},  {3.24, "00:00:03.2"},         {3725.06, "01:02:05.1"},
+        {-5.0, "00:00:00.0"}, {std::nan(""), "00:00:00.0"}, {1e300, "277777777:46:40.0"},
+    };
+    for (const auto& testCase : kCases) {
+        SCOPED_TRACE(testCase.text);
+        EXPECT_EQ(ClockText(testCase.seconds), testCase.text);
+    }
 }
 
 }  // namespace

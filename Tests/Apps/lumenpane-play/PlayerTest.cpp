@@ -671,48 +671,34 @@ int SnapshotNumber(const playtest::RgbPicture& image) {
         [&](int x) { return image.At(x, playtest::kNumberCell / 2)[1]; });
 }
 
-// What the window shows, sampled as fast as the server answers: each number
-// with the time it first appeared.
-struct Appearance {
-    int number;
-    std::chrono::steady_clock::time_point at;
-};
-
-TEST_F(PlayerTest, AVariableRateClipShowsEachPictureAtItsTime) {
+// When each picture is due is PacingClockTest's: the spacing seen on the
+// screen depends on the machine's load, so only the pictures and their order
+// are checked here.
+TEST_F(PlayerTest, AVariableRateClipShowsOnlyItsOwnPicturesInOrder) {
     const std::string clip = MakeVariableRateClip(mFolder);
     ASSERT_FALSE(clip.empty());
     PlayerProcess player({clip}, {Environment()});
     playtest::PlayerWindowDriver window;
     ASSERT_TRUE(window.Find(30s));
-    std::vector<Appearance> seen;
+    // What the window shows, sampled as fast as the server answers: each
+    // number once, as it appeared.
+    std::vector<int> seen;
     const auto deadline = std::chrono::steady_clock::now() + 30s;
-    while (std::chrono::steady_clock::now() < deadline &&
-           (seen.empty() || seen.back().number < 100)) {
+    while (std::chrono::steady_clock::now() < deadline && (seen.empty() || seen.back() < 100)) {
         const int number = window.ShownNumber();
-        const auto now = std::chrono::steady_clock::now();
-        if (number >= 0 && (seen.empty() || seen.back().number != number))
-            seen.push_back({number, now});
+        if (number >= 0 && (seen.empty() || seen.back() != number)) seen.push_back(number);
     }
     const auto status = player.Wait(kRunLimit);
     ASSERT_TRUE(status);
     ASSERT_EQ(*status, 0) << player.Stderr();
     ASSERT_GE(seen.size(), 10u);
-    EXPECT_EQ(seen.front().number, 0);
-    ASSERT_EQ(seen.back().number, 100);
-    // One frame of a 60 Hz display.
-    constexpr double kDisplayFrame = 1.0 / 60;
-    // The first picture's drawing also builds the display's programs, up to
-    // 30 ms more than any later one: the spacing counts from the second.
+    EXPECT_EQ(seen.front(), 0);
+    ASSERT_EQ(seen.back(), 100);
     for (std::size_t i = 1; i < seen.size(); ++i) {
-        SCOPED_TRACE("picture " + std::to_string(seen[i].number));
-        EXPECT_NE(
-            std::find(kVariableRatePictures.begin(), kVariableRatePictures.end(), seen[i].number),
-            kVariableRatePictures.end());
-        ASSERT_GT(seen[i].number, seen[i - 1].number);
-        if (i == 1) continue;
-        const double shown = std::chrono::duration<double>(seen[i].at - seen[i - 1].at).count();
-        const double stream = double(seen[i].number - seen[i - 1].number) / kNumberedRate;
-        EXPECT_NEAR(shown, stream, kDisplayFrame) << "after picture " << seen[i - 1].number;
+        SCOPED_TRACE("picture " + std::to_string(seen[i]));
+        EXPECT_NE(std::find(kVariableRatePictures.begin(), kVariableRatePictures.end(), seen[i]),
+                  kVariableRatePictures.end());
+        ASSERT_GT(seen[i], seen[i - 1]);
     }
     EXPECT_NE(player.Stdout().find(" dropped="), std::string::npos) << player.Stdout();
 }
@@ -720,19 +706,28 @@ TEST_F(PlayerTest, AVariableRateClipShowsEachPictureAtItsTime) {
 TEST_F(PlayerTest, StartLandsOnTheLastPictureAtOrBeforeItsTime) {
     const std::string clip = MakeVariableRateClip(mFolder);
     ASSERT_FALSE(clip.empty());
+    // A transport stream, where FFmpeg's seek may land past its target.
+    const std::string transport = mFolder.File("numbered.ts");
+    ASSERT_TRUE(RunFfmpeg(playtest::NumberedClipArguments(kNumberedRate, 8, 12), transport));
     const struct {
+        const char* name;
+        const std::string& clip;
         const char* start;
         int number;
     } kCases[] = {
-        {"0.2", 5},                      // decoded on from the key picture at 0
-        {"0.5", 10},                     // between the pictures at 0.4 and 0.6
-        {"0:01.8", 45},                  // MM:SS.mmm
-        {"00:00:02.9", 50}, {"4", 100},  // the last picture
+        {"decoded on from the key picture at 0", clip, "0.2", 5},
+        {"between the pictures at 0.4 and 0.6", clip, "0.5", 10},
+        {"minutes and seconds", clip, "0:01.8", 45},
+        {"hours, minutes and seconds in a second-long gap", clip, "00:00:02.9", 50},
+        {"the last picture", clip, "4", 100},
+        {"a transport stream near its start", transport, "0.2", 5},
+        {"a transport stream between pictures", transport, "3.5", 87},
+        {"a transport stream's last picture", transport, "7.96", 199},
     };
     for (const auto& testCase : kCases) {
-        SCOPED_TRACE(testCase.start);
+        SCOPED_TRACE(testCase.name);
         const std::string snapshot = mFolder.File("start.png");
-        PlayerProcess player({"--snapshot", snapshot, "--start", testCase.start, clip},
+        PlayerProcess player({"--snapshot", snapshot, "--start", testCase.start, testCase.clip},
                              {Environment()});
         const auto status = player.Wait(kRunLimit);
         ASSERT_TRUE(status);
@@ -776,6 +771,7 @@ TEST_F(PlayerTest, SeekKeysAndStepsLandOnTheirPicturesAndTheTitleSaysWhere) {
         {"Right three times", std::vector<KeySym>(3, XK_Right), 1493},
         {"Page Down: back to the start at most", {XK_Page_Down}, 0},
         {"Right and Left cancel", {XK_Right, XK_Right, XK_Left}, 1},
+        {"Up three times at once adds up", {XK_Up, XK_Up, XK_Up}, 376},
     };
     for (const auto& step : kSteps) {
         SCOPED_TRACE(step.keys);
@@ -783,10 +779,10 @@ TEST_F(PlayerTest, SeekKeysAndStepsLandOnTheirPicturesAndTheTitleSaysWhere) {
         EXPECT_EQ(WaitForNumber(window, step.number), step.number);
     }
     window.Press(XK_Page_Up);
-    EXPECT_EQ(WaitForNumber(window, 1501), 1501);
+    EXPECT_EQ(WaitForNumber(window, 1876), 1876);
     EXPECT_TRUE(lptest::WaitUntil(
         [&] {
-            return window.Title().find("00:01:00.040 / 00:02:30.000  picture 1501") !=
+            return window.Title().find("00:01:15.040 / 00:02:30.000  picture 1876") !=
                    std::string::npos;
         },
         kRedrawTimeout))

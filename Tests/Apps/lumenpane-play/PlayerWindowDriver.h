@@ -19,13 +19,22 @@
 
 namespace playtest {
 
+// Other clients' windows come and go between a query and the next request
+// about them (the player's library makes and drops windows as it starts):
+// such a request fails quietly instead of ending the test.
+inline int IgnoreXErrors(Display*, XErrorEvent*) {
+    return 0;
+}
+
 class PlayerWindowDriver {
 public:
     // The window of class className on display (empty: $DISPLAY).
     explicit PlayerWindowDriver(const std::string& className = "lumenpane-play",
                                 const std::string& display = {})
         : mDisplay(XOpenDisplay(display.empty() ? nullptr : display.c_str())),
-          mClassName(className) {}
+          mClassName(className) {
+        XSetErrorHandler(IgnoreXErrors);
+    }
     ~PlayerWindowDriver() {
         if (mDisplay) XCloseDisplay(mDisplay);
     }

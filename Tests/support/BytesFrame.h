@@ -9,11 +9,11 @@
 #include "FK/FrameInterfaces.h"
 #include "ZL/InterfaceRef.h"
 #include "qrvmediatypes/PixelFormats.h"
+#include "support/ProgressiveFrame.h"
 
 namespace lptest {
 
-class BytesFrame
-    : public ZL::CountedObject<FK::IVideoFrame, FK::IHostPixelBuffer, FK::IPixelBufferLayout> {
+class BytesFrame : public ProgressiveFrame<FK::IHostPixelBuffer, FK::IPixelBufferLayout> {
 public:
     // A width x height frame of format whose rows start rowBytes apart in
     // bytes (at least rowBytes x height of them).
@@ -29,15 +29,6 @@ public:
         return qrvmediatypes::kPixelAspectRatio_Square;
     }
     qrvmediatypes::PixelFormat GetPixelFormat() const override { return mFormat; }
-    qrvmediatypes::FieldType GetFieldType() const override {
-        return qrvmediatypes::kFieldType_Progressive;
-    }
-    void SetFieldType(qrvmediatypes::FieldType) override {}
-    FK::CarriedAttribute GetCarriedAttributeA() const override { return 0; }
-    void SetCarriedAttributeA(FK::CarriedAttribute) override {}
-    FK::CarriedAttribute GetCarriedAttributeB() const override { return 0; }
-    void SetCarriedAttributeB(FK::CarriedAttribute) override {}
-    std::int32_t CreateSimilarFrame(ZL::InterfaceRef<FK::IVideoFrame>&) override { return -1; }
     void* GetPixels() const override { return const_cast<unsigned char*>(mBytes.data()); }
     std::int32_t GetRowBytes() const override { return mRowBytes; }
 

@@ -25,6 +25,7 @@
 #include "qrvmediatypes/PixelFormats.h"
 #include "support/BytesFrame.h"
 #include "support/DrawPath.h"
+#include "support/FrameDisplayOnEachPath.h"
 #include "support/GLTestContext.h"
 #include "support/ReferenceChroma.h"
 #include "support/ReferenceColour.h"
@@ -120,24 +121,8 @@ TEST(ChromaCoordinates, LumaCentresReadChromaAtTheFamilysSitingWithinTheirField)
 }
 
 // Every read-back runs on both drawing paths of host frames.
-class ChromaReadBackTest : public lptest::GLContextTest<LP::kCapabilityShaders>,
-                           public ::testing::WithParamInterface<lptest::DrawPath> {
+class ChromaReadBackTest : public lptest::FrameDisplayOnEachPath {
 protected:
-    ChromaReadBackTest() : mPath(GetParam()) {}
-
-    void SetUp() override {
-        lptest::GLContextTest<LP::kCapabilityShaders>::SetUp();
-        const bool cpu = GetParam() == lptest::DrawPath::kCPU;
-        if (cpu && !mContext->RendersInSoftware()) GTEST_SKIP() << "the context renders on a GPU";
-        mDisplay = std::make_unique<LP::FrameDisplay>(nullptr, mContext);
-        ASSERT_EQ(mDisplay->ConvertsOnTheCPU(), cpu);
-    }
-    void TearDown() override {
-        mDisplay.reset();
-        EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
-        lptest::GLContextTest<LP::kCapabilityShaders>::TearDown();
-    }
-
     // The frame drawn whole over a target of width x height at quality.
     std::vector<RGBA> Draw(const ZL::InterfaceRef<FK::IVideoFrame>& frame, int width, int height,
                            RenderQuality quality) {
@@ -155,9 +140,6 @@ protected:
             for (int x = 0; x < width; ++x) pixels.push_back(target.At(x, y));
         return pixels;
     }
-
-    lptest::ScopedDrawPath mPath;
-    std::unique_ptr<LP::FrameDisplay> mDisplay;
 };
 
 INSTANTIATE_TEST_SUITE_P(BothPaths, ChromaReadBackTest, lptest::kBothDrawPaths,

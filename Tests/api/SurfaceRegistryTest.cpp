@@ -3,6 +3,7 @@
 #include <malloc.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <boost/make_shared.hpp>
 #include <filesystem>
@@ -250,6 +251,25 @@ int CountWindows(lptest::HostDisplay& host, Window window) {
     return count;
 }
 
+// The windows of this process, with everything in them, on the server the
+// suite's tests share: the host windows given, and the library's own, which
+// carry this process's _NET_WM_PID. Other tests' windows come and go
+// meanwhile; the server is grabbed so that none goes while the tree is read.
+int CountOwnWindows(lptest::HostDisplay& host, const std::vector<Window>& hostWindows) {
+    XGrabServer(host.Get());
+    int count = 0;
+    for (Window window : host.Children(host.Root())) {
+        const std::vector<long> pid = host.GetLongs(window, "_NET_WM_PID", XA_CARDINAL);
+        const bool own =
+            pid == std::vector<long>{static_cast<long>(getpid())} ||
+            std::find(hostWindows.begin(), hostWindows.end(), window) != hostWindows.end();
+        if (own) count += 1 + CountWindows(host, window);
+    }
+    XUngrabServer(host.Get());
+    XSync(host.Get(), False);
+    return count;
+}
+
 TEST_F(SurfaceRegistryTest, ManyHostThreadsCreateDrawAndReleaseWithoutGrowth) {
     constexpr int kThreads = 8;
     constexpr int kWarmUpIterations = 50;
@@ -285,12 +305,12 @@ TEST_F(SurfaceRegistryTest, ManyHostThreadsCreateDrawAndReleaseWithoutGrowth) {
     const long heapBefore = HeapBytesInUse();
     const long mappingsBefore = MemoryMappings();
     const long filesBefore = OpenFiles();
-    const int windowsBefore = CountWindows(mHost, mHost.Root());
+    const int windowsBefore = CountOwnWindows(mHost, windows);
 
     run(kIterations);
     ASSERT_TRUE(lptest::WaitUntil(settled)) << LP::OpenGLSurface::AliveCount() << " alive";
     EXPECT_EQ(OpenFiles(), filesBefore);
-    EXPECT_EQ(CountWindows(mHost, mHost.Root()), windowsBefore);
+    EXPECT_EQ(CountOwnWindows(mHost, windows), windowsBefore);
     if (!lptest::kSanitizerReplacesTheHeap) {
         EXPECT_LT(HeapBytesInUse() - heapBefore, kAllowedHeapGrowthBytes);
     }

@@ -11,6 +11,7 @@
 #include <sys/resource.h>
 
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "DK/DeviceKit.h"
@@ -27,6 +28,7 @@
 #include "programs/FrameFamilies.h"
 #include "qrvcore/debug/DebugDatabase.h"
 #include "qrvmediatypes/PixelFormats.h"
+#include "support/BytesFrame.h"
 #include "support/HostDisplay.h"
 #include "surface/GLEntryPoints.h"
 #include "surface/OpenGLSurface.h"
@@ -81,35 +83,12 @@ public:
 
 // A packed 4:2:2 frame whose rows are exactly two bytes a pixel, of a fixed
 // pattern: an odd width ends each row with half a pair.
-class TightRowsFrame
-    : public ZL::CountedObject<FK::IVideoFrame, FK::IHostPixelBuffer, FK::IPixelBufferLayout> {
-public:
-    TightRowsFrame(PixelFormat format, int width, int height)
-        : mFormat(format),
-          mWidth(width),
-          mHeight(height),
-          mBytes(static_cast<std::size_t>(2 * width) * height) {
-        for (std::size_t i = 0; i < mBytes.size(); ++i)
-            mBytes[i] = static_cast<unsigned char>(i * 7 + i / 4099);
-    }
-    ZL::ParamRect<CRect> GetBounds() const override { return {0, 0, mWidth, mHeight}; }
-    PixelAspectRatio GetPixelAspectRatio() const override { return kPixelAspectRatio_Square; }
-    PixelFormat GetPixelFormat() const override { return mFormat; }
-    FieldType GetFieldType() const override { return kFieldType_Progressive; }
-    void SetFieldType(FieldType) override {}
-    FK::CarriedAttribute GetCarriedAttributeA() const override { return 0; }
-    void SetCarriedAttributeA(FK::CarriedAttribute) override {}
-    FK::CarriedAttribute GetCarriedAttributeB() const override { return 0; }
-    void SetCarriedAttributeB(FK::CarriedAttribute) override {}
-    std::int32_t CreateSimilarFrame(ZL::InterfaceRef<FK::IVideoFrame>&) override { return -1; }
-    void* GetPixels() const override { return const_cast<unsigned char*>(mBytes.data()); }
-    std::int32_t GetRowBytes() const override { return 2 * mWidth; }
-
-private:
-    PixelFormat mFormat;
-    int mWidth, mHeight;
-    std::vector<unsigned char> mBytes;
-};
+ZL::InterfaceRef<FK::IVideoFrame> TightRowsFrame(PixelFormat format, int width, int height) {
+    std::vector<unsigned char> bytes(static_cast<std::size_t>(2 * width) * height);
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<unsigned char>(i * 7 + i / 4099);
+    return lptest::BytesFrame::Make(format, width, height, 2 * width, std::move(bytes));
+}
 
 // Draws frame 1:1 at quality into one window surface made for device (may
 // be empty), or four for kFourSurfaces, one frame each per iteration, on
@@ -207,9 +186,7 @@ void BM_UYVY_1919(benchmark::State& state) {
     DrawFrames(state, kPixelFormat_UYVY_422_8u_709, 1919, 1080);
 }
 void BM_UYVY_1919_TightRows(benchmark::State& state) {
-    DrawFrame(state, nullptr,
-              ZL::InterfaceRef<FK::IVideoFrame>(
-                  new TightRowsFrame(kPixelFormat_UYVY_422_8u_709, 1919, 1080)));
+    DrawFrame(state, nullptr, TightRowsFrame(kPixelFormat_UYVY_422_8u_709, 1919, 1080));
 }
 void BM_BGRA_1080(benchmark::State& state) {
     DrawFrames(state, kPixelFormat_BGRA_4444_8u, 1920, 1080);

@@ -22,6 +22,7 @@
 #include "qrvmediatypes/PixelFormats.h"
 #include "support/ExecutorControl.h"
 #include "support/HostDisplay.h"
+#include "support/ProgressiveFrame.h"
 
 namespace {
 
@@ -41,8 +42,7 @@ struct Releases {
 };
 
 // A UYVY frame over shared pixels that notes its release.
-class TimedFrame
-    : public ZL::CountedObject<FK::IVideoFrame, FK::IHostPixelBuffer, FK::IPixelBufferLayout> {
+class TimedFrame : public lptest::ProgressiveFrame<FK::IHostPixelBuffer, FK::IPixelBufferLayout> {
 public:
     TimedFrame(unsigned char* pixels, Releases& releases, std::size_t index)
         : mPixels(pixels), mReleases(releases), mIndex(index) {}
@@ -54,15 +54,6 @@ public:
     ZL::ParamRect<CRect> GetBounds() const override { return {0, 0, kWidth, kHeight}; }
     qrvmediatypes::PixelAspectRatio GetPixelAspectRatio() const override { return {}; }
     PixelFormat GetPixelFormat() const override { return qrvmediatypes::kPixelFormat_UYVY_422_8u; }
-    qrvmediatypes::FieldType GetFieldType() const override {
-        return qrvmediatypes::kFieldType_Progressive;
-    }
-    void SetFieldType(qrvmediatypes::FieldType) override {}
-    FK::CarriedAttribute GetCarriedAttributeA() const override { return 0; }
-    void SetCarriedAttributeA(FK::CarriedAttribute) override {}
-    FK::CarriedAttribute GetCarriedAttributeB() const override { return 0; }
-    void SetCarriedAttributeB(FK::CarriedAttribute) override {}
-    std::int32_t CreateSimilarFrame(ZL::InterfaceRef<FK::IVideoFrame>&) override { return -1; }
     void* GetPixels() const override { return mPixels; }
     std::int32_t GetRowBytes() const override { return 2 * kWidth; }
 

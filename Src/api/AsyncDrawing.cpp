@@ -9,10 +9,10 @@
 #include <optional>
 
 #include "api/Lumenpane.h"
-#include "display/FrameDrawRequest.h"
 #include "geometry/ViewportGeometry.h"
 #include "qrvcore/threads/RecursiveMutex.h"
 #include "surface/CallOnDisplayThread.h"
+#include "surface/FrameDrawRequest.h"
 #include "surface/ISurfacePrivate.h"
 
 namespace LP {

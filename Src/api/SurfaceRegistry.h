@@ -2,7 +2,7 @@
 // for a window and device finds the surface made before while it lives.
 #pragma once
 
-#include "display/BaseFrameDisplay.h"
+#include "surface/BaseFrameDisplay.h"
 
 namespace LP {
 

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "convert/PictureConverter.h"
-#include "display/FrameDrawRequest.h"
 #include "display/HostFrameTextures.h"
+#include "surface/FrameDrawRequest.h"
 
 namespace LP {
 

@@ -10,7 +10,7 @@
 
 #include "DK/Device.h"
 #include "FK/IVideoFrame.h"
-#include "display/FrameDrawRequest.h"
+#include "surface/FrameDrawRequest.h"
 
 namespace LP {
 

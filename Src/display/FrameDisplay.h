@@ -3,10 +3,10 @@
 #pragma once
 
 #include "ZL/Allocator.h"
-#include "display/BaseFrameDisplay.h"
 #include "display/ConvertedLayer.h"
 #include "display/FramePools.h"
 #include "display/ShaderTable.h"
+#include "surface/BaseFrameDisplay.h"
 
 namespace LP {
 

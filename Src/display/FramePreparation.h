@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "FK/IVideoFrame.h"
-#include "display/FrameDrawRequest.h"
 #include "qrvmediatypes/PixelFormat.h"
+#include "surface/FrameDrawRequest.h"
 
 namespace LP {
 

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "ZL/ZLUnknown.h"
-#include "display/BaseFrameDisplay.h"
 #include "qrvcore/Types.h"
 #include "qrvcore/threads/RecursiveMutex.h"
+#include "surface/BaseFrameDisplay.h"
 #include "surface/ISurface.h"
 #include "surface/ISurfacePrivate.h"
 

@@ -1,7 +1,8 @@
 // Device frames of the library's own OpenCL device drawn through whole
 // surfaces, whose contexts share objects with the device's offscreen
-// context: read back against the host path, no growth over many surfaces,
-// and the offscreen context gone with the library's stop.
+// context: read back against the host path, before and after a restart, no
+// growth over many surfaces, and the offscreen context gone with the
+// library's stop.
 #include <GL/glew.h>
 
 #include <algorithm>
@@ -10,7 +11,7 @@
 #include "DK/DeviceKit.h"
 #include "DK/FrameKernels.h"
 #include "api/DisplayThread.h"
-#include "api/StartedLibrary.h"
+#include "api/StartedDeviceLibrary.h"
 #include "display/OffscreenContext.h"
 #include "programs/CapabilityBits.h"
 #include "qrvmediatypes/PixelFormats.h"
@@ -28,16 +29,12 @@ const ZL::ParamRect<float> kWhole(0, 0, 1, 1);
 // Texture names are handed out lowest first; far more than any test makes.
 constexpr GLuint kHighestNameLookedAt = 4096;
 
-class DeviceFramesOnScreenTest : public lptest::StartedLibrary {
+ZL::InterfaceRef<FK::IVideoFrame> Picture() {
+    return lptest::GradientPicture(kPixelFormat_BGRX_4444_8u, kW, kH);
+}
+
+class DeviceFramesOnScreenTest : public lptest::StartedDeviceLibrary {
 protected:
-    unsigned CapabilityMask() const override { return kShaderMask | LP::kCapabilityHasOpenCL; }
-
-    void SetUp() override {
-        lptest::StartedLibrary::SetUp();
-        device = DK::GetPrimaryDevice(DK::kDeviceFramework_OpenCL);
-        if (!device) GTEST_SKIP() << "no OpenCL device";
-    }
-
     void Draw(const ZL::InterfaceRef<ISurface>& surface,
               const ZL::InterfaceRef<FK::IVideoFrame>& frame) {
         LP::DrawVideoFrameAsync(surface, frame, kWhole, LP::kFieldDisplay_BothFields,
@@ -47,10 +44,22 @@ protected:
     }
 
     std::vector<lptest::HostDisplay::Colour> Shown(Window window) {
-        std::vector<lptest::HostDisplay::Colour> pixels;
-        for (int y = 0; y < kH; ++y)
-            for (int x = 0; x < kW; ++x) pixels.push_back(mHost.ReadPixel(window, x, y));
-        return pixels;
+        return StartedDeviceLibrary::Shown(window, kW, kH);
+    }
+
+    // Each device format of picture, uploaded to the device and drawn on
+    // the device's surface in window, shows reference.
+    void ExpectDeviceFramesShow(Window window, const ZL::InterfaceRef<FK::IVideoFrame>& picture,
+                                const std::vector<lptest::HostDisplay::Colour>& reference) {
+        for (PixelFormat format :
+             {kPixelFormat_GPU_BGRA_4444_16f, kPixelFormat_GPU_BGRA_4444_32f}) {
+            SCOPED_TRACE(format.layout);
+            const auto frame =
+                DK::UploadFrameImmediate(device, picture, format, kRenderQuality_Low, {});
+            ASSERT_TRUE(frame);
+            Draw(LP::CreateLumenpane(window, device), frame);
+            ExpectWithinOneStep(Shown(window), reference, kW);
+        }
     }
 
     // Texture names alive in the share group of the device's contexts.
@@ -70,24 +79,7 @@ protected:
         for (Window child : mHost.Children(under)) count += 1 + WindowsOnTheServer(child);
         return count;
     }
-
-    boost::shared_ptr<DK::Device> device;
 };
-
-ZL::InterfaceRef<FK::IVideoFrame> Picture() {
-    return lptest::GradientPicture(kPixelFormat_BGRX_4444_8u, kW, kH);
-}
-
-void ExpectWithinOneStep(const std::vector<lptest::HostDisplay::Colour>& actual,
-                         const std::vector<lptest::HostDisplay::Colour>& expected) {
-    ASSERT_EQ(actual.size(), expected.size());
-    for (std::size_t i = 0; i < actual.size(); ++i) {
-        SCOPED_TRACE(testing::Message() << "pixel " << i % kW << "," << i / kW);
-        ASSERT_NEAR(actual[i].red, expected[i].red, 1);
-        ASSERT_NEAR(actual[i].green, expected[i].green, 1);
-        ASSERT_NEAR(actual[i].blue, expected[i].blue, 1);
-    }
-}
 
 // On a depth-30 server both surfaces draw with ten-bit contexts.
 TEST_F(DeviceFramesOnScreenTest, DeviceFramesOnTheirDevicesSurfaceMatchTheHostPath) {
@@ -99,15 +91,20 @@ TEST_F(DeviceFramesOnScreenTest, DeviceFramesOnTheirDevicesSurfaceMatchTheHostPa
     const auto reference = Shown(window);
     ASSERT_EQ(reference[0].red, 255) << "the host path draws the picture";
     ASSERT_EQ(reference[kW - 1].blue, 235);
+    ExpectDeviceFramesShow(window, picture, reference);
+}
 
-    for (PixelFormat format : {kPixelFormat_GPU_BGRA_4444_16f, kPixelFormat_GPU_BGRA_4444_32f}) {
-        SCOPED_TRACE(format.layout);
-        const auto frame =
-            DK::UploadFrameImmediate(device, picture, format, kRenderQuality_Low, {});
-        ASSERT_TRUE(frame);
-        Draw(LP::CreateLumenpane(window, device), frame);
-        ExpectWithinOneStep(Shown(window), reference);
-    }
+// A restarted library has new devices with the same indices: the display
+// must convert their frames with kernels of their own, not with the ones it
+// fetched for the devices that went with the stop.
+TEST_F(DeviceFramesOnScreenTest, AfterARestartTheNewDevicesFramesMatchTheHostPathAgain) {
+    const Window window = MakeWindow(kW, kH);
+    const auto picture = Picture();
+    Draw(LP::CreateLumenpane(window, nullptr), picture);
+    const auto reference = Shown(window);
+    ASSERT_NO_FATAL_FAILURE(ExpectDeviceFramesShow(window, picture, reference));
+    ASSERT_NO_FATAL_FAILURE(Restart());
+    ExpectDeviceFramesShow(window, picture, reference);
 }
 
 // The device surface draws the grid with its kernel and the frame over it
@@ -130,11 +127,10 @@ TEST_F(DeviceFramesOnScreenTest, AHostFrameWithAlphaOverTheGridShowsTheHostSurfa
     };
     const auto reference = drawn(nullptr);
     ASSERT_NE(reference[0].red, reference[8].red) << "the grid shows through";
-    ExpectWithinOneStep(drawn(device), reference);
+    ExpectWithinOneStep(drawn(device), reference, kW);
 }
 
-// A restarted library has new devices with the same indices, whose kernels
-// must not be taken for the old devices' ones.
+// The checkerboard's kernel, likewise, is the new device's own.
 TEST_F(DeviceFramesOnScreenTest, AfterARestartTheNewDeviceDrawsTheCheckerboardAgain) {
     const Window window = MakeWindow(kW, kH);
     const auto drawn = [&] {
@@ -149,11 +145,8 @@ TEST_F(DeviceFramesOnScreenTest, AfterARestartTheNewDeviceDrawsTheCheckerboardAg
     };
     const auto before = drawn();
     ASSERT_NE(before[0].red, before[8].red) << "light and dark cells";
-    LP::Terminate();
-    ASSERT_TRUE(LP::Initialize());
-    device = DK::GetPrimaryDevice(DK::kDeviceFramework_OpenCL);
-    ASSERT_TRUE(device);
-    ExpectWithinOneStep(drawn(), before);
+    ASSERT_NO_FATAL_FAILURE(Restart());
+    ExpectWithinOneStep(drawn(), before, kW);
 }
 
 TEST_F(DeviceFramesOnScreenTest, ManySurfacesOfOneDeviceLeaveNoWindowOrTextureBehind) {

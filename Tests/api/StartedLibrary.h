@@ -81,6 +81,27 @@ protected:
         for (const ShownPixel& pixel : pixels) ExpectShown(window, pixel.x, pixel.y, pixel.colour);
     }
 
+    // The colours of window's top-left width x height pixels, row by row.
+    std::vector<HostDisplay::Colour> Shown(Window window, int width, int height) {
+        std::vector<HostDisplay::Colour> pixels;
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) pixels.push_back(mHost.ReadPixel(window, x, y));
+        return pixels;
+    }
+
+    // Fails the test unless every red, green and blue of actual lies within
+    // one step of expected's; both are Shown pictures width pixels wide.
+    static void ExpectWithinOneStep(const std::vector<HostDisplay::Colour>& actual,
+                                    const std::vector<HostDisplay::Colour>& expected, int width) {
+        ASSERT_EQ(actual.size(), expected.size());
+        for (std::size_t i = 0; i < actual.size(); ++i) {
+            SCOPED_TRACE(testing::Message() << "pixel " << i % width << "," << i / width);
+            ASSERT_NEAR(actual[i].red, expected[i].red, 1);
+            ASSERT_NEAR(actual[i].green, expected[i].green, 1);
+            ASSERT_NEAR(actual[i].blue, expected[i].blue, 1);
+        }
+    }
+
     HostDisplay mHost;
     // Unregistered at the end, so that a later test's window of the same
     // id starts unknown.

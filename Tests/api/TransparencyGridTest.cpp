@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "DK/DeviceKit.h"
-#include "api/StartedLibrary.h"
+#include "api/StartedDeviceLibrary.h"
 #include "api/UniformFrame.h"
 #include "programs/CapabilityBits.h"
 #include "qrvmediatypes/PixelFormats.h"
@@ -18,27 +18,12 @@ using lptest::Colour;
 constexpr int kW = 48, kH = 32;
 const ZL::ParamRect<float> kWhole(0, 0, 1, 1);
 
-class TransparencyGridTest : public lptest::StartedLibrary {
+class TransparencyGridTest : public lptest::StartedDeviceLibrary {
 protected:
-    unsigned CapabilityMask() const override { return kShaderMask | LP::kCapabilityHasOpenCL; }
-
-    void SetUp() override {
-        lptest::StartedLibrary::SetUp();
-        device = DK::GetPrimaryDevice(DK::kDeviceFramework_OpenCL);
-        if (!device) GTEST_SKIP() << "no OpenCL device";
-    }
-
-    std::vector<lptest::HostDisplay::Colour> Shown(Window window) {
-        std::vector<lptest::HostDisplay::Colour> pixels;
-        for (int y = 0; y < kH; ++y)
-            for (int x = 0; x < kW; ++x) pixels.push_back(mHost.ReadPixel(window, x, y));
-        return pixels;
-    }
-
     void TearDown() override {
         onHost = {};
         onDevice = {};
-        lptest::StartedLibrary::TearDown();
+        lptest::StartedDeviceLibrary::TearDown();
     }
 
     // A host surface and a surface of the device on windows side by side.
@@ -58,26 +43,14 @@ protected:
             draw(session);
         });
         Settle(surface);
-        return Shown(window);
+        return Shown(window, kW, kH);
     }
 
-    boost::shared_ptr<DK::Device> device;
     Window hostWindow = 0;
     Window deviceWindow = 0;
     ZL::InterfaceRef<ISurface> onHost;
     ZL::InterfaceRef<ISurface> onDevice;
 };
-
-void ExpectWithinOneStep(const std::vector<lptest::HostDisplay::Colour>& actual,
-                         const std::vector<lptest::HostDisplay::Colour>& expected) {
-    ASSERT_EQ(actual.size(), expected.size());
-    for (std::size_t i = 0; i < actual.size(); ++i) {
-        SCOPED_TRACE(testing::Message() << "pixel " << i % kW << "," << i / kW);
-        ASSERT_NEAR(actual[i].red, expected[i].red, 1);
-        ASSERT_NEAR(actual[i].green, expected[i].green, 1);
-        ASSERT_NEAR(actual[i].blue, expected[i].blue, 1);
-    }
-}
 
 // Rectangles where the alpha reveal puts the grid on the kW x kH surfaces:
 // the picture of a frame of the given size in destRect.
@@ -119,8 +92,10 @@ TEST_F(TransparencyGridTest, OnADeviceSurfaceTheGridLandsWhereItLandsOnAHostSurf
             };
             const auto reference = Paint(onHost, hostWindow, draw);
             ASSERT_EQ(reference[rect.top * kW + rect.left].green, 255) << "a light first cell";
-            if (rect.left > 0) ASSERT_EQ(reference[rect.top * kW + rect.left - 1].green, 0);
-            ExpectWithinOneStep(Paint(onDevice, deviceWindow, draw), reference);
+            if (rect.left > 0) {
+                ASSERT_EQ(reference[rect.top * kW + rect.left - 1].green, 0);
+            }
+            ExpectWithinOneStep(Paint(onDevice, deviceWindow, draw), reference, kW);
         }
     }
     for (const GridCase& c : kGridCases) {
@@ -138,7 +113,7 @@ TEST_F(TransparencyGridTest, OnADeviceSurfaceTheGridLandsWhereItLandsOnAHostSurf
         const lptest::Rect& p = c.picture;
         ASSERT_NE(reference[p.top * kW + p.left].red, reference[(p.top + 8) * kW + p.left].red)
             << "the grid shows through the picture";
-        ExpectWithinOneStep(Paint(onDevice, deviceWindow, draw), reference);
+        ExpectWithinOneStep(Paint(onDevice, deviceWindow, draw), reference, kW);
     }
 }
 

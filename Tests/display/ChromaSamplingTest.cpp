@@ -12,18 +12,21 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "FK/FrameInterfaces.h"
 #include "display/ChromaSampling.h"
 #include "display/FrameDisplay.h"
 #include "display/FrameLayouts.h"
-#include "display/GLTestContext.h"
 #include "display/HostFramePainter.h"
 #include "programs/FrameFamilies.h"
 #include "qrvmediatypes/PixelFormatFlags.h"
 #include "qrvmediatypes/PixelFormats.h"
+#include "support/BytesFrame.h"
 #include "support/DrawPath.h"
+#include "support/FrameDisplayOnEachPath.h"
+#include "support/GLTestContext.h"
 #include "support/ReferenceChroma.h"
 #include "support/ReferenceColour.h"
 
@@ -118,24 +121,8 @@ TEST(ChromaCoordinates, LumaCentresReadChromaAtTheFamilysSitingWithinTheirField)
 }
 
 // Every read-back runs on both drawing paths of host frames.
-class ChromaReadBackTest : public lptest::GLContextTest<LP::kCapabilityShaders>,
-                           public ::testing::WithParamInterface<lptest::DrawPath> {
+class ChromaReadBackTest : public lptest::FrameDisplayOnEachPath {
 protected:
-    ChromaReadBackTest() : mPath(GetParam()) {}
-
-    void SetUp() override {
-        lptest::GLContextTest<LP::kCapabilityShaders>::SetUp();
-        const bool cpu = GetParam() == lptest::DrawPath::kCPU;
-        if (cpu && !mContext->RendersInSoftware()) GTEST_SKIP() << "the context renders on a GPU";
-        mDisplay = std::make_unique<LP::FrameDisplay>(nullptr, mContext);
-        ASSERT_EQ(mDisplay->ConvertsOnTheCPU(), cpu);
-    }
-    void TearDown() override {
-        mDisplay.reset();
-        EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
-        lptest::GLContextTest<LP::kCapabilityShaders>::TearDown();
-    }
-
     // The frame drawn whole over a target of width x height at quality.
     std::vector<RGBA> Draw(const ZL::InterfaceRef<FK::IVideoFrame>& frame, int width, int height,
                            RenderQuality quality) {
@@ -153,9 +140,6 @@ protected:
             for (int x = 0; x < width; ++x) pixels.push_back(target.At(x, y));
         return pixels;
     }
-
-    lptest::ScopedDrawPath mPath;
-    std::unique_ptr<LP::FrameDisplay> mDisplay;
 };
 
 INSTANTIATE_TEST_SUITE_P(BothPaths, ChromaReadBackTest, lptest::kBothDrawPaths,
@@ -285,43 +269,22 @@ TEST_P(ChromaReadBackTest, AFlatPlanarPictureKeepsItsColourAtEverySizeAndQuality
     }
 }
 
-// A packed 4:2:2 frame of width x height pixels in memory of its own,
-// rowBytes from one row to the next, every row the same: luma samples that
-// change by large steps from pixel to pixel, and a chroma pair per two.
-class Packed422Frame
-    : public ZL::CountedObject<FK::IVideoFrame, FK::IHostPixelBuffer, FK::IPixelBufferLayout> {
-public:
+// Packed 4:2:2 frames (Make) of width x height pixels in memory of their
+// own, rowBytes from one row to the next, every row the same: luma samples
+// (Y) that change by large steps from pixel to pixel, and a chroma pair (U,
+// V) per two.
+struct Packed422Frame {
     static int Y(int x) { return (x * 53 + 16) % 256; }
     static int U(int pair) { return (pair * 71 + 30) % 256; }
     static int V(int pair) { return (pair * 97 + 200) % 256; }
 
     static ZL::InterfaceRef<FK::IVideoFrame> Make(PixelFormat format, int width, int height,
                                                   int rowBytes) {
-        return ZL::InterfaceRef<FK::IVideoFrame>(
-            new Packed422Frame(format, width, height, rowBytes));
-    }
-
-    ZL::ParamRect<CRect> GetBounds() const override { return {0, 0, mWidth, mHeight}; }
-    PixelAspectRatio GetPixelAspectRatio() const override { return {}; }
-    PixelFormat GetPixelFormat() const override { return mFormat; }
-    FieldType GetFieldType() const override { return kFieldType_Progressive; }
-    void SetFieldType(FieldType) override {}
-    FK::CarriedAttribute GetCarriedAttributeA() const override { return 0; }
-    void SetCarriedAttributeA(FK::CarriedAttribute) override {}
-    FK::CarriedAttribute GetCarriedAttributeB() const override { return 0; }
-    void SetCarriedAttributeB(FK::CarriedAttribute) override {}
-    std::int32_t CreateSimilarFrame(ZL::InterfaceRef<FK::IVideoFrame>&) override { return -1; }
-    void* GetPixels() const override { return const_cast<unsigned char*>(mBytes.data()); }
-    std::int32_t GetRowBytes() const override { return mRowBytes; }
-
-private:
-    Packed422Frame(PixelFormat format, int width, int height, int rowBytes)
-        : mFormat(format), mWidth(width), mHeight(height), mRowBytes(rowBytes) {
         // Bytes past the stored pixels are 0xFF, so a read of them shows.
-        mBytes.assign(static_cast<std::size_t>(rowBytes) * height, 0xFF);
+        std::vector<unsigned char> bytes(static_cast<std::size_t>(rowBytes) * height, 0xFF);
         const bool uyvy = format.layout == kPixelFormat_UYVY_422_8u.layout;
         for (int y = 0; y < height; ++y) {
-            unsigned char* row = mBytes.data() + static_cast<std::size_t>(y) * rowBytes;
+            unsigned char* row = bytes.data() + static_cast<std::size_t>(y) * rowBytes;
             for (int x = 0; x < width; ++x) {
                 const int pair = x / 2;
                 const int chroma = x % 2 == 0 ? U(pair) : V(pair);
@@ -335,11 +298,8 @@ private:
                 row[2 * width + (uyvy ? 0 : 1)] = static_cast<unsigned char>(V(width / 2));
             }
         }
+        return lptest::BytesFrame::Make(format, width, height, rowBytes, std::move(bytes));
     }
-
-    PixelFormat mFormat;
-    int mWidth, mHeight, mRowBytes;
-    std::vector<unsigned char> mBytes;
 };
 
 // The frame above shown over target pixels scale times its size: luma

@@ -18,11 +18,12 @@
 #include "PX/VideoFrames.h"
 #include "SV/VRDrawContext.h"
 #include "display/FrameDisplay.h"
-#include "display/GLTestContext.h"
 #include "programs/FrameFamilies.h"
 #include "qrvmediatypes/PixelFormatFlags.h"
 #include "qrvmediatypes/PixelFormats.h"
 #include "support/DeviceFrames.h"
+#include "support/DrawPath.h"
+#include "support/GLTestContext.h"
 #include "support/GradientPicture.h"
 #include "support/HostDisplay.h"
 #include "support/ReferenceColour.h"
@@ -231,13 +232,20 @@ ZL::InterfaceRef<FK::IVideoFrame> LumaRamp(PixelFormat format, int u, int v) {
 }
 
 // The matrix alone, on each path that converts YUV: the display's
-// programs, the host conversion a display without programs makes, and a
-// device frame the device library made of the host frame. Neutral chroma
+// programs, its CPU conversion, the host copy into BGRA a display without
+// programs makes, and a device frame the device library made of the host
+// frame. Neutral chroma
 // must come out exactly grey and exactly the reference's grey.
 TEST_F(DeviceFrameDisplayTest, EveryYUVFormatOnEveryPathGivesTheStandardsColoursAtOneToOne) {
     const auto plain = boost::make_shared<LP::OpenGLContext>(0, 0, nullptr, 0);
     LP::FrameDisplay withoutPrograms(nullptr, plain);
     mContext->MakeCurrent();
+    const auto displayDrawingBy = [&](lptest::DrawPath path) {
+        const lptest::ScopedDrawPath scope(path);
+        return std::make_unique<LP::FrameDisplay>(nullptr, mContext);
+    };
+    const auto programs = displayDrawingBy(lptest::DrawPath::kShaders);
+    const auto cpuConversion = displayDrawingBy(lptest::DrawPath::kCPU);
     const struct {
         const char* name;
         int u, v;
@@ -257,8 +265,9 @@ TEST_F(DeviceFrameDisplayTest, EveryYUVFormatOnEveryPathGivesTheStandardsColours
                 LP::FrameDisplay& display;
                 ZL::InterfaceRef<FK::IVideoFrame> frame;
             } paths[] = {
-                {"programs", *hostDisplay, frame},
-                {"host conversion", withoutPrograms, frame},
+                {"programs", *programs, frame},
+                {"CPU conversion and blit", *cpuConversion, frame},
+                {"host copy into BGRA", withoutPrograms, frame},
                 {"device frame", *deviceDisplay,
                  DK::UploadFrameImmediate(device, frame, kPixelFormat_GPU_BGRA_4444_32f,
                                           kRenderQuality_Medium, {})},

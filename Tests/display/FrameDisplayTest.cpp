@@ -19,7 +19,6 @@
 #include "SV/VRDrawContext.h"
 #include "display/FrameLayouts.h"
 #include "display/FramePreparation.h"
-#include "display/GLTestContext.h"
 #include "display/HostFramePainter.h"
 #include "programs/FrameFamilies.h"
 #include "qrvmediatypes/PixelFormatFlags.h"
@@ -27,6 +26,8 @@
 #include "support/CapturingUsageLogger.h"
 #include "support/DrawPath.h"
 #include "support/FakeDevices.h"
+#include "support/FrameDisplayOnEachPath.h"
+#include "support/GLTestContext.h"
 #include "support/HostDisplay.h"
 #include "support/PlanarChroma.h"
 #include "support/ReferenceColour.h"
@@ -50,24 +51,8 @@ public:
 };
 
 // Every test runs on both drawing paths of host frames.
-class FrameDisplayTest : public lptest::GLContextTest<LP::kCapabilityShaders>,
-                         public ::testing::WithParamInterface<lptest::DrawPath> {
+class FrameDisplayTest : public lptest::FrameDisplayOnEachPath {
 protected:
-    FrameDisplayTest() : mPath(GetParam()) {}
-
-    void SetUp() override {
-        lptest::GLContextTest<LP::kCapabilityShaders>::SetUp();
-        const bool cpu = GetParam() == lptest::DrawPath::kCPU;
-        if (cpu && !mContext->RendersInSoftware()) GTEST_SKIP() << "the context renders on a GPU";
-        mDisplay = std::make_unique<LP::FrameDisplay>(nullptr, mContext);
-        ASSERT_EQ(mDisplay->ConvertsOnTheCPU(), cpu);
-    }
-    void TearDown() override {
-        mDisplay.reset();
-        EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
-        lptest::GLContextTest<LP::kCapabilityShaders>::TearDown();
-    }
-
     static LP::FrameDrawRequest Request(const ZL::InterfaceRef<FK::IVideoFrame>& frame,
                                         int fieldDisplay = LP::kFieldDisplay_BothFields) {
         LP::FrameDrawRequest request;
@@ -82,9 +67,6 @@ protected:
     void Draw(Target& target, std::vector<LP::FrameDrawRequest> requests) {
         mDisplay->DrawFrames(requests, target.Viewport());
     }
-
-    lptest::ScopedDrawPath mPath;
-    std::unique_ptr<LP::FrameDisplay> mDisplay;
 };
 
 INSTANTIATE_TEST_SUITE_P(BothPaths, FrameDisplayTest, lptest::kBothDrawPaths, lptest::DrawPathName);

@@ -8,11 +8,11 @@
 
 #include <vector>
 
-#include "display/GLTestContext.h"
 #include "display/OffscreenContext.h"
 #include "display/TexturePoolManager.h"
 #include "programs/FrameFamilies.h"
 #include "support/DeviceFrames.h"
+#include "support/GLTestContext.h"
 #include "support/HostDisplay.h"
 #include "surface/OpenGLContext.h"
 

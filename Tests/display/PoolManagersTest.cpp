@@ -5,9 +5,9 @@
 
 #include "DK/Device.h"
 #include "display/BufferPoolManager.h"
-#include "display/GLTestContext.h"
 #include "display/TexturePoolManager.h"
 #include "support/FakeDevices.h"
+#include "support/GLTestContext.h"
 
 namespace {
 

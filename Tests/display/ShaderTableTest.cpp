@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "display/GLTestContext.h"
 #include "programs/CapabilityBits.h"
+#include "support/GLTestContext.h"
 
 namespace {
 

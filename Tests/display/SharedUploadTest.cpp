@@ -13,11 +13,11 @@
 #include "DK/MemoryManager.h"
 #include "DK/OpenCLLibrary.h"
 #include "display/DeviceFrameUpload.h"
-#include "display/GLTestContext.h"
 #include "programs/FrameFamilies.h"
 #include "qrvcore/debug/DebugDatabase.h"
 #include "qrvmediatypes/PixelFormats.h"
 #include "support/DeviceFrames.h"
+#include "support/GLTestContext.h"
 #include "surface/OpenGLContext.h"
 
 namespace {

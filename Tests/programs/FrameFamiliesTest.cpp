@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "display/GLTestContext.h"
 #include "programs/FrameFamilies.h"
 #include "programs/OpenGLShader.h"
+#include "support/GLTestContext.h"
 #include "support/ReferenceColour.h"
 
 namespace {

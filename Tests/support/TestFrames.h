@@ -9,10 +9,11 @@
 #include "FK/IVideoFrame.h"
 #include "ZL/InterfaceRef.h"
 #include "qrvmediatypes/PixelFormats.h"
+#include "support/ProgressiveFrame.h"
 
 namespace lptest {
 
-class TestFrame : public ZL::CountedObject<FK::IVideoFrame> {
+class TestFrame : public ProgressiveFrame<> {
 public:
     // A frame tagged with id, so tests can tell frames apart.
     static ZL::InterfaceRef<FK::IVideoFrame> Make(int id) {
@@ -29,14 +30,6 @@ public:
     qrvmediatypes::PixelFormat GetPixelFormat() const override {
         return qrvmediatypes::kPixelFormat_BGRA_4444_8u;
     }
-    qrvmediatypes::FieldType GetFieldType() const override {
-        return qrvmediatypes::kFieldType_Progressive;
-    }
-    void SetFieldType(qrvmediatypes::FieldType) override {}
-    FK::CarriedAttribute GetCarriedAttributeA() const override { return 0; }
-    void SetCarriedAttributeA(FK::CarriedAttribute) override {}
-    FK::CarriedAttribute GetCarriedAttributeB() const override { return 0; }
-    void SetCarriedAttributeB(FK::CarriedAttribute) override {}
     std::int32_t CreateSimilarFrame(ZL::InterfaceRef<FK::IVideoFrame>& outFrame) override {
         outFrame = Make(mId);
         return 0;

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "display/GLTestContext.h"
 #include "programs/OpenGLShader.h"
 #include "programs/ShaderTexts.h"
+#include "support/GLTestContext.h"
 
 namespace {
 
@@ -178,7 +178,9 @@ TEST_F(QuadStateTest, EveryDrawFindsItsStateSetAndLeavesTheStateItFound) {
             EXPECT_EQ(set.activeUnit, GL_TEXTURE0);
             for (std::size_t unit = 0; unit < kUnits; ++unit) {
                 const bool named = unit < d.textures.size();
-                if (named) EXPECT_EQ(set.bindings[unit], static_cast<GLint>(d.textures[unit].name));
+                if (named) {
+                    EXPECT_EQ(set.bindings[unit], static_cast<GLint>(d.textures[unit].name));
+                }
                 EXPECT_EQ(set.texturing[unit], named) << unit;
             }
             EXPECT_EQ(set.blend, d.blend);

@@ -3,6 +3,11 @@
 // two test kernels of device frames. Pixels are four floats b, g, r, a,
 // stored as half or single floats (inFormat 0 or 1) at row y, column x of
 // a buffer whose rows are inPitch pixels apart, top row first.
+// The test kernels stay in this program: building it for them in the
+// probe's process leaves the whole program in the OpenCL compiler's cache
+// for the host process's first frame work, and a program of their own
+// builds hardly faster (a build's cost is mostly the compiler's own,
+// whatever the program holds).
 #pragma once
 
 namespace DK {

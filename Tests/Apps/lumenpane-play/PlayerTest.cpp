@@ -674,21 +674,26 @@ int SnapshotNumber(const playtest::RgbPicture& image) {
 }
 
 // When each picture is due is PacingClockTest's: the spacing seen on the
-// screen depends on the machine's load, so only the pictures and their order
-// are checked here.
-TEST_F(PlayerTest, AVariableRateClipShowsOnlyItsOwnPicturesInOrder) {
+// screen depends on the machine's load, which only ever delays a picture. So
+// besides the pictures and their order, only that none comes before its
+// time is checked here: a player that ignored the timestamps would show the
+// last picture 3.2 s early.
+TEST_F(PlayerTest, AVariableRateClipShowsItsOwnPicturesInOrderNoneBeforeItsTime) {
     const std::string clip = MakeVariableRateClip(mFolder);
     ASSERT_FALSE(clip.empty());
     PlayerProcess player({clip}, {Environment()});
     playtest::PlayerWindowDriver window;
     ASSERT_TRUE(window.Find(30s));
     // What the window shows, sampled as fast as the server answers: each
-    // number once, as it appeared.
+    // number once, as it appeared, and when.
     std::vector<int> seen;
+    std::vector<std::chrono::steady_clock::time_point> at;
     const auto deadline = std::chrono::steady_clock::now() + 30s;
     while (std::chrono::steady_clock::now() < deadline && (seen.empty() || seen.back() < 100)) {
         const int number = window.ShownNumber();
-        if (number >= 0 && (seen.empty() || seen.back() != number)) seen.push_back(number);
+        if (number < 0 || (!seen.empty() && seen.back() == number)) continue;
+        seen.push_back(number);
+        at.push_back(std::chrono::steady_clock::now());
     }
     const auto status = player.Wait(kRunLimit);
     ASSERT_TRUE(status);
@@ -696,11 +701,16 @@ TEST_F(PlayerTest, AVariableRateClipShowsOnlyItsOwnPicturesInOrder) {
     ASSERT_GE(seen.size(), 10u);
     EXPECT_EQ(seen.front(), 0);
     ASSERT_EQ(seen.back(), 100);
+    // The first picture's drawing also builds the display's programs and may
+    // come up to 40 ms late, which shortens every time counted from it.
+    constexpr double kFirstPictureLateness = 0.1;
     for (std::size_t i = 1; i < seen.size(); ++i) {
         SCOPED_TRACE("picture " + std::to_string(seen[i]));
         EXPECT_NE(std::find(kVariableRatePictures.begin(), kVariableRatePictures.end(), seen[i]),
                   kVariableRatePictures.end());
         ASSERT_GT(seen[i], seen[i - 1]);
+        const double shown = std::chrono::duration<double>(at[i] - at.front()).count();
+        EXPECT_GE(shown, double(seen[i] - seen.front()) / kNumberedRate - kFirstPictureLateness);
     }
     EXPECT_NE(player.Stdout().find(" dropped="), std::string::npos) << player.Stdout();
 }

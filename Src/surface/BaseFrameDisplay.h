@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "ZL/Param.h"
-#include "display/FrameDrawRequest.h"
 #include "qrvmediatypes/PixelFormat.h"
+#include "surface/FrameDrawRequest.h"
 
 namespace DK {
 class Device;

@@ -157,6 +157,10 @@ ZL::InterfaceRef<FK::IVideoFrame> DeviceHalfFrame(const boost::shared_ptr<DK::De
 void BM_UYVY_1080(benchmark::State& state) {
     DrawFrames(state, kPixelFormat_UYVY_422_8u_709, 1920, 1080);
 }
+// The player's quality, for its comparison script.
+void BM_UYVY_1080_High(benchmark::State& state) {
+    DrawFrames(state, kPixelFormat_UYVY_422_8u_709, 1920, 1080, kRenderQuality_High);
+}
 void BM_Planar420_1080(benchmark::State& state) {
     DrawFrames(state, kPixelFormat_YUV_420_MPEG2_FRAME_PICTURE_PLANAR_8u_709, 1920, 1080);
 }
@@ -197,15 +201,25 @@ void BM_BGRX_1080(benchmark::State& state) {
 }
 // BGRA whose every alpha is 255, as decoded pictures without transparency
 // come (the peers' BGRA clip).
-void BM_BGRA_Opaque_1080(benchmark::State& state) {
+void DrawOpaqueBGRA(benchmark::State& state, RenderQuality quality) {
     const auto frame = PatternFrame(kPixelFormat_BGRA_4444_8u, 1920, 1080);
     auto* bytes =
         static_cast<unsigned char*>(ZL::InterfaceRef<FK::IHostPixelBuffer>(frame)->GetPixels());
     for (size_t i = 3; i < 1920u * 1080u * 4u; i += 4) bytes[i] = 255;
-    DrawFrame(state, nullptr, frame, static_cast<int>(state.range(0)));
+    DrawFrame(state, nullptr, frame, static_cast<int>(state.range(0)), quality);
+}
+void BM_BGRA_Opaque_1080(benchmark::State& state) {
+    DrawOpaqueBGRA(state, kRenderQuality_Medium);
+}
+void BM_BGRA_Opaque_1080_High(benchmark::State& state) {
+    DrawOpaqueBGRA(state, kRenderQuality_High);
 }
 void BM_Planar420_2160_into_1080(benchmark::State& state) {
     DrawFrames(state, kPixelFormat_YUV_420_MPEG2_FRAME_PICTURE_PLANAR_8u_709, 3840, 2160);
+}
+void BM_Planar420_2160_into_1080_High(benchmark::State& state) {
+    DrawFrames(state, kPixelFormat_YUV_420_MPEG2_FRAME_PICTURE_PLANAR_8u_709, 3840, 2160,
+               kRenderQuality_High);
 }
 
 // Host frames on a surface made with this machine's OpenCL device.
@@ -254,6 +268,12 @@ BENCHMARK(BM_UYVY_1080)
     ->Arg(kShaderPath)
     ->Arg(kCPUPath)
     ->Arg(kFourSurfaces)
+    ->UseRealTime()
+    ->MinTime(3.0)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_UYVY_1080_High)
+    ->Arg(kShaderPath)
+    ->Arg(kCPUPath)
     ->UseRealTime()
     ->MinTime(3.0)
     ->Unit(benchmark::kMillisecond);
@@ -319,7 +339,19 @@ BENCHMARK(BM_BGRA_Opaque_1080)
     ->UseRealTime()
     ->MinTime(3.0)
     ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BGRA_Opaque_1080_High)
+    ->Arg(kShaderPath)
+    ->Arg(kCPUPath)
+    ->UseRealTime()
+    ->MinTime(3.0)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Planar420_2160_into_1080)
+    ->Arg(kShaderPath)
+    ->Arg(kCPUPath)
+    ->UseRealTime()
+    ->MinTime(3.0)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Planar420_2160_into_1080_High)
     ->Arg(kShaderPath)
     ->Arg(kCPUPath)
     ->UseRealTime()

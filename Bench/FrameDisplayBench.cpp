@@ -131,12 +131,6 @@ void DrawFrame(benchmark::State& state, const boost::shared_ptr<DK::Device>& dev
     XSync(host.Get(), False);
 }
 
-void DrawFrames(benchmark::State& state, PixelFormat format, int width, int height,
-                RenderQuality quality = kRenderQuality_Medium) {
-    DrawFrame(state, nullptr, PatternFrame(format, width, height), static_cast<int>(state.range(0)),
-              quality);
-}
-
 boost::shared_ptr<DK::Device> OpenCLDevice() {
     static const boost::shared_ptr<DK::Device> device = [] {
         DK::Initialize(false, true, false, true, nullptr, nullptr);
@@ -154,72 +148,73 @@ ZL::InterfaceRef<FK::IVideoFrame> DeviceHalfFrame(const boost::shared_ptr<DK::De
                                     ZL::ParamRect<CRect>());
 }
 
-void BM_UYVY_1080(benchmark::State& state) {
-    DrawFrames(state, kPixelFormat_UYVY_422_8u_709, 1920, 1080);
+// A host-frame case: a pattern frame of format and size drawn at quality
+// on each path of kPaths. Opaque BGRA holds alpha 255 throughout, as
+// decoded pictures without transparency come (the peers' BGRA clip).
+struct HostCase {
+    const char* name;
+    PixelFormat format;
+    int width;
+    int height;
+    RenderQuality quality;
+    bool opaque;
+    std::vector<int> paths;
+};
+
+const std::vector<int> kBothPaths{kShaderPath, kCPUPath};
+const std::vector<int> kBothPathsAndFour{kShaderPath, kCPUPath, kFourSurfaces};
+
+// The _High cases are the player's quality, for its comparison script; at
+// high quality planar chroma is interpolated at its siting, at medium it
+// is read nearest. 1919 is an odd width whose rows hold whole pairs.
+const HostCase kHostCases[] = {
+    {"BM_UYVY_1080", kPixelFormat_UYVY_422_8u_709, 1920, 1080, kRenderQuality_Medium, false,
+     kBothPathsAndFour},
+    {"BM_UYVY_1080_High", kPixelFormat_UYVY_422_8u_709, 1920, 1080, kRenderQuality_High, false,
+     kBothPaths},
+    {"BM_Planar420_1080", kPixelFormat_YUV_420_MPEG2_FRAME_PICTURE_PLANAR_8u_709, 1920, 1080,
+     kRenderQuality_Medium, false, kBothPathsAndFour},
+    {"BM_Planar420_1080_High", kPixelFormat_YUV_420_MPEG2_FRAME_PICTURE_PLANAR_8u_709, 1920, 1080,
+     kRenderQuality_High, false, kBothPaths},
+    {"BM_Planar420_MPEG4_1080", kPixelFormat_YUV_420_MPEG4_FRAME_PICTURE_PLANAR_8u_709, 1920, 1080,
+     kRenderQuality_Medium, false, kBothPaths},
+    {"BM_Planar420_MPEG4_1080_High", kPixelFormat_YUV_420_MPEG4_FRAME_PICTURE_PLANAR_8u_709, 1920,
+     1080, kRenderQuality_High, false, kBothPaths},
+    {"BM_Planar420_Fields_1080", kPixelFormat_YUV_420_MPEG2_FIELD_PICTURE_PLANAR_8u_709, 1920, 1080,
+     kRenderQuality_Medium, false, kBothPaths},
+    {"BM_Planar420_Fields_1080_High", kPixelFormat_YUV_420_MPEG2_FIELD_PICTURE_PLANAR_8u_709, 1920,
+     1080, kRenderQuality_High, false, kBothPaths},
+    {"BM_UYVY_1919", kPixelFormat_UYVY_422_8u_709, 1919, 1080, kRenderQuality_Medium, false,
+     kBothPaths},
+    {"BM_BGRA_1080", kPixelFormat_BGRA_4444_8u, 1920, 1080, kRenderQuality_Medium, false,
+     kBothPaths},
+    // Without alpha: no blending.
+    {"BM_BGRX_1080", kPixelFormat_BGRX_4444_8u, 1920, 1080, kRenderQuality_Medium, false,
+     kBothPaths},
+    {"BM_BGRA_Opaque_1080", kPixelFormat_BGRA_4444_8u, 1920, 1080, kRenderQuality_Medium, true,
+     kBothPaths},
+    {"BM_BGRA_Opaque_1080_High", kPixelFormat_BGRA_4444_8u, 1920, 1080, kRenderQuality_High, true,
+     kBothPaths},
+    {"BM_Planar420_2160_into_1080", kPixelFormat_YUV_420_MPEG2_FRAME_PICTURE_PLANAR_8u_709, 3840,
+     2160, kRenderQuality_Medium, false, kBothPaths},
+    {"BM_Planar420_2160_into_1080_High", kPixelFormat_YUV_420_MPEG2_FRAME_PICTURE_PLANAR_8u_709,
+     3840, 2160, kRenderQuality_High, false, kBothPaths},
+};
+
+void DrawHostCase(benchmark::State& state, const HostCase& c) {
+    const auto frame = PatternFrame(c.format, c.width, c.height);
+    if (c.opaque) {
+        auto* bytes =
+            static_cast<unsigned char*>(ZL::InterfaceRef<FK::IHostPixelBuffer>(frame)->GetPixels());
+        for (size_t i = 3; i < static_cast<size_t>(c.width) * c.height * 4u; i += 4) bytes[i] = 255;
+    }
+    DrawFrame(state, nullptr, frame, static_cast<int>(state.range(0)), c.quality);
 }
-// The player's quality, for its comparison script.
-void BM_UYVY_1080_High(benchmark::State& state) {
-    DrawFrames(state, kPixelFormat_UYVY_422_8u_709, 1920, 1080, kRenderQuality_High);
-}
-void BM_Planar420_1080(benchmark::State& state) {
-    DrawFrames(state, kPixelFormat_YUV_420_MPEG2_FRAME_PICTURE_PLANAR_8u_709, 1920, 1080);
-}
-// At high quality planar chroma is interpolated at its siting; compare
-// with the medium-quality runs above, whose chroma is read nearest.
-void BM_Planar420_1080_High(benchmark::State& state) {
-    DrawFrames(state, kPixelFormat_YUV_420_MPEG2_FRAME_PICTURE_PLANAR_8u_709, 1920, 1080,
-               kRenderQuality_High);
-}
-void BM_Planar420_MPEG4_1080(benchmark::State& state) {
-    DrawFrames(state, kPixelFormat_YUV_420_MPEG4_FRAME_PICTURE_PLANAR_8u_709, 1920, 1080);
-}
-void BM_Planar420_MPEG4_1080_High(benchmark::State& state) {
-    DrawFrames(state, kPixelFormat_YUV_420_MPEG4_FRAME_PICTURE_PLANAR_8u_709, 1920, 1080,
-               kRenderQuality_High);
-}
-void BM_Planar420_Fields_1080(benchmark::State& state) {
-    DrawFrames(state, kPixelFormat_YUV_420_MPEG2_FIELD_PICTURE_PLANAR_8u_709, 1920, 1080);
-}
-void BM_Planar420_Fields_1080_High(benchmark::State& state) {
-    DrawFrames(state, kPixelFormat_YUV_420_MPEG2_FIELD_PICTURE_PLANAR_8u_709, 1920, 1080,
-               kRenderQuality_High);
-}
-// An odd width whose rows hold whole pairs, and the same width in two
-// bytes a pixel, copied into whole pairs before the upload.
-void BM_UYVY_1919(benchmark::State& state) {
-    DrawFrames(state, kPixelFormat_UYVY_422_8u_709, 1919, 1080);
-}
+
+// The same width as BM_UYVY_1919 in two bytes a pixel, copied into whole
+// pairs before the upload.
 void BM_UYVY_1919_TightRows(benchmark::State& state) {
     DrawFrame(state, nullptr, TightRowsFrame(kPixelFormat_UYVY_422_8u_709, 1919, 1080));
-}
-void BM_BGRA_1080(benchmark::State& state) {
-    DrawFrames(state, kPixelFormat_BGRA_4444_8u, 1920, 1080);
-}
-// The same without alpha: no blending.
-void BM_BGRX_1080(benchmark::State& state) {
-    DrawFrames(state, kPixelFormat_BGRX_4444_8u, 1920, 1080);
-}
-// BGRA whose every alpha is 255, as decoded pictures without transparency
-// come (the peers' BGRA clip).
-void DrawOpaqueBGRA(benchmark::State& state, RenderQuality quality) {
-    const auto frame = PatternFrame(kPixelFormat_BGRA_4444_8u, 1920, 1080);
-    auto* bytes =
-        static_cast<unsigned char*>(ZL::InterfaceRef<FK::IHostPixelBuffer>(frame)->GetPixels());
-    for (size_t i = 3; i < 1920u * 1080u * 4u; i += 4) bytes[i] = 255;
-    DrawFrame(state, nullptr, frame, static_cast<int>(state.range(0)), quality);
-}
-void BM_BGRA_Opaque_1080(benchmark::State& state) {
-    DrawOpaqueBGRA(state, kRenderQuality_Medium);
-}
-void BM_BGRA_Opaque_1080_High(benchmark::State& state) {
-    DrawOpaqueBGRA(state, kRenderQuality_High);
-}
-void BM_Planar420_2160_into_1080(benchmark::State& state) {
-    DrawFrames(state, kPixelFormat_YUV_420_MPEG2_FRAME_PICTURE_PLANAR_8u_709, 3840, 2160);
-}
-void BM_Planar420_2160_into_1080_High(benchmark::State& state) {
-    DrawFrames(state, kPixelFormat_YUV_420_MPEG2_FRAME_PICTURE_PLANAR_8u_709, 3840, 2160,
-               kRenderQuality_High);
 }
 
 // Host frames on a surface made with this machine's OpenCL device.
@@ -264,108 +259,27 @@ void BM_DeviceHalf_1080_ConversionOnly(benchmark::State& state) {
         (ProcessCPUSeconds() - cpuBefore) * 1000.0 / state.iterations();
 }
 
-BENCHMARK(BM_UYVY_1080)
-    ->Arg(kShaderPath)
-    ->Arg(kCPUPath)
-    ->Arg(kFourSurfaces)
-    ->UseRealTime()
-    ->MinTime(3.0)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_UYVY_1080_High)
-    ->Arg(kShaderPath)
-    ->Arg(kCPUPath)
-    ->UseRealTime()
-    ->MinTime(3.0)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Planar420_1080)
-    ->Arg(kShaderPath)
-    ->Arg(kCPUPath)
-    ->Arg(kFourSurfaces)
-    ->UseRealTime()
-    ->MinTime(3.0)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Planar420_1080_High)
-    ->Arg(kShaderPath)
-    ->Arg(kCPUPath)
-    ->UseRealTime()
-    ->MinTime(3.0)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Planar420_MPEG4_1080)
-    ->Arg(kShaderPath)
-    ->Arg(kCPUPath)
-    ->UseRealTime()
-    ->MinTime(3.0)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Planar420_MPEG4_1080_High)
-    ->Arg(kShaderPath)
-    ->Arg(kCPUPath)
-    ->UseRealTime()
-    ->MinTime(3.0)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Planar420_Fields_1080)
-    ->Arg(kShaderPath)
-    ->Arg(kCPUPath)
-    ->UseRealTime()
-    ->MinTime(3.0)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Planar420_Fields_1080_High)
-    ->Arg(kShaderPath)
-    ->Arg(kCPUPath)
-    ->UseRealTime()
-    ->MinTime(3.0)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_UYVY_1919)
-    ->Arg(kShaderPath)
-    ->Arg(kCPUPath)
-    ->UseRealTime()
-    ->MinTime(3.0)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_UYVY_1919_TightRows)->UseRealTime()->MinTime(3.0)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BGRA_1080)
-    ->Arg(kShaderPath)
-    ->Arg(kCPUPath)
-    ->UseRealTime()
-    ->MinTime(3.0)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BGRX_1080)
-    ->Arg(kShaderPath)
-    ->Arg(kCPUPath)
-    ->UseRealTime()
-    ->MinTime(3.0)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BGRA_Opaque_1080)
-    ->Arg(kShaderPath)
-    ->Arg(kCPUPath)
-    ->UseRealTime()
-    ->MinTime(3.0)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BGRA_Opaque_1080_High)
-    ->Arg(kShaderPath)
-    ->Arg(kCPUPath)
-    ->UseRealTime()
-    ->MinTime(3.0)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Planar420_2160_into_1080)
-    ->Arg(kShaderPath)
-    ->Arg(kCPUPath)
-    ->UseRealTime()
-    ->MinTime(3.0)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Planar420_2160_into_1080_High)
-    ->Arg(kShaderPath)
-    ->Arg(kCPUPath)
-    ->UseRealTime()
-    ->MinTime(3.0)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_UYVY_1080_OnDeviceSurface)->UseRealTime()->MinTime(3.0)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Planar420_1080_OnDeviceSurface)
-    ->UseRealTime()
-    ->MinTime(3.0)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DeviceHalf_1080_Staging)->UseRealTime()->MinTime(3.0)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DeviceHalf_1080_ConversionOnly)
-    ->UseRealTime()
-    ->MinTime(3.0)
-    ->Unit(benchmark::kMillisecond);
+// Every case runs for at least 3 s of wall time, reported in milliseconds.
+benchmark::internal::Benchmark* Timed(benchmark::internal::Benchmark* benchmark) {
+    return benchmark->UseRealTime()->MinTime(3.0)->Unit(benchmark::kMillisecond);
+}
+
+const bool kCasesRegistered = [] {
+    for (const HostCase& c : kHostCases) {
+        auto* benchmark = benchmark::RegisterBenchmark(
+            c.name, [&c](benchmark::State& state) { DrawHostCase(state, c); });
+        for (const int path : c.paths) benchmark->Arg(path);
+        Timed(benchmark);
+    }
+    const std::pair<const char*, void (*)(benchmark::State&)> others[] = {
+        {"BM_UYVY_1919_TightRows", BM_UYVY_1919_TightRows},
+        {"BM_UYVY_1080_OnDeviceSurface", BM_UYVY_1080_OnDeviceSurface},
+        {"BM_Planar420_1080_OnDeviceSurface", BM_Planar420_1080_OnDeviceSurface},
+        {"BM_DeviceHalf_1080_Staging", BM_DeviceHalf_1080_Staging},
+        {"BM_DeviceHalf_1080_ConversionOnly", BM_DeviceHalf_1080_ConversionOnly},
+    };
+    for (const auto& [name, function] : others) Timed(benchmark::RegisterBenchmark(name, function));
+    return true;
+}();
 
 }  // namespace

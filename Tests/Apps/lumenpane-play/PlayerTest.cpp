@@ -352,26 +352,38 @@ TEST_F(PlayerTest, RealFilesSnapshotMatchesFfmpegsOwnPicture) {
         const std::string expected = FfmpegReference(clip, path, evenWidth, evenHeight);
         ASSERT_EQ(expected.size(), static_cast<std::size_t>(evenWidth) * evenHeight * 3);
         const std::string snapshot = path + ".png";
-        PlayerProcess player({"--snapshot", snapshot, "--frame", "5", path}, {Environment()});
-        const auto status = player.Wait(kRunLimit);
-        ASSERT_TRUE(status);
-        ASSERT_EQ(*status, 0) << player.Stderr();
-        const playtest::RgbPicture image = playtest::ReadPng(snapshot);
-        ASSERT_EQ(image.width, clip.width);
-        ASSERT_EQ(image.height, clip.height);
-        std::array<double, 3> difference{};
-        for (int y = 0; y < clip.height; ++y) {
-            for (int x = 0; x < clip.width; ++x) {
-                const auto* reference = reinterpret_cast<const std::uint8_t*>(
-                    expected.data() + (static_cast<std::size_t>(y) * evenWidth + x) * 3);
-                for (int c = 0; c < 3; ++c)
-                    difference[c] += std::abs(image.At(x, y)[c] - reference[c]);
+        // Both drawing paths of host frames: CPU conversion (on a software
+        // renderer) and the GLSL programs.
+        for (const bool shaders : {false, true}) {
+            SCOPED_TRACE(shaders ? "GLSL programs" : "the renderer's own path");
+            const std::string usageLog = path + (shaders ? ".shaders" : ".default") + ".jsonl";
+            PlayerProcess player(
+                {"--snapshot", snapshot, "--frame", "5", "--usage-log", usageLog, path},
+                {Environment(),
+                 shaders ? "LUMENPANE_DEBUG=LP.DisableCPUConversion=true" : "LUMENPANE_DEBUG="});
+            const auto status = player.Wait(kRunLimit);
+            ASSERT_TRUE(status);
+            ASSERT_EQ(*status, 0) << player.Stderr();
+            if (shaders)
+                ASSERT_NE(playtest::ReadBytes(usageLog).find(R"("cpu_conversion","FALSE")"),
+                          std::string::npos);
+            const playtest::RgbPicture image = playtest::ReadPng(snapshot);
+            ASSERT_EQ(image.width, clip.width);
+            ASSERT_EQ(image.height, clip.height);
+            std::array<double, 3> difference{};
+            for (int y = 0; y < clip.height; ++y) {
+                for (int x = 0; x < clip.width; ++x) {
+                    const auto* reference = reinterpret_cast<const std::uint8_t*>(
+                        expected.data() + (static_cast<std::size_t>(y) * evenWidth + x) * 3);
+                    for (int c = 0; c < 3; ++c)
+                        difference[c] += std::abs(image.At(x, y)[c] - reference[c]);
+                }
             }
+            const double pixels = static_cast<double>(clip.width) * clip.height;
+            for (int channel = 0; channel < 3; ++channel)
+                EXPECT_LE(difference[channel] / pixels, 2.0) << "mean difference of channel "
+                                                             << "RGB"[channel];
         }
-        const double pixels = static_cast<double>(clip.width) * clip.height;
-        for (int channel = 0; channel < 3; ++channel)
-            EXPECT_LE(difference[channel] / pixels, 2.0) << "mean difference of channel "
-                                                         << "RGB"[channel];
     }
 }
 

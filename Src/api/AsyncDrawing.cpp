@@ -129,9 +129,11 @@ void DrawVideoFrameAsync(const ZL::InterfaceRef<ISurface>& surface,
     if (!source || !dest) return;
     sourceRect = *source;
     destRect = *dest;
-    const bool waiting = PutPendingFrame(
-        surface,
-        PendingFrame{frame, vrContext, sourceRect, fieldDisplay, quality, destRect, colour});
+    const PendingFrame record{frame,   vrContext, sourceRect, fieldDisplay,
+                              quality, destRect,  colour};
+    const bool waiting = PutPendingFrame(surface, record);
+    // The surface may start converting before the display thread draws.
+    ZL::InterfaceRef<ISurfacePrivate>(surface)->ConvertAhead(record, waiting);
     // A waiting record has its drawing task posted already; on the display
     // thread the newest is drawn now all the same.
     if (waiting && !ZL::InterfaceRef<ISurfacePrivate>(surface)->IsDisplayThread()) return;

@@ -1,4 +1,4 @@
-// The band pool's workers and hand-out of bands.
+// The band pool's workers, its queue of jobs and the hand-out of bands.
 #include "convert/BandPool.h"
 
 #include <algorithm>
@@ -27,46 +27,75 @@ BandPool& BandPool::Shared() {
 
 void BandPool::RunErased(int bands, void* context, BandFunction function) {
     if (bands <= 0) return;
-    const std::lock_guard<std::mutex> run(mRunLock);
-    {
-        const std::lock_guard<std::mutex> lock(mLock);
-        mContext = context;
-        mFunction = function;
-        mBands = bands;
-        mNextBand = 0;
-        mFinished = 0;
-        ++mGeneration;
+    Job job;
+    job.context = context;
+    job.function = function;
+    job.bands = bands;
+    std::unique_lock<std::mutex> lock(mLock);
+    if (bands > 1 && !mWorkers.empty()) {
+        Enqueue(job);
+        lock.unlock();
+        mWake.notify_all();
+        lock.lock();
     }
-    if (bands > 1) mWake.notify_all();
-    TakeBands();
-    std::unique_lock<std::mutex> lock(mLock);
-    mDone.wait(lock, [this] { return mFinished == mBands; });
-    mFunction = nullptr;
-}
-
-void BandPool::TakeBands() {
-    std::unique_lock<std::mutex> lock(mLock);
-    while (mFunction && mNextBand < mBands) {
-        const int band = mNextBand++;
-        void* const context = mContext;
-        const BandFunction function = mFunction;
+    while (job.nextBand < job.bands) {
+        const int band = TakeBand(job);
         lock.unlock();
         function(context, band);
         lock.lock();
-        if (++mFinished == mBands) mDone.notify_all();
+        FinishBand(job);
+    }
+    job.done.wait(lock, [&] { return job.finished == job.bands; });
+}
+
+int BandPool::TakeBand(Job& job) {
+    const int band = job.nextBand++;
+    if (job.nextBand == job.bands) Unlink(job);
+    return band;
+}
+
+void BandPool::FinishBand(Job& job) {
+    // Notified with the lock held: the caller's stack holds the job.
+    if (++job.finished == job.bands) job.done.notify_one();
+}
+
+void BandPool::Enqueue(Job& job) {
+    job.next = nullptr;
+    if (mLast) {
+        mLast->next = &job;
+    } else {
+        mFirst = &job;
+    }
+    mLast = &job;
+}
+
+void BandPool::Unlink(Job& job) {
+    Job* previous = nullptr;
+    for (Job* at = mFirst; at; previous = at, at = at->next) {
+        if (at != &job) continue;
+        (previous ? previous->next : mFirst) = at->next;
+        if (mLast == at) mLast = previous;
+        return;
     }
 }
 
 void BandPool::WorkerLoop() {
-    std::uint64_t seen = 0;
+    std::unique_lock<std::mutex> lock(mLock);
     for (;;) {
-        {
-            std::unique_lock<std::mutex> lock(mLock);
-            mWake.wait(lock, [&] { return mStopping || mGeneration != seen; });
-            if (mStopping) return;
-            seen = mGeneration;
+        mWake.wait(lock, [&] { return mStopping || mFirst; });
+        if (mStopping) return;
+        // The first job gives one band and goes to the back, so that the
+        // bands of every job are taken in turn.
+        Job& job = *mFirst;
+        const int band = TakeBand(job);
+        if (job.nextBand < job.bands && mFirst == &job && mFirst != mLast) {
+            Unlink(job);
+            Enqueue(job);
         }
-        TakeBands();
+        lock.unlock();
+        job.function(job.context, band);
+        lock.lock();
+        FinishBand(job);
     }
 }
 

@@ -1,5 +1,6 @@
-// A small pool of threads that runs the bands of one piece of work at a
-// time, the calling thread taking bands too.
+// A small pool of threads that runs the bands of pieces of work handed in
+// by several threads at once, each calling thread taking bands of its own
+// work too.
 #pragma once
 
 #include <condition_variable>
@@ -29,7 +30,8 @@ public:
 
     // Calls work(band) once for every band in 0..bands-1, on the workers
     // and the calling thread, and returns when every call has returned.
-    // Calls from several threads run one after another.
+    // Work from several threads runs at once: the workers take bands of
+    // each in turn, every caller those of its own.
     template <typename Work>
     void Run(int bands, Work& work) {
         RunErased(bands, &work,
@@ -38,23 +40,33 @@ public:
 
 private:
     using BandFunction = void (*)(void*, int);
+    // One caller's work, on its stack while Run lasts.
+    struct Job {
+        void* context = nullptr;
+        BandFunction function = nullptr;
+        int bands = 0;
+        int nextBand = 0;
+        int finished = 0;
+        // The next job with bands to hand out.
+        Job* next = nullptr;
+        std::condition_variable done;
+    };
     void RunErased(int bands, void* context, BandFunction function);
     void WorkerLoop();
-    // Runs bands of the current work until none is left.
-    void TakeBands();
+    // With mLock held: the next band of job, and job off the queue once it
+    // has handed out its last band.
+    int TakeBand(Job& job);
+    void FinishBand(Job& job);
+    void Enqueue(Job& job);
+    void Unlink(Job& job);
 
-    std::mutex mRunLock;
     std::mutex mLock;
     std::condition_variable mWake;
-    std::condition_variable mDone;
     std::vector<std::thread> mWorkers;
-    std::uint64_t mGeneration = 0;
     bool mStopping = false;
-    void* mContext = nullptr;
-    BandFunction mFunction = nullptr;
-    int mBands = 0;
-    int mNextBand = 0;
-    int mFinished = 0;
+    // Jobs with bands not yet handed out, the one workers serve next first.
+    Job* mFirst = nullptr;
+    Job* mLast = nullptr;
 };
 
 }  // namespace LP::convert

@@ -136,7 +136,7 @@ void PictureConverter::Prepare(const ConversionJob& job) {
 }
 
 bool PictureConverter::Convert(const ConversionJob& job, std::uint8_t* out,
-                               std::int64_t outRowBytes) {
+                               std::int64_t outRowBytes, const std::atomic<bool>* cancel) {
     const int rows = job.clipBottom - job.clipTop;
     if (rows <= 0 || job.clipRight <= job.clipLeft) return true;
     Prepare(job);
@@ -147,6 +147,7 @@ bool PictureConverter::Convert(const ConversionJob& job, std::uint8_t* out,
         Scratch& scratch = mScratch[band];
         scratch.opaque = true;
         for (int row = from; row < to; ++row) {
+            if (cancel && cancel->load(std::memory_order_relaxed)) return;
             if (!ConvertRow(job, row, scratch, out + (row - job.clipTop) * outRowBytes))
                 scratch.opaque = false;
         }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <vector>
 
@@ -82,8 +83,10 @@ public:
     // of outRowBytes (a multiple of 4) from out, on the shared band pool.
     // Tables and scratch rows are made again only when the geometry grows
     // or changes. True when every output pixel has alpha 255 (always for
-    // jobs without alpha).
-    bool Convert(const ConversionJob& job, std::uint8_t* out, std::int64_t outRowBytes);
+    // jobs without alpha). Once cancel (when given) is set the rows not
+    // yet begun are left as they were.
+    bool Convert(const ConversionJob& job, std::uint8_t* out, std::int64_t outRowBytes,
+                 const std::atomic<bool>* cancel = nullptr);
 
 private:
     struct Scratch {

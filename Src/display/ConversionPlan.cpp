@@ -51,7 +51,37 @@ std::array<int, 4> ChannelBytesOf(PixelFormat format) {
     return kBGRAOrder;
 }
 
+bool SamePlane(const convert::TexturePlane& a, const convert::TexturePlane& b) {
+    return a.start == b.start && a.rowBytes == b.rowBytes && a.width == b.width &&
+           a.height == b.height && a.texelBytes == b.texelBytes && a.bottomUp == b.bottomUp;
+}
+
+bool SameSiting(const convert::ConversionJob::SitedChroma& a,
+                const convert::ConversionJob::SitedChroma& b) {
+    return a.on == b.on && a.scaleX == b.scaleX && a.offsetX == b.offsetX && a.scaleY == b.scaleY &&
+           a.offsetY == b.offsetY;
+}
+
+bool SameColour(const convert::ColourTransform& a, const convert::ColourTransform& b) {
+    return a.weights == b.weights && a.offsets == b.offsets && a.identity == b.identity;
+}
+
 }  // namespace
+
+bool SamePlan(const ConversionPlan& a, const ConversionPlan& b) {
+    const convert::ConversionJob &x = a.job, &y = b.job;
+    for (std::size_t i = 0; i < x.planes.size(); ++i) {
+        if (!SamePlane(x.planes[i], y.planes[i])) return false;
+    }
+    return x.kind == y.kind && x.channelBytes == y.channelBytes &&
+           x.pictureWidth == y.pictureWidth && x.pictureHeight == y.pictureHeight &&
+           x.chromaColumns == y.chromaColumns && x.chromaRows == y.chromaRows &&
+           SameSiting(x.sited, y.sited) && SameColour(x.colour, y.colour) && x.left == y.left &&
+           x.top == y.top && x.right == y.right && x.bottom == y.bottom &&
+           x.outputWidth == y.outputWidth && x.outputHeight == y.outputHeight &&
+           x.clipLeft == y.clipLeft && x.clipTop == y.clipTop && x.clipRight == y.clipRight &&
+           x.clipBottom == y.clipBottom && x.filter == y.filter && a.target == b.target;
+}
 
 bool IsCPUConvertible(PixelFormat format) {
     return FindFrameLayout(format) != nullptr;

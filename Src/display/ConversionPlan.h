@@ -19,6 +19,10 @@ struct ConversionPlan {
     ZL::ParamRect<CRect> target;
 };
 
+// a and b convert the same rows into the same output: every field of the
+// jobs and the targets equal.
+bool SamePlan(const ConversionPlan& a, const ConversionPlan& b);
+
 // Frames of format are converted on the CPU: every format of the layout
 // table.
 bool IsCPUConvertible(qrvmediatypes::PixelFormat format);

@@ -80,38 +80,59 @@ bool RowsHoldTheirTexels(const HostTextures& textures) {
 
 }  // namespace
 
-bool ConvertedLayerDrawer::Draw(const FrameDrawRequest& layer, ZL::ParamRect<CRect> viewport,
-                                const TextureTargets& targets) {
+LayerConversion PlanLayerConversion(const FrameDrawRequest& layer, ZL::ParamRect<CRect> viewport,
+                                    const OpenGLContext& context,
+                                    std::vector<unsigned char>* pairRows) {
     const ZL::InterfaceRef<FK::IVideoFrame>& frame = layer.frame;
+    LayerConversion conversion;
     HostTextures textures;
-    if (ListHostFrameTextures(frame, layer.fieldDisplay, targets.pairRows, textures) < 0 ||
-        !RowsHoldTheirTexels(textures))
-        return false;
+    if (ListHostFrameTextures(frame, layer.fieldDisplay, pairRows, textures) < 0 ||
+        !RowsHoldTheirTexels(textures)) {
+        conversion.failed = true;
+        return conversion;
+    }
     const ZL::ParamRect<CRect> bounds = frame->GetBounds();
     const qrvmediatypes::PixelFormat format = frame->GetPixelFormat();
     const QuadPlan quad =
         PlanTexturedQuad(bounds, frame->GetPixelAspectRatio(), format, viewport, layer.sourceRect,
-                         layer.destRect, layer.quality, false, targets.context);
-    const std::optional<ConversionPlan> plan =
-        PlanConversion(format, bounds, textures, quad, layer.sourceRect, viewport);
-    if (!plan) return true;
-    const convert::ConversionJob& job = plan->job;
+                         layer.destRect, layer.quality, false, context);
+    conversion.plan = PlanConversion(format, bounds, textures, quad, layer.sourceRect, viewport);
+    conversion.blend = quad.blend;
+    return conversion;
+}
+
+bool ConvertedLayerDrawer::Draw(const FrameDrawRequest& layer, ZL::ParamRect<CRect> viewport,
+                                const TextureTargets& targets, ConversionAhead* ahead) {
+    const LayerConversion conversion =
+        PlanLayerConversion(layer, viewport, targets.context, targets.pairRows);
+    if (conversion.failed) return false;
+    if (!conversion.plan) return true;
+    const ConversionPlan& plan = *conversion.plan;
+    const convert::ConversionJob& job = plan.job;
     const int width = job.clipRight - job.clipLeft, height = job.clipBottom - job.clipTop;
-    const std::int64_t rowBytes = 4 * static_cast<std::int64_t>(width);
-    mStaging.resize(static_cast<std::size_t>(rowBytes * height));
+    const ConversionAhead::Rows converted =
+        ahead ? ahead->Take(layer.frame.get(), plan) : ConversionAhead::Rows();
+    UploadSource pixels{nullptr, nullptr, 4 * static_cast<std::int64_t>(width)};
     // Blending a picture whose every alpha is 255 changes nothing.
-    const bool opaque = mConverter.Convert(job, mStaging.data(), rowBytes);
+    bool opaque = true;
+    if (converted) {
+        pixels.pixels = converted.Data();
+        opaque = converted.Opaque();
+    } else {
+        mStaging.resize(static_cast<std::size_t>(pixels.rowBytes * height));
+        opaque = mConverter.Convert(job, mStaging.data(), pixels.rowBytes);
+        pixels.pixels = mStaging.data();
+    }
 
     DrawState state;
-    const UploadSource pixels{nullptr, mStaging.data(), rowBytes};
     if (UploadTexture(state, targets.device, targets.context, targets.packed, pixels,
                       ZL::ParamRect<CRect>(0, 0, width, height), GL_BGRA, GL_UNSIGNED_BYTE) < 0)
         return false;
     const Texture& texture = *state.textures[0];
-    if (quad.blend && !opaque) {
-        DrawBlended(texture, width, height, plan->target);
+    if (conversion.blend && !opaque) {
+        DrawBlended(texture, width, height, plan.target);
     } else {
-        BlitTopRowFirst(texture, width, height, plan->target);
+        BlitTopRowFirst(texture, width, height, plan.target);
     }
     return true;
 }

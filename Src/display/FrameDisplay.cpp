@@ -92,6 +92,34 @@ FrameDisplay::FrameDisplay(const boost::shared_ptr<DK::Device>& device,
     mDeviceFormats = {qrvmediatypes::kPixelFormat_GPU_BGRA_4444_16f,
                       qrvmediatypes::kPixelFormat_GPU_BGRA_4444_32f,
                       qrvmediatypes::kPixelFormat_Any};
+    if (mCPUConversion) {
+        mAhead = std::make_unique<ConversionAhead>(
+            [this](const FrameDrawRequest& request, ZL::ParamRect<CRect> viewport) {
+                return PlanAhead(request, viewport);
+            });
+    }
+}
+
+void FrameDisplay::ConvertAhead(const FrameDrawRequest& request, ZL::ParamRect<CRect> viewport,
+                                bool replacesWaiting) {
+    if (mAhead) mAhead->Hand(request, viewport, replacesWaiting);
+}
+
+std::optional<ConversionPlan> FrameDisplay::PlanAhead(const FrameDrawRequest& request,
+                                                      ZL::ParamRect<CRect> viewport) const {
+    const ZL::InterfaceRef<FK::IVideoFrame>& frame = request.frame;
+    if (!frame || request.vrContext || viewport.IsEmpty()) return std::nullopt;
+    const PixelFormat format = frame->GetPixelFormat();
+    if (IsDevicePixelFormat(format) || !IsCPUConvertible(format)) return std::nullopt;
+    const ZL::ParamRect<CRect> bounds = frame->GetBounds();
+    const HostPreparation preparation = PlanHostPreparation(
+        format, bounds.Width(), bounds.Height(), frame->GetFieldType(), request.fieldDisplay,
+        request.quality, mHostFormats, mContext->GetMaxTextureSize());
+    if (!preparation.keep || preparation.deinterlace) return std::nullopt;
+    // Rows copied into whole pairs are the display thread's to copy.
+    const LayerConversion conversion = PlanLayerConversion(request, viewport, *mContext, nullptr);
+    if (conversion.failed) return std::nullopt;
+    return conversion.plan;
 }
 
 FrameDisplay::~FrameDisplay() {
@@ -173,7 +201,7 @@ bool FrameDisplay::DrawLayer(const FrameDrawRequest& layer, ZL::ParamRect<CRect>
                                  &mPairRows};
     const qrvmediatypes::PixelFormat format = layer.frame->GetPixelFormat();
     if (mCPUConversion && IsCPUConvertible(format))
-        return mConvertedLayers.Draw(layer, viewport, targets);
+        return mConvertedLayers.Draw(layer, viewport, targets, mAhead.get());
     DrawState state;
     const std::int32_t result =
         IsDevicePixelFormat(layer.frame->GetPixelFormat())

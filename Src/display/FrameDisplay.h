@@ -2,7 +2,11 @@
 // pixels.
 #pragma once
 
+#include <memory>
+#include <optional>
+
 #include "ZL/Allocator.h"
+#include "display/ConversionAhead.h"
 #include "display/ConvertedLayer.h"
 #include "display/FramePools.h"
 #include "display/ShaderTable.h"
@@ -18,13 +22,20 @@ public:
     // current context current again. When the context cannot be made
     // current nothing is compiled: only BGRA and BGRX are listed. Host
     // frames are converted on the CPU when UsesCPUConversion says so,
-    // which the usage log records; the conversion threads are started then.
+    // which the usage log records; the conversion threads, and the
+    // display's own that converts ahead, are started then.
     FrameDisplay(const boost::shared_ptr<DK::Device>& device,
                  const boost::shared_ptr<OpenGLContext>& context);
     // Purges every pool; needs a context sharing the display's objects
     // current.
     ~FrameDisplay() override;
 
+    // On the CPU path, converts request's host frame on the display's
+    // conversion thread when it is drawn as it is (neither prepared nor a
+    // 360-degree view): the newest request wins, one already converting
+    // finishes, and one replaced while waiting is cancelled.
+    void ConvertAhead(const FrameDrawRequest& request, ZL::ParamRect<CRect> viewport,
+                      bool replacesWaiting) override;
     // Purges the buffer pool, then the texture pool, then the plane
     // texture pool, each only for what is still missing.
     std::uint64_t PurgeCachedMemory(std::uint64_t bytes) override;
@@ -48,6 +59,9 @@ public:
     // Host frames are converted on the CPU and blitted.
     bool ConvertsOnTheCPU() const { return mCPUConversion; }
 
+    // Layers drawn from rows converted ahead, for tests and measurements.
+    std::uint64_t LayersConvertedAhead() const { return mAhead ? mAhead->RowsTaken() : 0; }
+
     // The pools, for measurements.
     const TexturePool& GetTexturePool() const { return *mTexturePool; }
     const PlaneTexturePool& GetPlaneTexturePool() const { return *mPlaneTexturePool; }
@@ -64,6 +78,10 @@ private:
     // False when the layer's textures could not be had: later layers are
     // not drawn.
     bool DrawLayer(const FrameDrawRequest& layer, ZL::ParamRect<CRect> viewport);
+    // The conversion of request into viewport when its frame is drawn as
+    // it is on the CPU path; none otherwise.
+    std::optional<ConversionPlan> PlanAhead(const FrameDrawRequest& request,
+                                            ZL::ParamRect<CRect> viewport) const;
 
     boost::shared_ptr<BufferPool> mBufferPool;
     boost::shared_ptr<TexturePool> mTexturePool;
@@ -77,6 +95,8 @@ private:
     std::vector<qrvmediatypes::PixelFormat> mHostFormats;
     bool mCPUConversion = false;
     ConvertedLayerDrawer mConvertedLayers;
+    // Last, so that its thread ends before what it plans with goes.
+    std::unique_ptr<ConversionAhead> mAhead;
 };
 
 // A FrameDisplay behind the surface's seam.

@@ -19,10 +19,16 @@ namespace LP {
 
 class OpenGLContext;
 
-// Every operation runs on the display thread with the surface's context
-// current.
+// Every operation but ConvertAhead runs on the display thread with the
+// surface's context current.
 class BaseFrameDisplay {
 public:
+    // Any thread, never while the display is destroyed: request, to be
+    // drawn into viewport, is the newest the host handed the surface;
+    // replacesWaiting when it replaced one not yet drawn, which never will
+    // be. A display may start its work on the frame now.
+    virtual void ConvertAhead(const FrameDrawRequest& request, ZL::ParamRect<CRect> viewport,
+                              bool replacesWaiting) = 0;
     // Releases pooled GPU memory up to bytes (all ones: everything); answers
     // the bytes released. 0 asks for nothing and answers 0.
     virtual std::uint64_t PurgeCachedMemory(std::uint64_t bytes) = 0;

@@ -12,6 +12,7 @@
 #include "ZL/Param.h"
 #include "ZL/ZLUnknown.h"
 #include "qrvmediatypes/RenderQuality.h"
+#include "surface/FrameDrawRequest.h"
 
 namespace SV {
 struct VRDrawContext;
@@ -40,6 +41,11 @@ public:
                                 qrvmediatypes::RenderQuality quality, ZL::ParamRect<float> destRect,
                                 ZL::ParamColor<unsigned long> colour,
                                 const boost::shared_ptr<SV::VRDrawContext>& vrContext) = 0;
+    // Any thread: request is the newest frame handed over for drawing
+    // later, as DrawVideoFrame would queue it; replacesWaiting when it
+    // replaced one not yet drawn, which never will be. The surface may
+    // begin its work on the frame now.
+    virtual void ConvertAhead(const LP::FrameDrawRequest& request, bool replacesWaiting) = 0;
     // Fills rect (surface pixels, top-left origin) opaque, over the frames
     // queued before; an all-zero rect fills the whole surface.
     virtual void DrawFilledRectangle(ZL::ParamColor<unsigned long> colour,

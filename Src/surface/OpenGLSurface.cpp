@@ -120,10 +120,12 @@ void OpenGLSurface::CreateResources(const OpenGLSurfaceSetup& setup) {
     // GL work goes only to this context, never to one left current.
     const bool current = mContext->MakeCurrent();
     if (current) mFont = CreateBuiltInFont();
-    if (setup.makeFrameDisplay) mFrameDisplay = setup.makeFrameDisplay(mDevice, mContext);
-    if (mFrameDisplay) {
+    FrameDisplayPtr display;
+    if (setup.makeFrameDisplay) display = setup.makeFrameDisplay(mDevice, mContext);
+    if (display) {
         qrvcore::threads::ScopedLock guard(mLock, "OpenGLSurface::CreateResources");
-        mSupportedFormats = mFrameDisplay->GetSupportedPixelFormats();
+        mSupportedFormats = display->GetSupportedPixelFormats();
+        mFrameDisplay = display;
     }
     if (current) SetFixedGLState();
     UpdateWindow();
@@ -218,6 +220,12 @@ void OpenGLSurface::DrawVideoFrame(const ZL::InterfaceRef<FK::IVideoFrame>& fram
         FrameDrawRequest{frame, vrContext, sourceRect, fieldDisplay, quality, destRect, colour});
 }
 
+void OpenGLSurface::ConvertAhead(const FrameDrawRequest& request, bool replacesWaiting) {
+    qrvcore::threads::ScopedLock guard(mLock, "OpenGLSurface::ConvertAhead");
+    if (mFrameDisplay && !mDisplayRect.IsEmpty())
+        mFrameDisplay->ConvertAhead(request, mDisplayRect, replacesWaiting);
+}
+
 void OpenGLSurface::Flush() {
     if (!CanDraw() || mRequests.empty() || !mFrameDisplay) return;
     if (mDisplayRect.IsEmpty()) {
@@ -281,11 +289,14 @@ void OpenGLSurface::ReleaseResources() {
     PurgeCachedMemory(kPurgeEverything);
     mRequests.clear();
     mFont.reset();
+    // Taken under the lock that hand-overs hold, destroyed after it.
+    FrameDisplayPtr display;
     {
         qrvcore::threads::ScopedLock guard(mLock, "OpenGLSurface::ReleaseResources");
         mSupportedFormats.clear();
+        display.swap(mFrameDisplay);
     }
-    mFrameDisplay.reset();
+    display.reset();
     mContext.reset();
     FK::PlatformWindowManager::RemoveDependency(mWindow);
     if (device) device->ReleaseExclusiveAccess();

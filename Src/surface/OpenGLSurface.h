@@ -75,6 +75,10 @@ public:
                         qrvmediatypes::RenderQuality quality, ZL::ParamRect<float> destRect,
                         ZL::ParamColor<unsigned long> colour,
                         const boost::shared_ptr<SV::VRDrawContext>& vrContext) override;
+    // Hands request, to be drawn into the window's current area, to the
+    // frame display; nothing while the window has no area or after the
+    // release.
+    void ConvertAhead(const FrameDrawRequest& request, bool replacesWaiting) override;
     void DrawFilledRectangle(ZL::ParamColor<unsigned long> colour,
                              ZL::ParamRect<CRect> rect) override;
     void DrawDebugText(const std::string& text, ZL::ParamRect<CRect> rect) override;

@@ -223,6 +223,10 @@ void ProxySurface::DrawVideoFrame(const ZL::InterfaceRef<FK::IVideoFrame>& frame
     DrawFilledRectangle(kBlack, fills.black);
 }
 
+void ProxySurface::ConvertAhead(const FrameDrawRequest& request, bool replacesWaiting) {
+    if (const auto target = GetDrawingTarget(false)) target->ConvertAhead(request, replacesWaiting);
+}
+
 void ProxySurface::DrawFilledRectangle(ZL::ParamColor<unsigned long> colour,
                                        ZL::ParamRect<CRect> rect) {
     if (const auto target = GetDrawingTarget(true)) target->DrawFilledRectangle(colour, rect);

@@ -74,6 +74,8 @@ public:
                         qrvmediatypes::RenderQuality quality, ZL::ParamRect<float> destRect,
                         ZL::ParamColor<unsigned long> colour,
                         const boost::shared_ptr<SV::VRDrawContext>& vrContext) override;
+    // The target's, when it has been made.
+    void ConvertAhead(const FrameDrawRequest& request, bool replacesWaiting) override;
     void DrawFilledRectangle(ZL::ParamColor<unsigned long> colour,
                              ZL::ParamRect<CRect> rect) override;
     void DrawDebugText(const std::string& text, ZL::ParamRect<CRect> rect) override;

@@ -61,6 +61,10 @@ public:
     void RequireDrawable(const ZL::InterfaceRef<FK::IVideoFrame>& frame) const override {
         mReal->RequireDrawable(frame);
     }
+    void ConvertAhead(const LP::FrameDrawRequest& request, ZL::ParamRect<CRect> viewport,
+                      bool replacesWaiting) override {
+        mReal->ConvertAhead(request, viewport, replacesWaiting);
+    }
     void DrawFrames(std::vector<LP::FrameDrawRequest>& requests,
                     ZL::ParamRect<CRect> viewport) override {
         mReal->DrawFrames(requests, viewport);

@@ -25,6 +25,8 @@ struct SurfaceLog {
     // "text <text>", "update", "purge <bytes>", "release", in call order.
     std::vector<std::string> calls;
     std::vector<std::thread::id> purgeThreads;
+    // "<id> replaces" or "<id>" for each frame handed over ahead.
+    std::vector<std::string> aheads;
     std::atomic<bool> destroyed{false};
     std::thread::id destroyThread;
 
@@ -70,6 +72,11 @@ public:
                         ZL::ParamColor<unsigned long> colour,
                         const boost::shared_ptr<SV::VRDrawContext>&) override {
         mLog->Add("frame " + std::to_string(TestFrame::IdOf(frame)) + " " + Hex(colour));
+    }
+    void ConvertAhead(const LP::FrameDrawRequest& request, bool replacesWaiting) override {
+        std::lock_guard<std::mutex> guard(mLog->lock);
+        mLog->aheads.push_back(std::to_string(TestFrame::IdOf(request.frame)) +
+                               (replacesWaiting ? " replaces" : ""));
     }
     void DrawFilledRectangle(ZL::ParamColor<unsigned long> colour,
                              ZL::ParamRect<CRect> r) override {

@@ -51,6 +51,11 @@ public:
         return {qrvmediatypes::kPixelFormat_BGRA_4444_8u};
     }
     void RequireDrawable(const ZL::InterfaceRef<FK::IVideoFrame>&) const override {}
+    void ConvertAhead(const LP::FrameDrawRequest& request, Rect viewport,
+                      bool replacesWaiting) override {
+        aheads.push_back({{lptest::TestFrame::IdOf(request.frame)}, viewport, {}});
+        aheadsReplacing += replacesWaiting ? 1 : 0;
+    }
     void DrawFrames(std::vector<LP::FrameDrawRequest>& requests, Rect viewport) override {
         if (raiseOnDraw) throw ZL::NullInterfaceException();
         Batch batch{{}, viewport, {}};
@@ -68,6 +73,9 @@ public:
     }
 
     std::vector<Batch> batches;
+    // Requests handed over ahead, with the viewport they came with.
+    std::vector<Batch> aheads;
+    int aheadsReplacing = 0;
     std::vector<std::uint64_t> purges;
     // Every batch raises, as a display meeting a frame it cannot read.
     bool raiseOnDraw = false;
@@ -260,6 +268,29 @@ TEST_F(OpenGLSurfaceTest, FollowsTheWindowSizeAtUpdateWindow) {
     surface->UpdateWindow();
     EXPECT_EQ(surface->GetDisplaySize(), Rect(0, 0, 100, 30));
     EXPECT_FLOAT_EQ(surface->GetDisplayScaleFactor(), 1.0f);
+}
+
+TEST_F(OpenGLSurfaceTest, HandedOverFramesReachTheDisplayWithTheWindowsCurrentArea) {
+    const auto surface = MakeSurface();
+    ASSERT_TRUE(surface);
+    ZL::InterfaceRef<ISurfacePrivate> drawing(surface);
+    LP::FrameDrawRequest request;
+    request.frame = lptest::TestFrame::Make(7);
+    drawing->ConvertAhead(request, true);
+    XResizeWindow(mHost.Get(), mWindow, 100, 30);
+    XSync(mHost.Get(), False);
+    surface->UpdateWindow();
+    request.frame = lptest::TestFrame::Make(8);
+    drawing->ConvertAhead(request, false);
+    drawing->ReleaseResources();
+    drawing->ConvertAhead(request, false);
+
+    ASSERT_EQ(mDisplay->aheads.size(), 2u) << "nothing is handed over after the release";
+    EXPECT_EQ(mDisplay->aheads[0].frameIds, std::vector<int>{7});
+    EXPECT_EQ(mDisplay->aheads[0].viewport, Rect(0, 0, kWidth, kHeight));
+    EXPECT_EQ(mDisplay->aheads[1].frameIds, std::vector<int>{8});
+    EXPECT_EQ(mDisplay->aheads[1].viewport, Rect(0, 0, 100, 30));
+    EXPECT_EQ(mDisplay->aheadsReplacing, 1);
 }
 
 TEST_F(OpenGLSurfaceTest, ReleasedSurfaceIsInertAndLetsGoOfTheWindow) {

@@ -63,7 +63,14 @@ ConversionAhead::Rows ConversionAhead::Take(const FK::IVideoFrame* frame,
     std::optional<Handed> unstarted;
     Frame mismatched, older;
     std::unique_lock<std::mutex> lock(mLock);
-    if (mNext && mNext->request.frame.get() == frame) unstarted = std::exchange(mNext, {});
+    if (mNext && mNext->request.frame.get() == frame) {
+        if (Converting()) {
+            unstarted = std::exchange(mNext, {});
+            return {};
+        }
+        // The idle thread is about to begin it.
+        mConverted.wait(lock, [&] { return !mNext || mNext->request.frame.get() != frame; });
+    }
     Slot* const slot = Find(frame);
     if (!slot) return {};
     mConverted.wait(
@@ -94,6 +101,7 @@ void ConversionAhead::Loop() {
         slot.sequence = next->sequence;
         slot.frame = next->request.frame;
         slot.cancel = false;
+        mConverted.notify_all();
         lock.unlock();
         dropped = Frame();
         const bool converted = Convert(*next, slot);
@@ -138,6 +146,13 @@ ConversionAhead::Slot& ConversionAhead::FreeSlot() {
     }
     // One slot at most is taken and none converts: another is free or ready.
     return *oldest;
+}
+
+bool ConversionAhead::Converting() const {
+    for (const Slot& slot : mSlots) {
+        if (slot.state == State::kConverting) return true;
+    }
+    return false;
 }
 
 ConversionAhead::Slot* ConversionAhead::Find(const FK::IVideoFrame* frame) {

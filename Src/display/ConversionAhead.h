@@ -64,10 +64,12 @@ public:
     // and its rows dropped.
     void Hand(const FrameDrawRequest& request, ZL::ParamRect<CRect> viewport, bool replacesWaiting);
 
-    // The display thread draws frame as plan says: its rows when they were
-    // converted so, once a conversion of frame in flight has ended; empty
-    // otherwise, a request of frame not yet begun dropped (the caller
-    // converts it). Rows of frames handed before it are dropped.
+    // The display thread, holding no other rows, draws frame as plan says:
+    // its rows when they were converted so, once a conversion of frame in
+    // flight has ended (or, with the thread idle, a request of frame not
+    // yet begun has begun and ended); empty otherwise, a request of frame
+    // not yet begun behind another conversion dropped (the caller converts
+    // it). Rows of frames handed before it are dropped.
     Rows Take(const FK::IVideoFrame* frame, const ConversionPlan& plan);
 
     // Frames drawn from rows converted ahead, for tests and measurements.
@@ -96,6 +98,8 @@ private:
     bool Convert(const Handed& next, Slot& slot);
     // With mLock held: an empty slot, else the older ready one.
     Slot& FreeSlot();
+    // With mLock held: a conversion is running.
+    bool Converting() const;
     // With mLock held: the slot of frame's newest conversion, or null.
     Slot* Find(const FK::IVideoFrame* frame);
     // With mLock held: empties slot, its frame moved into dropped.

@@ -76,6 +76,20 @@ TEST_F(AsyncDrawingTest, RequestsMadeWhileTheThreadIsBusyDrawOnlyTheNewest) {
     EXPECT_EQ(lptest::TestFrame::Alive(), 0);
 }
 
+TEST_F(AsyncDrawingTest, EveryRequestIsHandedAheadSayingWhetherItReplacedAWaitingOne) {
+    const auto surface = MakeSurface(mLog);
+    {
+        lptest::BusyExecutor busy(mExecutor);
+        DrawAsync(surface, 1);
+        DrawAsync(surface, 2);
+    }
+    Drain();
+    DrawAsync(surface, 3);
+    Drain();
+    EXPECT_EQ(mLog->aheads, (Calls{"1", "2 replaces", "3"}))
+        << "3 came after 2 was drawn: 2 was not replaced";
+}
+
 TEST_F(AsyncDrawingTest, EachSurfaceDrawsItsOwnNewestFrame) {
     auto otherLog = std::make_shared<lptest::SurfaceLog>();
     const auto first = MakeSurface(mLog);

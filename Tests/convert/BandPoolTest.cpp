@@ -1,14 +1,25 @@
-// The band pool: every band once, calls from several threads one after
-// another, a pool without workers.
+// The band pool: every band once, a single caller's bands on every
+// thread, several callers' work at the same time.
 #include "convert/BandPool.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 #include <vector>
 
 namespace {
+
+// Waits until count reaches target, a second at most; whether it did.
+bool WaitForCount(const std::atomic<int>& count, int target) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+    while (count.load() < target) {
+        if (std::chrono::steady_clock::now() > until) return false;
+        std::this_thread::yield();
+    }
+    return true;
+}
 
 TEST(BandPoolTest, EveryBandRunsOnceBeforeRunReturns) {
     for (const int threads : {1, 4}) {
@@ -43,6 +54,38 @@ TEST(BandPoolTest, RunsFromSeveralThreadsEachGetTheirOwnBands) {
     for (std::thread& thread : callers) thread.join();
     // Bands 1..8 sum to 36, callers 1..4 to 10, a hundred rounds each.
     EXPECT_EQ(total.load(), 36L * 10 * 100);
+}
+
+TEST(BandPoolTest, OneCallersBandsRunOnEveryThreadAtOnce) {
+    LP::convert::BandPool pool(4);
+    std::atomic<int> inside{0};
+    std::atomic<int> metTheOthers{0};
+    auto work = [&](int) {
+        ++inside;
+        if (WaitForCount(inside, 4)) ++metTheOthers;
+    };
+    pool.Run(4, work);
+    EXPECT_EQ(metTheOthers.load(), 4) << "each band waits for the other three";
+}
+
+TEST(BandPoolTest, CallersOnSeveralThreadsRunTheirWorkAtTheSameTime) {
+    LP::convert::BandPool pool(3);
+    constexpr int kCallers = 3;
+    std::atomic<int> callersInside{0};
+    std::atomic<int> metTheOthers{0};
+    std::vector<std::thread> callers;
+    for (int caller = 0; caller < kCallers; ++caller) {
+        callers.emplace_back([&] {
+            std::atomic<bool> entered{false};
+            auto work = [&](int) {
+                if (!entered.exchange(true)) ++callersInside;
+                if (WaitForCount(callersInside, kCallers)) ++metTheOthers;
+            };
+            pool.Run(2, work);
+        });
+    }
+    for (std::thread& thread : callers) thread.join();
+    EXPECT_EQ(metTheOthers.load(), 2 * kCallers) << "no caller's work waits for another's end";
 }
 
 }  // namespace

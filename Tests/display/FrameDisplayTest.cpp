@@ -65,11 +65,15 @@ protected:
     }
 
     void Draw(Target& target, std::vector<LP::FrameDrawRequest> requests) {
+        if (GetParam() == lptest::DrawPath::kCPUConvertedAhead) {
+            for (const LP::FrameDrawRequest& request : requests)
+                mDisplay->ConvertAhead(request, target.Viewport(), false);
+        }
         mDisplay->DrawFrames(requests, target.Viewport());
     }
 };
 
-INSTANTIATE_TEST_SUITE_P(BothPaths, FrameDisplayTest, lptest::kBothDrawPaths, lptest::DrawPathName);
+INSTANTIATE_TEST_SUITE_P(EveryPath, FrameDisplayTest, lptest::kEveryDrawPath, lptest::DrawPathName);
 
 // An expected alpha of kAnyAlpha is not compared: opaque formats leave
 // their meaningless fourth byte in the target's alpha.
@@ -133,7 +137,7 @@ TEST_P(FrameDisplayTest, EachDisplayRecordsItsRendererAndPathOnce) {
     EXPECT_EQ(records[0].Value("software_renderer"),
               mContext->RendersInSoftware() ? "TRUE" : "FALSE");
     EXPECT_EQ(records[0].Value("cpu_conversion"),
-              GetParam() == lptest::DrawPath::kCPU ? "TRUE" : "FALSE");
+              lptest::ConvertsOnTheCPU(GetParam()) ? "TRUE" : "FALSE");
 }
 
 // Programs are compiled only into the display's own context: one that
@@ -641,6 +645,39 @@ TEST_P(FrameDisplayTest, PicturesAreLetterboxedPlacedAndZoomedWithNearestFilteri
     }
 }
 
+// Rows converted ahead for the viewport a request was handed with are
+// drawn as they are; a viewport changed since is converted afresh.
+TEST_P(FrameDisplayTest, RowsConvertedAheadAreDrawnOnlyInTheViewportTheyWereMadeFor) {
+    if (GetParam() != lptest::DrawPath::kCPUConvertedAhead)
+        GTEST_SKIP() << "this path converts nothing ahead";
+    HostFramePainter frame = NumberedFrame(16, 16);
+    const struct {
+        const char* name;
+        Rect handedWith;
+        std::uint64_t taken;
+    } cases[] = {
+        {"handed with the viewport it is drawn in", Rect(0, 0, 16, 16), 1},
+        {"handed before the viewport grew", Rect(0, 0, 8, 8), 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // A zoomed crop: each of its pixels covers 2 x 2 of the target.
+        auto request = Request(frame.Frame());
+        request.sourceRect = Normalised(0, 0, 0.5f, 0.5f);
+        Target target(16, 16);
+        const std::uint64_t before = mDisplay->LayersConvertedAhead();
+        std::vector<LP::FrameDrawRequest> requests{request};
+        mDisplay->ConvertAhead(request, c.handedWith, false);
+        mDisplay->DrawFrames(requests, target.Viewport());
+        EXPECT_EQ(mDisplay->LayersConvertedAhead() - before, c.taken);
+        for (int y = 0; y < 16; ++y) {
+            for (int x = 0; x < 16; ++x)
+                ExpectPixel(target.At(x, y), Numbered(x / 2, y / 2), 0,
+                            "pixel " + std::to_string(x) + "," + std::to_string(y));
+        }
+    }
+}
+
 // Tall enough that the CPU path converts and uploads it in strips.
 TEST_P(FrameDisplayTest, EveryRowOfATallPictureLandsOnItsOwnRow) {
     constexpr int kW = 8, kH = 300;
@@ -834,7 +871,7 @@ TEST_P(FrameDisplayTest, TenThousandFramesMakeNoNewTexturesAndKeepPoolsBounded) 
     EXPECT_EQ(LiveTextures(namesBefore), liveBefore);
     // The CPU path shows both layers through one converted texture of the
     // pictures' size.
-    const bool cpu = GetParam() == lptest::DrawPath::kCPU;
+    const bool cpu = lptest::ConvertsOnTheCPU(GetParam());
     EXPECT_EQ(mDisplay->GetTexturePool().GetOwnedCount(), 1u);
     EXPECT_EQ(
         mDisplay->GetPlaneTexturePool().GetOwnedCount(),
@@ -852,7 +889,7 @@ TEST_P(FrameDisplayTest, PurgeFreesCachedTexturesPoolByPool) {
     Target target(64, 32);
     Draw(target, {Request(packed.Frame()), Request(planar.Frame())});
     // The CPU path converts both into one texture of the texture pool.
-    const bool cpu = GetParam() == lptest::DrawPath::kCPU;
+    const bool cpu = lptest::ConvertsOnTheCPU(GetParam());
     const std::uint64_t planeBytes = cpu ? 0u : 64u * 32 + 2 * 32 * 16;
     ASSERT_EQ(mDisplay->GetTexturePool().GetCachedCount(), 1u);
     const std::size_t planes =

@@ -12,12 +12,28 @@
 
 namespace lptest {
 
-enum class DrawPath { kShaders, kCPU };
+// kCPUConvertedAhead is the CPU path with each request handed to the
+// display's conversion thread before it is drawn.
+enum class DrawPath { kShaders, kCPU, kCPUConvertedAhead };
 
 inline const auto kBothDrawPaths = ::testing::Values(DrawPath::kShaders, DrawPath::kCPU);
+inline const auto kEveryDrawPath =
+    ::testing::Values(DrawPath::kShaders, DrawPath::kCPU, DrawPath::kCPUConvertedAhead);
+
+inline bool ConvertsOnTheCPU(DrawPath path) {
+    return path != DrawPath::kShaders;
+}
 
 inline std::string DrawPathName(const ::testing::TestParamInfo<DrawPath>& info) {
-    return info.param == DrawPath::kCPU ? "CPUConversion" : "Shaders";
+    switch (info.param) {
+        case DrawPath::kShaders:
+            return "Shaders";
+        case DrawPath::kCPU:
+            return "CPUConversion";
+        case DrawPath::kCPUConvertedAhead:
+            return "CPUConversionAhead";
+    }
+    return "";
 }
 
 // Chooses path for displays made during the scope by the debug-database

@@ -24,7 +24,7 @@ protected:
 
     void SetUp() override {
         GLContextTest<LP::kCapabilityShaders>::SetUp();
-        const bool cpu = GetParam() == DrawPath::kCPU;
+        const bool cpu = ConvertsOnTheCPU(GetParam());
         if (cpu && !mContext->RendersInSoftware()) GTEST_SKIP() << "the context renders on a GPU";
         mDisplay = std::make_unique<LP::FrameDisplay>(nullptr, mContext);
         ASSERT_EQ(mDisplay->ConvertsOnTheCPU(), cpu);

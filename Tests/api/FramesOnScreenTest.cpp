@@ -5,6 +5,8 @@
 #include "qrvmediatypes/PixelFormats.h"
 #include "support/DrawPath.h"
 
+#include <vector>
+
 namespace {
 
 using lptest::Colour;
@@ -41,6 +43,31 @@ TEST_P(FramesOnScreenTest, AnAsynchronousFrameIsLetterboxedOverTheColourAroundIt
     ExpectShown(window, {{10, 7, kRed}, {10, 40, kRed}});
     const Colour picture = Colour::FromBytes(220, 160, 40, 0);
     ExpectShown(window, {{0, 8, picture}, {63, 39, picture}, {32, 24, picture}});
+}
+
+// References other than the caller's.
+int OtherReferences(const ZL::InterfaceRef<FK::IVideoFrame>& frame) {
+    const int count = frame->AddRef();
+    frame->Release();
+    return count - 2;
+}
+
+// Whole-window pictures handed over back to back are still converting,
+// waiting or being drawn when the library stops.
+TEST_P(FramesOnScreenTest, FramesHandedOverJustBeforeTheStopAreLetGo) {
+    const Window window = MakeWindow(1920, 1080);
+    auto surface = LP::CreateLumenpane(window, nullptr);
+    std::vector<ZL::InterfaceRef<FK::IVideoFrame>> frames;
+    for (unsigned char i = 0; i < 4; ++i) {
+        frames.push_back(
+            UniformFrame(qrvmediatypes::kPixelFormat_BGRX_4444_8u, 1920, 1080, {i, 0, 0, 0}));
+        LP::DrawVideoFrameAsync(surface, frames.back(), kWhole, LP::kFieldDisplay_BothFields,
+                                qrvmediatypes::kRenderQuality_High, kWhole, kRed, nullptr);
+    }
+    surface = nullptr;
+    LP::Terminate();
+    for (std::size_t i = 0; i < frames.size(); ++i)
+        EXPECT_EQ(OtherReferences(frames[i]), 0) << "frame " << i << " is still held";
 }
 
 TEST_P(FramesOnScreenTest, ACheckerboardStartsWithALightCellOfEightPixels) {

@@ -1,5 +1,6 @@
-// The conversion thread of a display, the newest-wins hand-over and the
-// two row buffers the display thread takes rows from.
+// A display's conversions ahead: the newest-wins hand-over, the runs on
+// the shared threads and the two row buffers the display thread takes rows
+// from.
 #include "display/ConversionAhead.h"
 
 #include <utility>
@@ -27,9 +28,8 @@ bool ConversionAhead::Rows::Opaque() const {
     return mOwner->mSlots[mSlot].opaque;
 }
 
-ConversionAhead::ConversionAhead(Planner planner) : mPlanner(std::move(planner)) {
-    mThread = std::thread([this] { Loop(); });
-}
+ConversionAhead::ConversionAhead(Planner planner, ConversionThreads& threads)
+    : mPlanner(std::move(planner)), mThreads(threads) {}
 
 ConversionAhead::~ConversionAhead() {
     {
@@ -37,8 +37,7 @@ ConversionAhead::~ConversionAhead() {
         mStopping = true;
         for (Slot& slot : mSlots) slot.cancel = true;
     }
-    mWake.notify_all();
-    mThread.join();
+    mThreads.Forget(*this);
 }
 
 void ConversionAhead::Hand(const FrameDrawRequest& request, ZL::ParamRect<CRect> viewport,
@@ -55,7 +54,7 @@ void ConversionAhead::Hand(const FrameDrawRequest& request, ZL::ParamRect<CRect>
         }
         replaced = std::exchange(mNext, Handed{request, viewport, ++mHanded});
     }
-    mWake.notify_one();
+    mThreads.Wake(*this);
 }
 
 ConversionAhead::Rows ConversionAhead::Take(const FK::IVideoFrame* frame,
@@ -68,7 +67,7 @@ ConversionAhead::Rows ConversionAhead::Take(const FK::IVideoFrame* frame,
             unstarted = std::exchange(mNext, {});
             return {};
         }
-        // The idle thread is about to begin it.
+        // Nothing of this display converts: a thread is about to begin it.
         mConverted.wait(lock, [&] { return !mNext || mNext->request.frame.get() != frame; });
     }
     Slot* const slot = Find(frame);
@@ -88,35 +87,31 @@ ConversionAhead::Rows ConversionAhead::Take(const FK::IVideoFrame* frame,
     return Rows(this, static_cast<int>(slot - mSlots.data()));
 }
 
-void ConversionAhead::Loop() {
+void ConversionAhead::Run() {
+    // Released after the lock, on this thread.
+    Frame dropped;
+    std::optional<Handed> next;
     std::unique_lock<std::mutex> lock(mLock);
-    for (;;) {
-        mWake.wait(lock, [&] { return mStopping || mNext; });
-        if (mStopping) return;
-        std::optional<Handed> next = std::exchange(mNext, {});
-        Slot& slot = FreeSlot();
-        Frame dropped;
-        if (slot.state == State::kReady) Drop(slot, dropped);
-        slot.state = State::kConverting;
-        slot.sequence = next->sequence;
-        slot.frame = next->request.frame;
-        slot.cancel = false;
-        mConverted.notify_all();
-        lock.unlock();
-        dropped = Frame();
-        const bool converted = Convert(*next, slot);
-        next.reset();
-        lock.lock();
-        if (converted && !slot.cancel) {
-            slot.state = State::kReady;
-        } else {
-            Drop(slot, dropped);
-        }
-        mConverted.notify_all();
-        lock.unlock();
-        dropped = Frame();
-        lock.lock();
+    if (mStopping || !mNext) return;
+    next = std::exchange(mNext, {});
+    Slot& slot = FreeSlot();
+    if (slot.state == State::kReady) Drop(slot, dropped);
+    slot.state = State::kConverting;
+    slot.sequence = next->sequence;
+    slot.frame = next->request.frame;
+    slot.cancel = false;
+    mConverted.notify_all();
+    lock.unlock();
+    dropped = Frame();
+    const bool converted = Convert(*next, slot);
+    next.reset();
+    lock.lock();
+    if (converted && !slot.cancel) {
+        slot.state = State::kReady;
+    } else {
+        Drop(slot, dropped);
     }
+    mConverted.notify_all();
 }
 
 bool ConversionAhead::Convert(const Handed& next, Slot& slot) {

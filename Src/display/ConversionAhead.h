@@ -1,5 +1,5 @@
 // Conversions of host frames started when the host hands a frame over, on
-// a thread of the display's own, for the display thread to take when it
+// the shared conversion threads, for the display thread to take when it
 // draws the frame: the newest request wins, rows go into one of two
 // buffers kept from frame to frame.
 #pragma once
@@ -11,31 +11,32 @@
 #include <functional>
 #include <mutex>
 #include <optional>
-#include <thread>
 #include <vector>
 
 #include "convert/PictureConverter.h"
 #include "display/ConversionPlan.h"
+#include "display/ConversionThreads.h"
 #include "surface/FrameDrawRequest.h"
 
 namespace LP {
 
-class ConversionAhead {
+class ConversionAhead : private ConversionThreads::Client {
 public:
     // The conversion of request shown in viewport; none when the request
-    // is not converted ahead. Called on the conversion thread.
+    // is not converted ahead. Called on a conversion thread.
     using Planner = std::function<std::optional<ConversionPlan>(const FrameDrawRequest& request,
                                                                 ZL::ParamRect<CRect> viewport)>;
 
-    // Starts the conversion thread.
-    explicit ConversionAhead(Planner planner);
-    // Cancels the conversion running, joins the thread and drops every
+    // Converting on threads.
+    explicit ConversionAhead(Planner planner,
+                             ConversionThreads& threads = ConversionThreads::Shared());
+    // Cancels the conversion running, waits for its end and drops every
     // frame held; no rows may be held.
     ~ConversionAhead();
     ConversionAhead(const ConversionAhead&) = delete;
     ConversionAhead& operator=(const ConversionAhead&) = delete;
 
-    // Rows converted ahead, kept from the conversion thread until this
+    // Rows converted ahead, kept from the conversion threads until this
     // goes (on the thread that took them).
     class Rows {
     public:
@@ -93,7 +94,8 @@ private:
         std::uint64_t sequence = 0;
     };
 
-    void Loop();
+    // Converts the request waiting, if any.
+    void Run() override;
     // Converts next into slot; false when it was cancelled or has no plan.
     bool Convert(const Handed& next, Slot& slot);
     // With mLock held: an empty slot, else the older ready one.
@@ -107,16 +109,15 @@ private:
     void Give(int slot);
 
     const Planner mPlanner;
+    ConversionThreads& mThreads;
     convert::PictureConverter mConverter;
     std::mutex mLock;
-    std::condition_variable mWake;
     std::condition_variable mConverted;
     std::array<Slot, 2> mSlots;
     std::optional<Handed> mNext;
     std::uint64_t mHanded = 0;
     bool mStopping = false;
     std::atomic<std::uint64_t> mRowsTaken{0};
-    std::thread mThread;
 };
 
 }  // namespace LP

@@ -13,6 +13,7 @@
 #include "display/CheckerQuad.h"
 #include "display/ConversionPath.h"
 #include "display/ConversionPlan.h"
+#include "display/ConversionThreads.h"
 #include "display/CudaDisplayDriver.h"
 #include "display/DeviceFrameUpload.h"
 #include "display/DevicePixelFormats.h"
@@ -83,7 +84,10 @@ FrameDisplay::FrameDisplay(const boost::shared_ptr<DK::Device>& device,
             RecordFramePath(*mContext, mCPUConversion);
             // The conversion threads start with the first surface, not at its
             // first frame.
-            if (mCPUConversion) convert::BandPool::Shared();
+            if (mCPUConversion) {
+                convert::BandPool::Shared();
+                ConversionThreads::Shared();
+            }
         }
     }
     mHostFormats = {qrvmediatypes::kPixelFormat_BGRA_4444_8u,

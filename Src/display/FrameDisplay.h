@@ -22,16 +22,16 @@ public:
     // current context current again. When the context cannot be made
     // current nothing is compiled: only BGRA and BGRX are listed. Host
     // frames are converted on the CPU when UsesCPUConversion says so,
-    // which the usage log records; the conversion threads, and the
-    // display's own that converts ahead, are started then.
+    // which the usage log records; the conversion threads (the band pool's
+    // and those that convert ahead) are started then.
     FrameDisplay(const boost::shared_ptr<DK::Device>& device,
                  const boost::shared_ptr<OpenGLContext>& context);
     // Purges every pool; needs a context sharing the display's objects
     // current.
     ~FrameDisplay() override;
 
-    // On the CPU path, converts request's host frame on the display's
-    // conversion thread when it is drawn as it is (neither prepared nor a
+    // On the CPU path, converts request's host frame on the shared
+    // conversion threads when it is drawn as it is (neither prepared nor a
     // 360-degree view): the newest request wins, one already converting
     // finishes, and one replaced while waiting is cancelled.
     void ConvertAhead(const FrameDrawRequest& request, ZL::ParamRect<CRect> viewport,

@@ -125,7 +125,8 @@ protected:
         : mAhead(std::make_unique<LP::ConversionAhead>(
               [this](const LP::FrameDrawRequest& request, Rect viewport) {
                   return mPlanner(request, viewport);
-              })) {}
+              },
+              mThreads)) {}
 
     static LP::FrameDrawRequest Request(const Frame& frame) {
         LP::FrameDrawRequest request;
@@ -140,6 +141,7 @@ protected:
     }
 
     const int mAliveBefore = lptest::TestFrame::Alive();
+    LP::ConversionThreads mThreads{2};
     Planner mPlanner;
     std::unique_ptr<LP::ConversionAhead> mAhead;
 };

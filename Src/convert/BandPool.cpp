@@ -84,14 +84,8 @@ void BandPool::WorkerLoop() {
     for (;;) {
         mWake.wait(lock, [&] { return mStopping || mFirst; });
         if (mStopping) return;
-        // The first job gives one band and goes to the back, so that the
-        // bands of every job are taken in turn.
         Job& job = *mFirst;
         const int band = TakeBand(job);
-        if (job.nextBand < job.bands && mFirst == &job && mFirst != mLast) {
-            Unlink(job);
-            Enqueue(job);
-        }
         lock.unlock();
         job.function(job.context, band);
         lock.lock();

@@ -31,7 +31,7 @@ public:
     // Calls work(band) once for every band in 0..bands-1, on the workers
     // and the calling thread, and returns when every call has returned.
     // Work from several threads runs at once: the workers take bands of
-    // each in turn, every caller those of its own.
+    // the oldest first, every caller those of its own.
     template <typename Work>
     void Run(int bands, Work& work) {
         RunErased(bands, &work,
@@ -64,7 +64,7 @@ private:
     std::condition_variable mWake;
     std::vector<std::thread> mWorkers;
     bool mStopping = false;
-    // Jobs with bands not yet handed out, the one workers serve next first.
+    // Jobs with bands not yet handed out, oldest first.
     Job* mFirst = nullptr;
     Job* mLast = nullptr;
 };

@@ -52,9 +52,9 @@ void ConversionAhead::Hand(const FrameDrawRequest& request, ZL::ParamRect<CRect>
             if (slot.state == State::kConverting) slot.cancel = true;
             if (slot.state == State::kReady) Drop(slot, dropped);
         }
-        replaced = std::exchange(mNext, Handed{request, viewport, ++mHanded});
+        replaced = std::exchange(mNext, Handed{request, viewport, ++mHanded, replacesWaiting});
     }
-    mThreads.Wake(*this);
+    if (!replacesWaiting) mThreads.Wake(*this);
 }
 
 ConversionAhead::Rows ConversionAhead::Take(const FK::IVideoFrame* frame,
@@ -63,7 +63,7 @@ ConversionAhead::Rows ConversionAhead::Take(const FK::IVideoFrame* frame,
     Frame mismatched, older;
     std::unique_lock<std::mutex> lock(mLock);
     if (mNext && mNext->request.frame.get() == frame) {
-        if (Converting()) {
+        if (Converting() || mNext->deferred) {
             unstarted = std::exchange(mNext, {});
             return {};
         }
@@ -92,7 +92,7 @@ void ConversionAhead::Run() {
     Frame dropped;
     std::optional<Handed> next;
     std::unique_lock<std::mutex> lock(mLock);
-    if (mStopping || !mNext) return;
+    if (mStopping || !mNext || mNext->deferred) return;
     next = std::exchange(mNext, {});
     Slot& slot = FreeSlot();
     if (slot.state == State::kReady) Drop(slot, dropped);

@@ -27,7 +27,7 @@ public:
     using Planner = std::function<std::optional<ConversionPlan>(const FrameDrawRequest& request,
                                                                 ZL::ParamRect<CRect> viewport)>;
 
-    // Converting on threads.
+    // Converts on threads.
     explicit ConversionAhead(Planner planner,
                              ConversionThreads& threads = ConversionThreads::Shared());
     // Cancels the conversion running, waits for its end and drops every
@@ -62,15 +62,17 @@ public:
     // Any thread: request, to be shown in viewport, is the newest of its
     // surface and replaces one not yet begun. replacesWaiting: the request
     // handed before it will never be drawn, so its conversion is cancelled
-    // and its rows dropped.
+    // and its rows dropped; the display is behind, and this one is left
+    // for it to convert when it draws it.
     void Hand(const FrameDrawRequest& request, ZL::ParamRect<CRect> viewport, bool replacesWaiting);
 
     // The display thread, holding no other rows, draws frame as plan says:
     // its rows when they were converted so, once a conversion of frame in
-    // flight has ended (or, with the thread idle, a request of frame not
-    // yet begun has begun and ended); empty otherwise, a request of frame
-    // not yet begun behind another conversion dropped (the caller converts
-    // it). Rows of frames handed before it are dropped.
+    // flight has ended (or, while nothing of this display converts, once a
+    // request of frame not yet begun has begun and ended); empty
+    // otherwise, a request of frame left to the display or not yet begun
+    // behind another conversion dropped (the caller converts it). Rows of
+    // frames handed before it are dropped.
     Rows Take(const FK::IVideoFrame* frame, const ConversionPlan& plan);
 
     // Frames drawn from rows converted ahead, for tests and measurements.
@@ -92,6 +94,9 @@ private:
         FrameDrawRequest request;
         ZL::ParamRect<CRect> viewport;
         std::uint64_t sequence = 0;
+        // Handed while its predecessor waited: the display, behind, may
+        // never draw it, and converts it when it does.
+        bool deferred = false;
     };
 
     // Converts the request waiting, if any.

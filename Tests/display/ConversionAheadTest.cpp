@@ -187,7 +187,8 @@ TEST_F(ConversionAheadTest, ANewerRequestReplacesOneNotYetBegunSoOnlyTheNewestIs
     EXPECT_EQ(mPlanner.Begun(), (std::vector<int>{1, 3}));
 }
 
-TEST_F(ConversionAheadTest, ARequestReplacedWhileWaitingIsCancelledAndLetGo) {
+TEST_F(ConversionAheadTest,
+       ARequestReplacedWhileWaitingIsCancelledAndItsSuccessorLeftToTheDisplay) {
     const Frame replaced = lptest::TestFrame::Make(1);
     const Frame newest = lptest::TestFrame::Make(2);
     mPlanner.Hold(1);
@@ -195,11 +196,14 @@ TEST_F(ConversionAheadTest, ARequestReplacedWhileWaitingIsCancelledAndLetGo) {
     mPlanner.WaitBegun(1);
     Hand(newest, kViewport, true);
     mPlanner.Let(1);
-    mPlanner.WaitBegun(2);
     EXPECT_FALSE(Take(replaced)) << "a cancelled conversion has no rows";
-    const LP::ConversionAhead::Rows rows = Take(newest);
+    EXPECT_FALSE(Take(newest)) << "the display, behind, converts it when it draws it";
+    const Frame next = lptest::TestFrame::Make(3);
+    Hand(next);
+    const LP::ConversionAhead::Rows rows = Take(next);
     ASSERT_TRUE(rows);
-    EXPECT_EQ(RowsOf(rows, kViewport), ShownPicture(2, kViewport));
+    EXPECT_EQ(RowsOf(rows, kViewport), ShownPicture(3, kViewport));
+    EXPECT_EQ(mPlanner.Begun(), (std::vector<int>{1, 3}));
 }
 
 TEST_F(ConversionAheadTest, ADifferentPlanAtDrawTimeGivesNoRowsAndDropsTheConversion) {

@@ -8,7 +8,9 @@
 #include <future>
 #include <limits>
 #include <stdexcept>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "support/ExecutorControl.h"
 #include "support/RecordingSurface.h"
@@ -113,6 +115,20 @@ TEST_F(ProxySurfaceTest, OffTheDisplayThreadAQueryWaitsForTheTarget) {
     busy.Release();
     EXPECT_EQ(size.get(), Rect(0, 0, 400, 300));
     EXPECT_FLOAT_EQ(proxy->GetDisplayScaleFactor(), 2.0f);
+}
+
+TEST_F(ProxySurfaceTest, AHandOverReachesOnlyATargetAlreadyMadeAndNeverWaits) {
+    LP::FrameDrawRequest request;
+    request.frame = lptest::TestFrame::Make(5);
+    ZL::InterfaceRef<ISurface> proxy;
+    {
+        lptest::BusyExecutor busy(mExecutor);
+        proxy = MakeProxy();
+        ZL::InterfaceRef<ISurfacePrivate>(proxy)->ConvertAhead(request, false);
+    }
+    Drain();
+    ZL::InterfaceRef<ISurfacePrivate>(proxy)->ConvertAhead(request, true);
+    EXPECT_EQ(mLog->aheads, std::vector<std::string>{"5 replaces"});
 }
 
 TEST_F(ProxySurfaceTest, OnTheDisplayThreadAQueryCreatesTheTargetAtOnce) {

@@ -42,12 +42,34 @@ bool OverlayQueue::IsWaiting() const {
     return mWaiting.has_value();
 }
 
+void OverlayQueue::NotifyTaken(std::mutex& mutex, std::condition_variable& wake) {
+    std::lock_guard<std::mutex> lock(mNotifyMutex);
+    mWaiterMutex = &mutex;
+    mWaiterWake = &wake;
+}
+
+void OverlayQueue::StopNotifying() {
+    std::lock_guard<std::mutex> lock(mNotifyMutex);
+    mWaiterMutex = nullptr;
+    mWaiterWake = nullptr;
+}
+
+void OverlayQueue::TellTaken() {
+    std::lock_guard<std::mutex> lock(mNotifyMutex);
+    if (!mWaiterWake) return;
+    // Between the waiter's look and its wait it holds its mutex: once this
+    // has had the mutex, the waiter is waiting or sees the request gone.
+    { std::lock_guard<std::mutex> waiter(*mWaiterMutex); }
+    mWaiterWake->notify_all();
+}
+
 void OverlayQueue::DrawWaiting() {
     std::optional<OverlayRequest> request;
     {
         std::lock_guard<std::mutex> lock(mMutex);
         std::swap(request, mWaiting);
     }
+    TellTaken();
     if (!request || !request->frame) return;
     LP::DrawingSession scope(request->target);
     if (request->settings.DrawsOverlays())

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -56,13 +57,25 @@ public:
     void Post(OverlayRequest request);
     // True while a posted request waits for the display thread to take it.
     bool IsWaiting() const;
+    // From now on, each time the display thread takes a request, takes and
+    // lets go of mutex and then notifies wake: a thread that saw IsWaiting
+    // under mutex and waits on wake is woken once the request is taken.
+    void NotifyTaken(std::mutex& mutex, std::condition_variable& wake);
+    // Notifies nobody from now on; returns once no notice is under way.
+    void StopNotifying();
 
 private:
     void DrawWaiting();
+    void TellTaken();
 
     const std::shared_ptr<DrawCounter> mCounter;
     mutable std::mutex mMutex;
     std::optional<OverlayRequest> mWaiting;
+    // Guards the waiter's mutex and condition, apart from mMutex so that the
+    // waiter may call IsWaiting under its own mutex.
+    std::mutex mNotifyMutex;
+    std::mutex* mWaiterMutex = nullptr;
+    std::condition_variable* mWaiterWake = nullptr;
 };
 
 }  // namespace play

@@ -15,12 +15,6 @@ namespace {
 // Pictures kept for stepping back.
 constexpr std::size_t kHistoryLength = 8;
 constexpr auto kDrawingWait = std::chrono::seconds(5);
-// Without pacing, a picture is handed over once the display has taken the
-// one before (a count of pictures drawn cannot tell: requests that wait
-// together are drawn once): the display always has the next one, and the
-// decoder does not spend the machine on pictures that would only be
-// superseded. A picture waiting for the display looks again this often.
-constexpr auto kDrawnPoll = std::chrono::milliseconds(1);
 // Picture times this close are one time: timestamps read as seconds, and
 // seek targets typed in milliseconds, meet within it.
 constexpr double kSameTime = 1e-4;
@@ -38,10 +32,13 @@ Player::Player(PlaySetup setup, const ZL::InterfaceRef<ISurface>& target)
              mSetup.source->FrameRate()),
       mDuration(mSetup.source->Duration()),
       mTarget(target),
-      mClock(mTimes.PictureDuration()) {}
+      mClock(mTimes.PictureDuration()) {
+    mOverlays->NotifyTaken(mMutex, mWake);
+}
 
 Player::~Player() {
     Stop();
+    mOverlays->StopNotifying();
 }
 
 void Player::Start() {
@@ -188,9 +185,12 @@ void Player::WaitForDrawing() {
 }
 
 void Player::Finish(const std::string& error) {
-    std::lock_guard<std::mutex> lock(mMutex);
-    mFinished = true;
-    mError = error;
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        mFinished = true;
+        mError = error;
+    }
+    if (mSetup.finished) mSetup.finished();
 }
 
 void Player::Run() {
@@ -432,8 +432,13 @@ Player::Turn Player::WaitForTurn() {
             continue;
         }
         if (mSetup.fast) {
+            // Handed over once the display has taken the one before (a count
+            // of pictures drawn cannot tell: requests that wait together are
+            // drawn once): the display always has the next one, and the
+            // decoder does not spend the machine on pictures that would only
+            // be superseded. The display wakes this wait as it takes one.
             if (!mOverlays->IsWaiting()) return Turn::kShow;
-            mWake.wait_for(lock, kDrawnPoll);
+            mWake.wait(lock);
             continue;
         }
         switch (mClock.Decide(seconds, now, mLastHandedOver)) {

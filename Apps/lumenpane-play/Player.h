@@ -61,6 +61,8 @@ struct PlaySetup {
     std::int64_t lastPicture = -1;
     // The lines of the debug text besides the position and the counts.
     std::function<std::string()> describe;
+    // Called on the worker once IsFinished turns true.
+    std::function<void()> finished;
 };
 
 class Player {

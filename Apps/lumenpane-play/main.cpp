@@ -30,6 +30,7 @@
 #include "SnapshotName.h"
 #include "TestClip.h"
 #include "UsageLog.h"
+#include "WakeEvent.h"
 
 extern "C" {
 #include <libavutil/log.h>
@@ -197,6 +198,8 @@ private:
     ZL::InterfaceRef<ISurface> mFullScreen;
     HWND mFullScreenWindow = 0;
     std::string mTitle;
+    // Rung by the player's worker when it finishes, so the loop ends at once.
+    const WakeEvent mFinished;
     std::unique_ptr<Player> mPlayer;
     bool mQuit = false;
     bool mStdinOpen = true;
@@ -234,6 +237,9 @@ bool Session::Prepare(std::string& error) {
     setup.lastPicture = mOptions.snapshot.empty() ? -1 : mOptions.snapshotFrame;
     setup.describe = [this] {
         return Describe() + "\n" + CapabilityWords();
+    };
+    setup.finished = [this] {
+        mFinished.Ring();
     };
     mPlayer = std::make_unique<Player>(std::move(setup), mSurface);
     return true;
@@ -295,10 +301,11 @@ void Session::Loop() {
             return;
         if (now - mLastProgress.wall >= kProgressInterval) ReportProgress(false);
 
-        pollfd waits[3] = {{mWindow.Descriptor(), POLLIN, 0},
+        pollfd waits[4] = {{mWindow.Descriptor(), POLLIN, 0},
                            {gSignalPipe[0], POLLIN, 0},
-                           {mStdinOpen ? STDIN_FILENO : -1, POLLIN, 0}};
-        poll(waits, 3, kPollMilliseconds);
+                           {mStdinOpen ? STDIN_FILENO : -1, POLLIN, 0},
+                           {mFinished.Descriptor(), POLLIN, 0}};
+        poll(waits, 4, kPollMilliseconds);
         if (waits[1].revents & POLLIN) return;
         if (waits[2].revents & (POLLIN | POLLHUP)) ReadConsole();
     }

@@ -40,7 +40,8 @@ std::unique_ptr<FileMapping> FileMapping::Map(int descriptor, std::size_t bytes,
     if (start == MAP_FAILED) return nullptr;
     std::unique_ptr<FileMapping> mapping(
         new FileMapping(static_cast<std::uint8_t*>(start), reserved, bytes));
-    if (mmap(start, filePages, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_FIXED, descriptor, 0) ==
+    if (!mapping->mGuard->IsGuarding() ||
+        mmap(start, filePages, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_FIXED, descriptor, 0) ==
             MAP_FAILED ||
         !Advise(start, PageBytes(), MADV_POPULATE_READ))
         return nullptr;
@@ -48,6 +49,8 @@ std::unique_ptr<FileMapping> FileMapping::Map(int descriptor, std::size_t bytes,
 }
 
 FileMapping::~FileMapping() {
+    // Unguarded first: the addresses may be another mapping's once let go.
+    mGuard.reset();
     munmap(mStart, mReserved);
 }
 

@@ -1,12 +1,16 @@
 // A file's bytes in memory: a private, copy-on-write mapping of the file
 // followed by zeroed memory of no file, so that code may read a little past
-// the end of the last byte.
+// the end of the last byte. Should the file be cut short while mapped, the
+// pages it lost read as zeros (ZeroFillGuard) rather than stop the process.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <utility>
+
+#include "ZeroFillGuard.h"
 
 namespace play {
 
@@ -15,7 +19,7 @@ public:
     // Maps the first bytes (at least 1) of the regular file open on
     // descriptor, with at least slack readable bytes after them; the
     // descriptor may be closed afterwards. Null when the system cannot map
-    // it or cannot populate pages on request.
+    // it or cannot populate pages on request, or no guard is free.
     static std::unique_ptr<FileMapping> Map(int descriptor, std::size_t bytes, std::size_t slack);
     ~FileMapping();
     FileMapping(const FileMapping&) = delete;
@@ -37,7 +41,10 @@ public:
 
 private:
     FileMapping(std::uint8_t* start, std::size_t reserved, std::size_t bytes)
-        : mStart(start), mReserved(reserved), mBytes(bytes) {}
+        : mStart(start),
+          mReserved(reserved),
+          mBytes(bytes),
+          mGuard(std::in_place, start, reserved) {}
     // The pages that hold the count bytes from offset: their first byte
     // and length.
     std::pair<std::uint8_t*, std::size_t> PagesOf(std::size_t offset, std::size_t count) const;
@@ -46,6 +53,7 @@ private:
     // All the address space taken: the file's pages and the zeroed ones.
     const std::size_t mReserved;
     const std::size_t mBytes;
+    std::optional<ZeroFillGuard> mGuard;
 };
 
 }  // namespace play

@@ -74,8 +74,8 @@ public:
     // (MakeMappedFrame): their pages are made present here, on the reading
     // thread, and the next picture is read ahead. A mapped picture the file
     // no longer holds whole when it is read ends the clip as a short read
-    // would. (Cut shorter after that, the drawing of a picture handed over
-    // would fault.)
+    // would; what a file cut short loses of pictures already handed over
+    // reads as zeros.
     void HandOverIn(const FramePlan& plan) override;
 
     // Buffers the pool made so far: a few, however long the clip.

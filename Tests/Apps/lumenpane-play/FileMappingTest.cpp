@@ -1,11 +1,13 @@
 // Tests of file mappings: the file's bytes, zeroed slack past them however
 // the size falls on pages, writes that stay private, and pages that cannot
-// be had once the file is cut short.
+// be had once the file is cut short, yet read as zeros without a signal.
 #include "FileMapping.h"
 
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include "FfmpegClips.h"
@@ -92,6 +94,28 @@ TEST_F(FileMappingTest, PagesPastTheEndOfAFileCutShortCannotBePopulated) {
     EXPECT_FALSE(mapping->Populate(2 * mPage, mPage));
     EXPECT_FALSE(mapping->Populate(0, 3 * mPage));
     EXPECT_EQ(BytesAt(*mapping, mPage, 10), file.Bytes().substr(mPage, 10));
+}
+
+TEST_F(FileMappingTest, PagesAFileCutShortLostReadAsZerosWhileOtherFaultsStillEndTheProcess) {
+    const PatternFile file(mFolder, 4 * mPage);
+    const auto mapping = FileMapping::Map(file.Descriptor(), 4 * mPage, 64);
+    ASSERT_TRUE(mapping);
+    ASSERT_TRUE(mapping->Populate(0, 4 * mPage));
+    ASSERT_EQ(truncate(file.Path().c_str(), static_cast<off_t>(mPage)), 0);
+    EXPECT_EQ(BytesAt(*mapping, 0, mPage), file.Bytes().substr(0, mPage));
+    EXPECT_EQ(BytesAt(*mapping, 2 * mPage, mPage), std::string(mPage, '\0'));
+
+    // The same loss under a mapping of no FileMapping is the system's fault.
+    void* plain = mmap(nullptr, 2 * mPage, PROT_READ, MAP_PRIVATE, file.Descriptor(), 0);
+    ASSERT_NE(plain, MAP_FAILED);
+    EXPECT_EXIT(
+        {
+            const volatile char lost = static_cast<const char*>(plain)[mPage];
+            (void)lost;
+            std::exit(0);
+        },
+        testing::KilledBySignal(SIGBUS), "");
+    munmap(plain, 2 * mPage);
 }
 
 }  // namespace

@@ -43,7 +43,8 @@ std::unique_ptr<FileMapping> FileMapping::Map(int descriptor, std::size_t bytes,
     if (!mapping->mGuard->IsGuarding() ||
         mmap(start, filePages, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_FIXED, descriptor, 0) ==
             MAP_FAILED ||
-        !Advise(start, PageBytes(), MADV_POPULATE_READ))
+        !Advise(start, PageBytes(), MADV_POPULATE_READ) ||
+        !Advise(start, filePages, MADV_SEQUENTIAL))
         return nullptr;
     return mapping;
 }
@@ -64,12 +65,6 @@ std::pair<std::uint8_t*, std::size_t> FileMapping::PagesOf(std::size_t offset,
 bool FileMapping::Populate(std::size_t offset, std::size_t count) const {
     const auto [start, length] = PagesOf(offset, count);
     return length == 0 || Advise(start, length, MADV_POPULATE_READ);
-}
-
-void FileMapping::ReadAhead(std::size_t offset, std::size_t count) const {
-    if (offset >= mBytes) return;
-    const auto [start, length] = PagesOf(offset, std::min(count, mBytes - offset));
-    if (length > 0) Advise(start, length, MADV_WILLNEED);
 }
 
 }  // namespace play

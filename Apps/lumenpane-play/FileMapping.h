@@ -17,8 +17,9 @@ namespace play {
 class FileMapping {
 public:
     // Maps the first bytes (at least 1) of the regular file open on
-    // descriptor, with at least slack readable bytes after them; the
-    // descriptor may be closed afterwards. Null when the system cannot map
+    // descriptor, with at least slack readable bytes after them, to be read
+    // mostly in order (the system reads ahead of Populate); the descriptor
+    // may be closed afterwards. Null when the system cannot map
     // it or cannot populate pages on request, or no guard is free.
     static std::unique_ptr<FileMapping> Map(int descriptor, std::size_t bytes, std::size_t slack);
     ~FileMapping();
@@ -35,9 +36,6 @@ public:
     // page fault; false (and no signal) when some of them lie past the
     // file's end now or cannot be read.
     bool Populate(std::size_t offset, std::size_t count) const;
-    // Asks the system to start reading the count bytes from offset into
-    // its cache in the background (clipped to the mapping).
-    void ReadAhead(std::size_t offset, std::size_t count) const;
 
 private:
     FileMapping(std::uint8_t* start, std::size_t reserved, std::size_t bytes)

@@ -28,6 +28,16 @@ void DrawGuides(LP::DrawingSession& scope, const OverlayRequest& request) {
 
 }  // namespace
 
+void DrawCounter::NoteShown() {
+    std::lock_guard<std::mutex> lock(mMutex);
+    if (!mFirstShown) mFirstShown = NowTimes();
+}
+
+std::optional<ProcessTimes> DrawCounter::FirstShown() const {
+    std::lock_guard<std::mutex> lock(mMutex);
+    return mFirstShown;
+}
+
 void OverlayQueue::Post(OverlayRequest request) {
     const auto executor = request.target ? request.target->GetExecutor() : nullptr;
     if (!executor) return;
@@ -71,16 +81,21 @@ void OverlayQueue::DrawWaiting() {
     }
     TellTaken();
     if (!request || !request->frame) return;
-    LP::DrawingSession scope(request->target);
-    if (request->settings.DrawsOverlays())
-        LP::ClearSurfaceIfFrameRevealsAlpha(scope, request->frame, kWholeRect, kWholeRect, kBlack,
-                                            request->settings.grid, kQuality, false);
-    scope.DrawVideoFrame(request->frame, kWholeRect, request->settings.field, kQuality, kWholeRect,
+    Draw(*request);
+    mCounter->NoteShown();
+}
+
+void OverlayQueue::Draw(const OverlayRequest& request) {
+    LP::DrawingSession scope(request.target);
+    if (request.settings.DrawsOverlays())
+        LP::ClearSurfaceIfFrameRevealsAlpha(scope, request.frame, kWholeRect, kWholeRect, kBlack,
+                                            request.settings.grid, kQuality, false);
+    scope.DrawVideoFrame(request.frame, kWholeRect, request.settings.field, kQuality, kWholeRect,
                          kBlack, {});
     mCounter->drawn.fetch_add(1);
-    mCounter->lastDrawn.store(request->frame->GetCarriedAttributeA());
-    if (request->settings.safeAreas) DrawGuides(scope, *request);
-    if (request->settings.debugText) scope.DrawDebugText(request->debugText, {});
+    mCounter->lastDrawn.store(request.frame->GetCarriedAttributeA());
+    if (request.settings.safeAreas) DrawGuides(scope, request);
+    if (request.settings.debugText) scope.DrawDebugText(request.debugText, {});
 }
 
 }  // namespace play

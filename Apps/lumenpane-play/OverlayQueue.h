@@ -14,6 +14,8 @@
 
 #include <Lumenpane/Lumenpane.h>
 
+#include "ProcessClock.h"
+
 namespace play {
 
 // Every picture is shown whole, in the whole surface, over black.
@@ -32,11 +34,21 @@ struct ViewSettings {
     bool DrawsOverlays() const { return safeAreas || grid || debugText; }
 };
 
-// The pictures drawn so far, and the picture number (the frame's carried
-// attribute A) of the last one.
+// The pictures drawn so far, the picture number (the frame's carried
+// attribute A) of the last one, and when the first was on the screen.
 struct DrawCounter {
     std::atomic<std::int64_t> drawn{0};
     std::atomic<std::int64_t> lastDrawn{-1};
+
+    // Notes the times of the first call: the first picture's drawing pass
+    // is over, which ends the player's start-up.
+    void NoteShown();
+    // The times NoteShown noted; nullopt before.
+    std::optional<ProcessTimes> FirstShown() const;
+
+private:
+    mutable std::mutex mMutex;
+    std::optional<ProcessTimes> mFirstShown;
 };
 
 struct OverlayRequest {
@@ -66,6 +78,7 @@ public:
 
 private:
     void DrawWaiting();
+    void Draw(const OverlayRequest& request);
     void TellTaken();
 
     const std::shared_ptr<DrawCounter> mCounter;

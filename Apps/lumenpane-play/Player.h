@@ -84,6 +84,8 @@ public:
     // One line about a seek the source refused, once; empty otherwise.
     std::string TakeNotice();
     PlayCounts Counts() const;
+    // The process's times once the first picture was on the screen.
+    std::optional<ProcessTimes> FirstShown() const { return mCounter->FirstShown(); }
     // The picture shown last; nullopt before the first.
     std::optional<PlayPosition> Position() const;
     // The stream's length in seconds, when the source knows it.

@@ -216,7 +216,6 @@ long long RawVideoFile::MapPicture(AVFrame& frame) {
     }
     // Cut short since the look above, the pages cannot be had: a short read.
     if (!mMapping->Populate(offset, mPictureBytes)) return 0;
-    mMapping->ReadAhead(offset + mPictureBytes, mPictureBytes);
     const auto layout = FK::GetHostFrameLayout(*mHostFormat, mLayout.width, mLayout.height);
     const ZL::InterfaceRef<FK::IVideoFrame> host =
         MakeMappedFrame(mMapping, offset, *mHostFormat, mLayout.width, mLayout.height);

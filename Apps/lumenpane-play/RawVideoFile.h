@@ -72,7 +72,7 @@ public:
     // hold the same bytes; from a regular file whose bytes are the frames'
     // as they lie (CanDrawInPlace), they are not read at all but mapped
     // (MakeMappedFrame): their pages are made present here, on the reading
-    // thread, and the next picture is read ahead. A mapped picture the file
+    // thread, and the system reads ahead of them. A mapped picture the file
     // no longer holds whole when it is read ends the clip as a short read
     // would; what a file cut short loses of pictures already handed over
     // reads as zeros.

@@ -473,9 +473,11 @@ int Session::Finish() {
         else
             std::cout << "snapshot: " << mOptions.snapshot << std::endl;
     }
-    mSummary = SummaryLine(mPlayer->Counts(),
-                           std::chrono::duration<double>(end.wall - mStart.wall).count(),
-                           end.cpuSeconds - mStart.cpuSeconds);
+    const PlayCounts counts = mPlayer->Counts();
+    const std::optional<ProcessTimes> firstShown = mPlayer->FirstShown();
+    mSummary = SummaryLine(
+        counts, SpanOfPlaying(counts, mStart, firstShown, end),
+        firstShown ? std::chrono::duration<double>(firstShown->wall - mStart.wall).count() : 0.0);
     mPlayer.reset();
     mWindow.ForgetKeys(mFullScreenWindow);
     mFullScreen = {};

@@ -195,32 +195,38 @@ void RawVideoFile::HandOverIn(const FramePlan& plan) {
     if (CanDrawInPlace(*layout, mPictureBytes)) MapFile();
 }
 
-bool RawVideoFile::MapFile() {
+void RawVideoFile::MapFile() {
     struct stat info {};
-    if (fstat(mDescriptor, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size <= 0) return false;
+    if (fstat(mDescriptor, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size <= 0) return;
     mMapping = FileMapping::Map(mDescriptor, static_cast<std::size_t>(info.st_size),
                                 FK::kBufferSlackBytes);
-    return mMapping != nullptr;
+}
+
+long long RawVideoFile::BytesHeldAt(std::size_t offset) const {
+    struct stat info {};
+    if (fstat(mDescriptor, &info) != 0) return -1;
+    const auto size = static_cast<std::size_t>(std::max<off_t>(info.st_size, 0));
+    return static_cast<long long>(size > offset ? std::min(size - offset, mPictureBytes) : 0);
 }
 
 long long RawVideoFile::MapPicture(AVFrame& frame) {
     const std::size_t offset = static_cast<std::size_t>(mNext) * mPictureBytes;
-    struct stat info {};
-    if (fstat(mDescriptor, &info) != 0) return -1;
-    const auto size = static_cast<std::size_t>(std::max<off_t>(info.st_size, 0));
-    const std::size_t held = size > offset ? std::min(size - offset, mPictureBytes) : 0;
-    if (held < mPictureBytes) return static_cast<long long>(held);
+    const auto whole = static_cast<long long>(mPictureBytes);
+    if (const long long held = BytesHeldAt(offset); held < whole) return held;
     if (offset + mPictureBytes > mMapping->Size()) {
         if (lseek(mDescriptor, static_cast<off_t>(offset), SEEK_SET) < 0) return -1;
         return ReadIntoHostFrame(frame);
     }
-    // Cut short since the look above, the pages cannot be had: a short read.
-    if (!mMapping->Populate(offset, mPictureBytes)) return 0;
+    if (!mMapping->Populate(offset, mPictureBytes)) {
+        // Cut short since the look above, or the pages cannot be read.
+        const long long held = BytesHeldAt(offset);
+        return held < whole ? held : -1;
+    }
     const auto layout = FK::GetHostFrameLayout(*mHostFormat, mLayout.width, mLayout.height);
     const ZL::InterfaceRef<FK::IVideoFrame> host =
         MakeMappedFrame(mMapping, offset, *mHostFormat, mLayout.width, mLayout.height);
     if (!layout || !host || !AttachHostFrame(frame, host, *layout)) return -2;
-    return static_cast<long long>(mPictureBytes);
+    return whole;
 }
 
 long long RawVideoFile::ReadIntoHostFrame(AVFrame& frame) {

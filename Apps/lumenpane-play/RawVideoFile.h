@@ -95,8 +95,12 @@ private:
     // Gives frame the next picture's pixels in the mapping; past the
     // mapping's end (the file grew), reads it. As ReadPicture.
     long long MapPicture(AVFrame& frame);
-    // Maps the file for HandOverIn when it is a regular file; true when it is.
-    bool MapFile();
+    // Maps the file into mMapping when it is a regular file the system
+    // maps; leaves mMapping null otherwise.
+    void MapFile();
+    // The bytes of the picture at offset the file holds now (a whole one at
+    // most), or -1 when it cannot say.
+    long long BytesHeldAt(std::size_t offset) const;
     // Sets the status for a picture read short (got bytes of it).
     ReadStatus EndAt(long long got);
 

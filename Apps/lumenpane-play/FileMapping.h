@@ -19,8 +19,8 @@ public:
     // Maps the first bytes (at least 1) of the regular file open on
     // descriptor, with at least slack readable bytes after them, to be read
     // mostly in order (the system reads ahead of Populate); the descriptor
-    // may be closed afterwards. Null when the system cannot map
-    // it or cannot populate pages on request, or no guard is free.
+    // may be closed afterwards. Null when the system cannot map it or
+    // cannot populate pages on request, or no guard is free.
     static std::unique_ptr<FileMapping> Map(int descriptor, std::size_t bytes, std::size_t slack);
     ~FileMapping();
     FileMapping(const FileMapping&) = delete;

@@ -13,6 +13,8 @@
 
 #include <Lumenpane/Lumenpane.h>
 
+#include "DrawTimes.h"
+
 namespace play {
 
 // Every picture is shown whole, in the whole surface, over black.
@@ -31,8 +33,8 @@ struct ViewSettings {
     bool DrawsOverlays() const { return safeAreas || grid || debugText; }
 };
 
-// The pictures drawn so far, and the picture number (the frame's carried
-// attribute A) of the last one.
+// The pictures presented so far, and the picture number (the frame's
+// carried attribute A) of the last one.
 struct DrawCounter {
     std::atomic<std::int64_t> drawn{0};
     std::atomic<std::int64_t> lastDrawn{-1};
@@ -47,9 +49,12 @@ struct OverlayRequest {
 
 class OverlayQueue : public std::enable_shared_from_this<OverlayQueue> {
 public:
-    // Counts into counter; a task that draws after the player has gone still
-    // counts into live memory, as the queue holds the counter.
-    explicit OverlayQueue(std::shared_ptr<DrawCounter> counter) : mCounter(std::move(counter)) {}
+    // Counts into counter, and records each presentation in times when
+    // given; a task that draws after the player has gone still counts into
+    // live memory, as the queue holds both.
+    explicit OverlayQueue(std::shared_ptr<DrawCounter> counter,
+                          std::shared_ptr<DrawTimes> times = nullptr)
+        : mCounter(std::move(counter)), mTimes(std::move(times)) {}
 
     // Replaces the waiting request; posts a drawing task to the target's
     // display thread when none is waiting. The task keeps the queue alive.
@@ -61,6 +66,7 @@ private:
     void DrawWaiting();
 
     const std::shared_ptr<DrawCounter> mCounter;
+    const std::shared_ptr<DrawTimes> mTimes;
     mutable std::mutex mMutex;
     std::optional<OverlayRequest> mWaiting;
 };

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -15,6 +16,7 @@
 
 #include <Lumenpane/Lumenpane.h>
 
+#include "DrawTimes.h"
 #include "FrameSource.h"
 #include "HostFrame.h"
 #include "OverlayQueue.h"
@@ -61,6 +63,8 @@ struct PlaySetup {
     std::int64_t lastPicture = -1;
     // The lines of the debug text besides the position and the counts.
     std::function<std::string()> describe;
+    // Where the display records when it presented each picture, or null.
+    std::shared_ptr<DrawTimes> drawTimes;
 };
 
 class Player {
@@ -206,7 +210,8 @@ private:
     double mDecodedRate = 0.0;
     double mDrawnRate = 0.0;
 
-    const std::shared_ptr<OverlayQueue> mOverlays = std::make_shared<OverlayQueue>(mCounter);
+    const std::shared_ptr<OverlayQueue> mOverlays =
+        std::make_shared<OverlayQueue>(mCounter, mSetup.drawTimes);
 
     std::thread mWorker;
 };

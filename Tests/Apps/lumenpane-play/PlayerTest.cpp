@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <optional>
+#include <sstream>
 #include <thread>
 
 #include <X11/keysym.h>
@@ -653,13 +654,11 @@ TEST_F(PlayerTest, KeysPauseChooseFieldsAndDrawTheOverlays) {
     EXPECT_EQ(*status, 0) << player.Stderr();
 }
 
-// The pictures of the variable-rate numbered clip: ten at 25 a second, one
-// every 200 ms up to 2 s, then one a second up to 4 s; numbers are times at
-// 25 a second.
-const std::vector<int> kVariableRatePictures = {0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10,
-                                                15, 20, 25, 30, 35, 40, 45, 50, 75, 100};
 constexpr int kNumberedRate = 25;
 
+// A variable-rate numbered clip: ten pictures at 25 a second, one every
+// 200 ms up to 2 s, then one a second up to 4 s; numbers are times at 25 a
+// second.
 std::string MakeVariableRateClip(const playtest::ScratchFolder& folder) {
     const std::string clip = folder.File("variable.mkv");
     if (!RunFfmpeg(playtest::NumberedClipArguments(
@@ -685,46 +684,77 @@ int SnapshotNumber(const playtest::RgbPicture& image) {
         [&](int x) { return image.At(x, playtest::kNumberCell / 2)[1]; });
 }
 
-// When each picture is due is PacingClockTest's: the spacing seen on the
-// screen depends on the machine's load, which only ever delays a picture. So
-// besides the pictures and their order, only that none comes before its
-// time is checked here: a player that ignored the timestamps would show the
-// last picture 3.2 s early.
-TEST_F(PlayerTest, AVariableRateClipShowsItsOwnPicturesInOrderNoneBeforeItsTime) {
-    const std::string clip = MakeVariableRateClip(mFolder);
+// A clip of gaps from 0.2 s to 1 s between its pictures, numbered at 25 a
+// second: against such gaps a display frame is small, and a loaded machine
+// delays a picture by less than one.
+const std::vector<int> kLongGapPictures = {0, 5, 15, 20, 45, 50, 60, 85, 95};
+
+std::string MakeLongGapClip(const playtest::ScratchFolder& folder) {
+    std::string select;
+    for (const int number : kLongGapPictures)
+        select +=
+            (select.empty() ? "" : "+") + std::string("eq(n\\,") + std::to_string(number) + ")";
+    const std::string clip = folder.File("gaps.mkv");
+    if (!RunFfmpeg(playtest::NumberedClipArguments(kNumberedRate, 4, 12, select), clip)) return {};
+    return clip;
+}
+
+// The first presentation of each picture in a --draw-times record, in its
+// order (a picture presented again is a redraw).
+std::vector<std::pair<int, double>> FirstPresentations(const std::string& path) {
+    std::vector<std::pair<int, double>> presented;
+    std::istringstream lines(playtest::ReadBytes(path));
+    int number = 0;
+    double seconds = 0;
+    while (lines >> number >> seconds)
+        if (presented.empty() || presented.back().first != number)
+            presented.emplace_back(number, seconds);
+    return presented;
+}
+
+// Xvfb has no refresh to wait for (its mode reports 0 Hz and a swap returns
+// at once), so the display frame here is the player's own unit of time: one
+// picture at the stream's average rate (its 25 a second), which is also how
+// late the player lets a picture be before dropping it.
+constexpr double kDisplayFrame = 1.0 / kNumberedRate;
+
+// The times come from the player's record of when the display presented
+// each picture; the window, sampled meanwhile, shows the same pictures.
+TEST_F(PlayerTest, AVariableRateClipIsPresentedAtItsTimestampsWithinADisplayFrame) {
+    const std::string clip = MakeLongGapClip(mFolder);
     ASSERT_FALSE(clip.empty());
-    PlayerProcess player({clip}, {Environment()});
+    const std::string times = mFolder.File("times.txt");
+    PlayerProcess player({"--draw-times", times, clip}, {Environment()});
     playtest::PlayerWindowDriver window;
     ASSERT_TRUE(window.Find(30s));
-    // What the window shows, sampled as fast as the server answers: each
-    // number once, as it appeared, and when.
     std::vector<int> seen;
-    std::vector<std::chrono::steady_clock::time_point> at;
     const auto deadline = std::chrono::steady_clock::now() + 30s;
-    while (std::chrono::steady_clock::now() < deadline && (seen.empty() || seen.back() < 100)) {
+    while (std::chrono::steady_clock::now() < deadline &&
+           (seen.empty() || seen.back() != kLongGapPictures.back())) {
         const int number = window.ShownNumber();
-        if (number < 0 || (!seen.empty() && seen.back() == number)) continue;
-        seen.push_back(number);
-        at.push_back(std::chrono::steady_clock::now());
+        if (number >= 0 && (seen.empty() || seen.back() != number)) seen.push_back(number);
+        std::this_thread::sleep_for(5ms);
     }
     const auto status = player.Wait(kRunLimit);
     ASSERT_TRUE(status);
     ASSERT_EQ(*status, 0) << player.Stderr();
-    ASSERT_GE(seen.size(), 10u);
-    EXPECT_EQ(seen.front(), 0);
-    ASSERT_EQ(seen.back(), 100);
-    // The first picture's drawing also builds the display's programs and may
-    // come up to 40 ms late, which shortens every time counted from it.
-    constexpr double kFirstPictureLateness = 0.1;
-    for (std::size_t i = 1; i < seen.size(); ++i) {
-        SCOPED_TRACE("picture " + std::to_string(seen[i]));
-        EXPECT_NE(std::find(kVariableRatePictures.begin(), kVariableRatePictures.end(), seen[i]),
-                  kVariableRatePictures.end());
-        ASSERT_GT(seen[i], seen[i - 1]);
-        const double shown = std::chrono::duration<double>(at[i] - at.front()).count();
-        EXPECT_GE(shown, double(seen[i] - seen.front()) / kNumberedRate - kFirstPictureLateness);
+    EXPECT_EQ(SummaryValue(player.Stdout(), "dropped"), 0) << player.Stdout();
+    for (const int number : seen) {
+        SCOPED_TRACE("seen " + std::to_string(number));
+        EXPECT_NE(std::find(kLongGapPictures.begin(), kLongGapPictures.end(), number),
+                  kLongGapPictures.end());
     }
-    EXPECT_NE(player.Stdout().find(" dropped="), std::string::npos) << player.Stdout();
+    EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
+
+    const std::vector<std::pair<int, double>> presented = FirstPresentations(times);
+    std::vector<int> numbers;
+    for (const auto& [number, seconds] : presented) numbers.push_back(number);
+    ASSERT_EQ(numbers, kLongGapPictures) << playtest::ReadBytes(times);
+    for (std::size_t i = 1; i < presented.size(); ++i) {
+        SCOPED_TRACE("picture " + std::to_string(presented[i].first));
+        const double stream = double(presented[i].first - presented[i - 1].first) / kNumberedRate;
+        EXPECT_NEAR(presented[i].second - presented[i - 1].second, stream, kDisplayFrame);
+    }
 }
 
 TEST_F(PlayerTest, StartLandsOnTheLastPictureAtOrBeforeItsTime) {

@@ -125,8 +125,26 @@ private:
     };
     enum class Turn { kShow, kDrop, kStop, kSeek };
     enum class Next { kPicture, kSeek, kStop };
+    // After a picture taken from the queue: on to the next, counting again
+    // from a landing, or stop.
+    enum class Progress { kNext, kRestart, kStop };
 
     void Run();
+    // Queues the stream's first picture, starts the clock on it and lands
+    // at the start asked for; false when the player stops.
+    bool StartOnFirst();
+    // Reads, skips, shows or drops the next picture, the index-th taken
+    // from the queue since playing started.
+    Progress PlayOne(std::int64_t index);
+    // Reads the next picture into the empty queue, landing where a seek
+    // asks; false when the player stops.
+    bool Refill();
+    // Does what the turn of mQueue's first picture says.
+    Progress TakeTurn(Turn turn);
+    // Skips mQueue's first picture, counted as dropped.
+    void DropNext();
+    // Finishes with the error of a host frame not made.
+    Progress FailToMakeFrame();
     // Reads the next picture into mQueue; at the end loops, waits at the
     // end (keep-open) or finishes.
     Next ReadNext();

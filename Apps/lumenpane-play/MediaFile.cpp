@@ -5,7 +5,6 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/dict.h>
-#include <libavutil/display.h>
 #include <libavutil/pixdesc.h>
 }
 
@@ -15,12 +14,15 @@ extern "C" {
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <vector>
+
+#include "DisplayMatrix.h"
 
 namespace play {
 namespace {
@@ -224,26 +226,13 @@ bool MediaFile::OpenDecoder() {
 void MediaFile::ReadDisplayMatrix() {
     const AVStream* stream = mFormat->streams[mStreamIndex];
     std::size_t size = 0;
-    const auto* matrix = reinterpret_cast<const std::int32_t*>(
-        av_stream_get_side_data(stream, AV_PKT_DATA_DISPLAYMATRIX, &size));
-    if (!matrix || size < 9 * sizeof(std::int32_t)) return;
-    // A negative determinant is a mirror of the displayed picture: its x
-    // column negated gives the turn alone. FFmpeg's angle is
-    // counterclockwise.
-    const double determinant =
-        static_cast<double>(matrix[0]) * matrix[4] - static_cast<double>(matrix[1]) * matrix[3];
-    std::int32_t unmirrored[9];
-    std::memcpy(unmirrored, matrix, sizeof unmirrored);
-    if (determinant < 0) {
-        mMirrored = true;
-        unmirrored[0] = -unmirrored[0];
-        unmirrored[3] = -unmirrored[3];
-        unmirrored[6] = -unmirrored[6];
-    }
-    const double angle = av_display_rotation_get(unmirrored);
-    if (!std::isfinite(angle)) return;
-    const long quarters = std::lround(-angle / 90.0);
-    mClockwise = static_cast<int>(((quarters % 4) + 4) % 4) * 90;
+    const std::uint8_t* data = av_stream_get_side_data(stream, AV_PKT_DATA_DISPLAYMATRIX, &size);
+    std::array<std::int32_t, 9> matrix;
+    if (!data || size < sizeof matrix) return;
+    std::memcpy(matrix.data(), data, sizeof matrix);
+    const DisplayTurn turn = DisplayTurnOf(matrix);
+    mClockwise = turn.clockwise;
+    mMirrored = turn.mirrored;
 }
 
 bool MediaFile::OpenStream() {

@@ -413,46 +413,97 @@ playtest::RgbPicture Snapshot(const std::string& clip, const std::string& snapsh
 }
 
 // Picture 5 of clip as FFmpeg's command-line tool shows it (turned by the
-// display matrix unless told otherwise), through filters when given, with
-// its chroma interpolated to every pixel for RGB, as the library does.
+// display matrix unless inputOptions say -noautorotate), through filters
+// when given, with its chroma interpolated to every pixel for RGB, as the
+// library does.
 std::string FfmpegPicture(const std::string& clip, const std::string& filters,
-                          const std::string& output) {
-    RunFfmpeg("-sws_flags bicubic+accurate_rnd+full_chroma_int -i '" + clip + "' -vf '" +
-                  (filters.empty() ? "" : filters + ",") +
+                          const std::string& output, const std::string& inputOptions = "") {
+    RunFfmpeg("-sws_flags bicubic+accurate_rnd+full_chroma_int " + inputOptions + " -i '" + clip +
+                  "' -vf '" + (filters.empty() ? "" : filters + ",") +
                   "select=eq(n\\,5)' -frames:v 1 -pix_fmt rgb24 -f rawvideo",
               output);
     return playtest::ReadBytes(output);
 }
 
-// A phone's clip: stored landscape, with a display matrix that turns it a
-// quarter clockwise (the -90 degrees FFmpeg reports).
-TEST_F(PlayerTest, ARotatedClipIsShownPortraitAsFfmpegTurnsIt) {
+// Writes matrix as the display matrix of the first track of an MP4 file
+// (a, b, u, c, d, v, x, y, w: 16.16, w 2.30).
+void WriteTrackMatrix(std::string& mp4, const std::array<std::uint32_t, 9>& matrix) {
+    const std::size_t at = mp4.find("tkhd") + 4 + 40;
+    for (std::size_t i = 0; i < matrix.size(); ++i)
+        for (int byte = 0; byte < 4; ++byte)
+            mp4[at + 4 * i + byte] = static_cast<char>(matrix[i] >> (24 - 8 * byte));
+}
+
+// A phone's clip, stored landscape, with each kind of display matrix. The
+// turns are FFmpeg's own autorotation; FFmpeg's tool ignores a mirror, so
+// the mirrored kinds are its picture as stored through its filters for the
+// turn and then the mirror.
+TEST_F(PlayerTest, TurnedAndMirroredClipsAreShownAsFfmpegShowsThem) {
+    const std::string original = mFolder.File("stored.mp4");
+    ASSERT_TRUE(RunFfmpeg(
+        "-f lavfi -i testsrc2=size=320x240:rate=25 -frames:v 10 -c:v libx264 -qp 10", original));
+    constexpr std::uint32_t kOne = 0x10000, kMinus = 0xFFFF0000, kW = 0x40000000;
+    const struct {
+        const char* name;
+        std::array<std::uint32_t, 9> matrix;
+        int width, height;
+        // FFmpeg's filters on the picture as stored; empty: its autorotation.
+        const char* reference;
+    } kCases[] = {
+        {"a quarter clockwise", {0, kOne, 0, kMinus, 0, 0, 0, 0, kW}, 240, 320, ""},
+        {"upside down", {kMinus, 0, 0, 0, kMinus, 0, 0, 0, kW}, 320, 240, ""},
+        {"a quarter anticlockwise", {0, kMinus, 0, kOne, 0, 0, 0, 0, kW}, 240, 320, ""},
+        {"mirrored", {kMinus, 0, 0, 0, kOne, 0, 0, 0, kW}, 320, 240, "hflip"},
+        {"a quarter clockwise, mirrored",
+         {0, kOne, 0, kOne, 0, 0, 0, 0, kW},
+         240,
+         320,
+         "transpose=clock,hflip"},
+        {"upside down, mirrored",
+         {kOne, 0, 0, 0, kMinus, 0, 0, 0, kW},
+         320,
+         240,
+         "hflip,vflip,hflip"},
+        {"a quarter anticlockwise, mirrored",
+         {0, kMinus, 0, kMinus, 0, 0, 0, 0, kW},
+         240,
+         320,
+         "transpose=cclock,hflip"},
+    };
+    for (const auto& testCase : kCases) {
+        SCOPED_TRACE(testCase.name);
+        std::string bytes = playtest::ReadBytes(original);
+        WriteTrackMatrix(bytes, testCase.matrix);
+        const std::string clip = mFolder.File("phone.mp4");
+        playtest::WriteBytes(clip, bytes);
+        const bool autorotated = *testCase.reference == '\0';
+        const std::string expected =
+            FfmpegPicture(clip, testCase.reference, mFolder.File("phone.rgb"),
+                          autorotated ? "" : "-noautorotate");
+        const playtest::RgbPicture image = Snapshot(clip, mFolder.File("phone.png"), Environment());
+        ASSERT_EQ(image.width, testCase.width);
+        ASSERT_EQ(image.height, testCase.height);
+        // FFmpeg's chroma at this clip's sharp edges differs from the
+        // library's by 3.1 on average unturned already.
+        EXPECT_LT(MeanDifference(image, expected), 4.0);
+    }
+}
+
+// The picture as stored, turned here, against the player's turn of it: the
+// same pixels but for the chroma siting, which turns with it.
+TEST_F(PlayerTest, NoAutorotateShowsThePictureAsStored) {
     const std::string original = mFolder.File("stored.mp4");
     ASSERT_TRUE(RunFfmpeg(
         "-f lavfi -i testsrc2=size=320x240:rate=25 -frames:v 10 -c:v libx264 -qp 10", original));
     std::string bytes = playtest::ReadBytes(original);
-    // The track header's matrix (a, b, u, c, d, v, x, y, w; 16.16, w 2.30):
-    // b = 1, c = -1.
-    const std::size_t matrix = bytes.find("tkhd") + 4 + 40;
-    const std::uint32_t kTurn[9] = {0, 0x10000, 0, 0xFFFF0000, 0, 0, 0, 0, 0x40000000};
-    for (int i = 0; i < 9; ++i)
-        for (int byte = 0; byte < 4; ++byte)
-            bytes[matrix + 4 * i + byte] = static_cast<char>(kTurn[i] >> (24 - 8 * byte));
+    WriteTrackMatrix(bytes, {0, 0x10000, 0, 0xFFFF0000, 0, 0, 0, 0, 0x40000000});
     const std::string clip = mFolder.File("phone.mp4");
     playtest::WriteBytes(clip, bytes);
-
-    const std::string expected = FfmpegPicture(clip, "", mFolder.File("phone.rgb"));
     const playtest::RgbPicture image = Snapshot(clip, mFolder.File("phone.png"), Environment());
-    ASSERT_EQ(image.width, 240);
-    ASSERT_EQ(image.height, 320);
-    // FFmpeg's chroma at this clip's sharp edges differs from the library's
-    // by 3.1 on average unturned already.
-    EXPECT_LT(MeanDifference(image, expected), 4.0);
-
-    // The picture as stored, turned here: the same pixels but for the
-    // chroma siting, which turns with it.
     const playtest::RgbPicture stored =
         Snapshot(clip, mFolder.File("as-stored.png"), Environment(), {"--no-autorotate"});
+    ASSERT_EQ(image.width, 240);
+    ASSERT_EQ(image.height, 320);
     ASSERT_EQ(stored.width, 320);
     ASSERT_EQ(stored.height, 240);
     std::string turned(image.rgb.size(), '\0');

@@ -31,7 +31,8 @@ const char* const kUsage =
     "                       its number and the monotonic clock's time\n"
     "keys: space pause, left/right step a picture, up/down 5 s on/back, page up/page down\n"
     "      60 s on/back, home the start, f full screen, 1/2/3 first/second/both fields,\n"
-    "      s safe areas, g checkerboard under alpha, d debug text, q quit\n"
+    "      s safe areas, g checkerboard under alpha, d debug text, c snapshot (a PNG\n"
+    "      beside the file, its path printed), q or escape quit\n"
     "console (standard input): a command name, \"help\", or \"quit\"\n";
 
 namespace {

@@ -20,6 +20,7 @@ extern "C" {
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "DisplayMatrix.h"
@@ -35,6 +36,10 @@ constexpr AVRational kDefaultFrameRate{25, 1};
 constexpr std::int64_t kShortfallFrames = 2;
 // image2 looks for the first picture of a sequence among this many numbers.
 constexpr int kSequenceStartRange = 5;
+// How far the packets after a seek are read ahead for one that carries its
+// own presentation time: packets, and their bytes.
+constexpr std::size_t kRetimePackets = 512;
+constexpr std::int64_t kRetimeBytes = 16 << 20;
 // Bytes looked at to name a file's format when FFmpeg cannot open it.
 constexpr int kProbeBytes = 4096;
 
@@ -313,6 +318,9 @@ void MediaFile::Restart() {
     mSought = true;
     // No picture since: an end now says nothing of a cut.
     mLastTimestamp = AV_NOPTS_VALUE;
+    mAhead.clear();
+    mAheadResult.reset();
+    mRetimeAfterSeek = true;
 }
 
 std::string MediaFile::Details() const {
@@ -328,17 +336,15 @@ std::string MediaFile::Details() const {
 
 bool MediaFile::FeedDecoder() {
     for (;;) {
-        const int result = av_read_frame(mFormat, mPacket);
+        const int result = NextPacket(mPacket);
         if (result == AVERROR_EOF) return false;
         if (result < 0) {
             mReadError = "read error at " + LastPictureEnd() + " (" + FFmpegErrorText(result) + ")";
             return false;
         }
-        const bool ours = mPacket->stream_index == mStreamIndex;
-        if (ours && (mPacket->flags & AV_PKT_FLAG_CORRUPT)) ++mDamagedPictures;
-        const int sent = ours ? avcodec_send_packet(mCodec, mPacket) : 0;
+        if (mPacket->flags & AV_PKT_FLAG_CORRUPT) ++mDamagedPictures;
+        const int sent = avcodec_send_packet(mCodec, mPacket);
         av_packet_unref(mPacket);
-        if (!ours) continue;
         if (sent < 0 && sent != AVERROR(EAGAIN)) {
             ++mSkippedPackets;
             ++mConsecutiveErrors;
@@ -346,6 +352,68 @@ bool MediaFile::FeedDecoder() {
         }
         return true;
     }
+}
+
+int MediaFile::ReadStreamPacket(AVPacket* packet) {
+    for (;;) {
+        const int result = av_read_frame(mFormat, packet);
+        if (result < 0 || packet->stream_index == mStreamIndex) return result;
+        av_packet_unref(packet);
+    }
+}
+
+int MediaFile::NextPacket(AVPacket* packet) {
+    if (mRetimeAfterSeek) RetimeAfterSeek();
+    if (!mAhead.empty()) {
+        av_packet_move_ref(packet, mAhead.front().get());
+        mAhead.pop_front();
+        return 0;
+    }
+    if (mAheadResult) return *std::exchange(mAheadResult, std::nullopt);
+    return ReadStreamPacket(packet);
+}
+
+void MediaFile::RetimeAfterSeek() {
+    mRetimeAfterSeek = false;
+    std::int64_t bytes = 0;
+    while (mAhead.size() < kRetimePackets && bytes < kRetimeBytes) {
+        PacketPtr packet(av_packet_alloc());
+        if (!packet) return;
+        if (const int result = ReadStreamPacket(packet.get()); result < 0) {
+            mAheadResult = result;
+            return;
+        }
+        bytes += packet->size;
+        // The first packet may be the piece of a picture; a later one that
+        // carries its own presentation time is where the guesses meet the
+        // stream's clock.
+        const bool meets = !mAhead.empty() && packet->pts != AV_NOPTS_VALUE &&
+                           packet->dts != AV_NOPTS_VALUE && mAhead.back()->dts != AV_NOPTS_VALUE;
+        mAhead.push_back(std::move(packet));
+        if (meets) return ShiftGuessedTimes();
+    }
+}
+
+void MediaFile::ShiftGuessedTimes() {
+    const AVPacket& last = *mAhead.back();
+    const AVPacket& before = *mAhead[mAhead.size() - 2];
+    const std::int64_t guessed =
+        before.dts + (before.duration > 0 ? before.duration : FrameTicks());
+    const std::int64_t shift = last.dts - guessed;
+    if (shift == 0) return;
+    for (std::size_t i = 0; i + 1 < mAhead.size(); ++i) {
+        AVPacket& packet = *mAhead[i];
+        if (packet.pts != AV_NOPTS_VALUE) packet.pts += shift;
+        if (packet.dts != AV_NOPTS_VALUE) packet.dts += shift;
+    }
+}
+
+void MediaFile::PacketFree::operator()(AVPacket* packet) const {
+    av_packet_free(&packet);
+}
+
+std::int64_t MediaFile::FrameTicks() const {
+    return av_rescale_q(1, av_inv_q(mFrameRate), mFormat->streams[mStreamIndex]->time_base);
 }
 
 std::string MediaFile::LastPictureEnd() const {
@@ -365,7 +433,7 @@ std::string MediaFile::Shortfall() const {
     }
     if (stream->duration == AV_NOPTS_VALUE || mLastTimestamp == AV_NOPTS_VALUE) return {};
     const std::int64_t start = stream->start_time == AV_NOPTS_VALUE ? 0 : stream->start_time;
-    const std::int64_t frameTicks = av_rescale_q(1, av_inv_q(mFrameRate), stream->time_base);
+    const std::int64_t frameTicks = FrameTicks();
     if (mLastTimestamp + kShortfallFrames * frameTicks >= start + stream->duration) return {};
     return "cut short at " + LastPictureEnd() + " (of " +
            ClockText(stream->duration * av_q2d(stream->time_base)) + ")";

@@ -808,26 +808,41 @@ TEST_F(PlayerTest, AVariableRateClipIsPresentedAtItsTimestampsWithinADisplayFram
     }
 }
 
+// Each container decoded on from the key picture before the start; a
+// program stream's timestamps after a seek are guessed from a piece of a
+// picture, one picture off until a packet with its own.
 TEST_F(PlayerTest, StartLandsOnTheLastPictureAtOrBeforeItsTime) {
     const std::string clip = MakeVariableRateClip(mFolder);
     ASSERT_FALSE(clip.empty());
-    // A transport stream, where FFmpeg's seek may land past its target.
     const std::string transport = mFolder.File("numbered.ts");
+    const std::string mp4 = mFolder.File("numbered.mp4");
+    const std::string program = mFolder.File("numbered.mpg");
+    const std::string mpeg2 = "mpeg2video -q:v 2";
     ASSERT_TRUE(RunFfmpeg(playtest::NumberedClipArguments(kNumberedRate, 8, 12), transport));
+    ASSERT_TRUE(RunFfmpeg(playtest::NumberedClipArguments(kNumberedRate, 8, 12), mp4));
+    ASSERT_TRUE(
+        RunFfmpeg(playtest::NumberedClipArguments(kNumberedRate, 8, 12, "", mpeg2), program));
     const struct {
         const char* name;
         const std::string& clip;
         const char* start;
         int number;
     } kCases[] = {
-        {"decoded on from the key picture at 0", clip, "0.2", 5},
-        {"between the pictures at 0.4 and 0.6", clip, "0.5", 10},
-        {"minutes and seconds", clip, "0:01.8", 45},
-        {"hours, minutes and seconds in a second-long gap", clip, "00:00:02.9", 50},
-        {"the last picture", clip, "4", 100},
-        {"a transport stream near its start", transport, "0.2", 5},
-        {"a transport stream between pictures", transport, "3.5", 87},
-        {"a transport stream's last picture", transport, "7.96", 199},
+        {"Matroska, decoded on from the key picture at 0", clip, "0.2", 5},
+        {"Matroska, between the pictures at 0.4 and 0.6", clip, "0.5", 10},
+        {"Matroska, minutes and seconds", clip, "0:01.8", 45},
+        {"Matroska, hours, minutes and seconds in a second-long gap", clip, "00:00:02.9", 50},
+        {"Matroska, the last picture", clip, "4", 100},
+        {"H.264 transport stream near its start", transport, "0.2", 5},
+        {"H.264 transport stream between pictures", transport, "3.5", 87},
+        {"H.264 transport stream's last picture", transport, "7.96", 199},
+        {"MP4 between pictures", mp4, "3.5", 87},
+        {"MP4 on a picture's time", mp4, "5.04", 126},
+        {"MP4's last picture", mp4, "7.96", 199},
+        {"MPEG-2 program stream near its start", program, "0.2", 5},
+        {"MPEG-2 program stream between pictures", program, "3.5", 87},
+        {"MPEG-2 program stream on a picture's time", program, "5.04", 126},
+        {"MPEG-2 program stream past a packet with a time", program, "6.5", 162},
     };
     for (const auto& testCase : kCases) {
         SCOPED_TRACE(testCase.name);

@@ -384,19 +384,20 @@ void MediaFile::RetimeAfterSeek() {
             return;
         }
         bytes += packet->size;
-        // The first packet may be the piece of a picture; a later one that
-        // carries its own presentation time is where the guesses meet the
-        // stream's clock.
-        const bool meets = !mAhead.empty() && packet->pts != AV_NOPTS_VALUE &&
-                           packet->dts != AV_NOPTS_VALUE && mAhead.back()->dts != AV_NOPTS_VALUE;
+        const bool ownTime = packet->pts != AV_NOPTS_VALUE;
         mAhead.push_back(std::move(packet));
-        if (meets) return ShiftGuessedTimes();
+        // The first packet may be the piece of a picture, with the next
+        // picture's time; times are guessed only when the packet after it has
+        // none, and meet the stream's clock again at the next that has one.
+        if (ownTime && mAhead.size() == 2) return;
+        if (ownTime && mAhead.size() > 2) return ShiftGuessedTimes();
     }
 }
 
 void MediaFile::ShiftGuessedTimes() {
     const AVPacket& last = *mAhead.back();
     const AVPacket& before = *mAhead[mAhead.size() - 2];
+    if (last.dts == AV_NOPTS_VALUE || before.dts == AV_NOPTS_VALUE) return;
     const std::int64_t guessed =
         before.dts + (before.duration > 0 ? before.duration : FrameTicks());
     const std::int64_t shift = last.dts - guessed;

@@ -814,6 +814,8 @@ TEST_F(PlayerTest, AVariableRateClipIsPresentedAtItsTimestampsWithinADisplayFram
 TEST_F(PlayerTest, StartLandsOnTheLastPictureAtOrBeforeItsTime) {
     const std::string clip = MakeVariableRateClip(mFolder);
     ASSERT_FALSE(clip.empty());
+    const std::string gaps = MakeLongGapClip(mFolder);
+    ASSERT_FALSE(gaps.empty());
     const std::string transport = mFolder.File("numbered.ts");
     const std::string mp4 = mFolder.File("numbered.mp4");
     const std::string program = mFolder.File("numbered.mpg");
@@ -833,6 +835,8 @@ TEST_F(PlayerTest, StartLandsOnTheLastPictureAtOrBeforeItsTime) {
         {"Matroska, minutes and seconds", clip, "0:01.8", 45},
         {"Matroska, hours, minutes and seconds in a second-long gap", clip, "00:00:02.9", 50},
         {"Matroska, the last picture", clip, "4", 100},
+        {"Matroska of long gaps, its first packets without a decoding time", gaps, "0.2", 5},
+        {"Matroska of long gaps, between pictures", gaps, "0.7", 15},
         {"H.264 transport stream near its start", transport, "0.2", 5},
         {"H.264 transport stream between pictures", transport, "3.5", 87},
         {"H.264 transport stream's last picture", transport, "7.96", 199},

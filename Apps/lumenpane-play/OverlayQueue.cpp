@@ -1,6 +1,8 @@
 // OverlayQueue: the player's own drawing passes and their count.
 #include "OverlayQueue.h"
 
+#include <chrono>
+
 namespace play {
 namespace {
 
@@ -24,6 +26,19 @@ ZL::ParamRect<float> PictureRect(const OverlayRequest& request) {
 void DrawGuides(LP::DrawingSession& scope, const OverlayRequest& request) {
     LP::DrawSafeAreas(scope, kWholeRect, true, kTitleSafeMargin, kTitleSafeMargin, true,
                       kActionSafeMargin, kActionSafeMargin, true, PictureRect(request));
+}
+
+// One drawing pass of the picture and its overlays; it has been presented
+// when this returns.
+void DrawPass(const OverlayRequest& request) {
+    LP::DrawingSession scope(request.target);
+    if (request.settings.DrawsOverlays())
+        LP::ClearSurfaceIfFrameRevealsAlpha(scope, request.frame, kWholeRect, kWholeRect, kBlack,
+                                            request.settings.grid, kQuality, false);
+    scope.DrawVideoFrame(request.frame, kWholeRect, request.settings.field, kQuality, kWholeRect,
+                         kBlack, {});
+    if (request.settings.safeAreas) DrawGuides(scope, request);
+    if (request.settings.debugText) scope.DrawDebugText(request.debugText, {});
 }
 
 }  // namespace
@@ -81,21 +96,12 @@ void OverlayQueue::DrawWaiting() {
     }
     TellTaken();
     if (!request || !request->frame) return;
-    Draw(*request);
-    mCounter->NoteShown();
-}
-
-void OverlayQueue::Draw(const OverlayRequest& request) {
-    LP::DrawingSession scope(request.target);
-    if (request.settings.DrawsOverlays())
-        LP::ClearSurfaceIfFrameRevealsAlpha(scope, request.frame, kWholeRect, kWholeRect, kBlack,
-                                            request.settings.grid, kQuality, false);
-    scope.DrawVideoFrame(request.frame, kWholeRect, request.settings.field, kQuality, kWholeRect,
-                         kBlack, {});
+    DrawPass(*request);
+    const std::int64_t number = request->frame->GetCarriedAttributeA();
     mCounter->drawn.fetch_add(1);
-    mCounter->lastDrawn.store(request.frame->GetCarriedAttributeA());
-    if (request.settings.safeAreas) DrawGuides(scope, request);
-    if (request.settings.debugText) scope.DrawDebugText(request.debugText, {});
+    mCounter->lastDrawn.store(number);
+    mCounter->NoteShown();
+    if (mTimes) mTimes->Add(number, std::chrono::steady_clock::now());
 }
 
 }  // namespace play

@@ -14,6 +14,7 @@
 
 #include <Lumenpane/Lumenpane.h>
 
+#include "DrawTimes.h"
 #include "ProcessClock.h"
 
 namespace play {
@@ -34,7 +35,7 @@ struct ViewSettings {
     bool DrawsOverlays() const { return safeAreas || grid || debugText; }
 };
 
-// The pictures drawn so far, the picture number (the frame's carried
+// The pictures presented so far, the picture number (the frame's carried
 // attribute A) of the last one, and when the first was on the screen.
 struct DrawCounter {
     std::atomic<std::int64_t> drawn{0};
@@ -60,9 +61,12 @@ struct OverlayRequest {
 
 class OverlayQueue : public std::enable_shared_from_this<OverlayQueue> {
 public:
-    // Counts into counter; a task that draws after the player has gone still
-    // counts into live memory, as the queue holds the counter.
-    explicit OverlayQueue(std::shared_ptr<DrawCounter> counter) : mCounter(std::move(counter)) {}
+    // Counts into counter, and records each presentation in times when
+    // given; a task that draws after the player has gone still counts into
+    // live memory, as the queue holds both.
+    explicit OverlayQueue(std::shared_ptr<DrawCounter> counter,
+                          std::shared_ptr<DrawTimes> times = nullptr)
+        : mCounter(std::move(counter)), mTimes(std::move(times)) {}
 
     // Replaces the waiting request; posts a drawing task to the target's
     // display thread when none is waiting. The task keeps the queue alive.
@@ -78,10 +82,10 @@ public:
 
 private:
     void DrawWaiting();
-    void Draw(const OverlayRequest& request);
     void TellTaken();
 
     const std::shared_ptr<DrawCounter> mCounter;
+    const std::shared_ptr<DrawTimes> mTimes;
     mutable std::mutex mMutex;
     std::optional<OverlayRequest> mWaiting;
     // Guards the waiter's mutex and condition, apart from mMutex so that the

@@ -241,6 +241,10 @@ bool Session::Prepare(std::string& error) {
     setup.finished = [this] {
         mFinished.Ring();
     };
+    if (!mOptions.drawTimes.empty()) {
+        setup.drawTimes = DrawTimes::Open(mOptions.drawTimes, error);
+        if (!setup.drawTimes) return false;
+    }
     mPlayer = std::make_unique<Player>(std::move(setup), mSurface);
     return true;
 }

@@ -92,10 +92,11 @@ ZL::InterfaceRef<FK::IVideoFrame> TightRowsFrame(PixelFormat format, int width, 
 
 // Draws frame 1:1 at quality into one window surface made for device (may
 // be empty), or four for kFourSurfaces, one frame each per iteration, on
-// the path the argument names.
+// the path the argument names; with others, frame and others in turn.
 void DrawFrame(benchmark::State& state, const boost::shared_ptr<DK::Device>& device,
                const ZL::InterfaceRef<FK::IVideoFrame>& frame, int path = kCPUPath,
-               RenderQuality quality = kRenderQuality_Medium) {
+               RenderQuality quality = kRenderQuality_Medium,
+               const std::vector<ZL::InterfaceRef<FK::IVideoFrame>>& others = {}) {
     static lptest::HostDisplay host;
     LP::InitializeGLEntryPoints();
     const ScopedPath chosen(path);
@@ -110,10 +111,13 @@ void DrawFrame(benchmark::State& state, const boost::shared_ptr<DK::Device>& dev
         FK::PlatformWindowManager::Register(windows.back());
         surfaces.emplace_back(LP::OpenGLSurface::Create(windows.back(), device, setup));
     }
+    std::size_t turn = 0;
     const auto drawOne = [&] {
+        const std::size_t next = turn++ % (others.size() + 1);
+        const auto& drawn = next == 0 ? frame : others[next - 1];
         for (const auto& drawing : surfaces) {
             drawing->BeginDrawing();
-            drawing->DrawVideoFrame(frame, kWhole, LP::kFieldDisplay_BothFields, quality, kWhole,
+            drawing->DrawVideoFrame(drawn, kWhole, LP::kFieldDisplay_BothFields, quality, kWhole,
                                     ZL::ParamColor<unsigned long>(0), nullptr);
             drawing->EndDrawing();
         }
@@ -148,9 +152,10 @@ ZL::InterfaceRef<FK::IVideoFrame> DeviceHalfFrame(const boost::shared_ptr<DK::De
                                     ZL::ParamRect<CRect>());
 }
 
-// A host-frame case: a pattern frame of format and size drawn at quality
-// on each path of kPaths. Opaque BGRA holds alpha 255 throughout, as
-// decoded pictures without transparency come (the peers' BGRA clip).
+// A host-frame case: pattern frames of format and size drawn at quality on
+// each path of kPaths, one frame again and again or `frames` distinct ones
+// in turn. Opaque BGRA holds alpha 255 throughout, as decoded pictures
+// without transparency come (the peers' BGRA clip).
 struct HostCase {
     const char* name;
     PixelFormat format;
@@ -159,6 +164,7 @@ struct HostCase {
     RenderQuality quality;
     bool opaque;
     std::vector<int> paths;
+    int frames = 1;
 };
 
 const std::vector<int> kBothPaths{kShaderPath, kCPUPath};
@@ -166,24 +172,29 @@ const std::vector<int> kBothPathsAndFour{kShaderPath, kCPUPath, kFourSurfaces};
 
 // The _High cases are the player's quality, for its comparison script; at
 // high quality planar chroma is interpolated at its siting, at medium it
-// is read nearest. 1919 is an odd width whose rows hold whole pairs.
+// is read nearest. They draw kPlayerFrames distinct frames in turn, as a
+// player's pictures come from memory one after another: one frame drawn
+// again stays in the processor's cache (with 8 frames, 5-20 % more CPU a
+// frame on this machine). 1919 is an odd width whose rows hold whole
+// pairs.
+constexpr int kPlayerFrames = 8;
 const HostCase kHostCases[] = {
     {"BM_UYVY_1080", kPixelFormat_UYVY_422_8u_709, 1920, 1080, kRenderQuality_Medium, false,
      kBothPathsAndFour},
     {"BM_UYVY_1080_High", kPixelFormat_UYVY_422_8u_709, 1920, 1080, kRenderQuality_High, false,
-     kBothPaths},
+     kBothPaths, kPlayerFrames},
     {"BM_Planar420_1080", kPixelFormat_YUV_420_MPEG2_FRAME_PICTURE_PLANAR_8u_709, 1920, 1080,
      kRenderQuality_Medium, false, kBothPathsAndFour},
     {"BM_Planar420_1080_High", kPixelFormat_YUV_420_MPEG2_FRAME_PICTURE_PLANAR_8u_709, 1920, 1080,
-     kRenderQuality_High, false, kBothPaths},
+     kRenderQuality_High, false, kBothPaths, kPlayerFrames},
     {"BM_Planar420_MPEG4_1080", kPixelFormat_YUV_420_MPEG4_FRAME_PICTURE_PLANAR_8u_709, 1920, 1080,
      kRenderQuality_Medium, false, kBothPaths},
     {"BM_Planar420_MPEG4_1080_High", kPixelFormat_YUV_420_MPEG4_FRAME_PICTURE_PLANAR_8u_709, 1920,
-     1080, kRenderQuality_High, false, kBothPaths},
+     1080, kRenderQuality_High, false, kBothPaths, kPlayerFrames},
     {"BM_Planar420_Fields_1080", kPixelFormat_YUV_420_MPEG2_FIELD_PICTURE_PLANAR_8u_709, 1920, 1080,
      kRenderQuality_Medium, false, kBothPaths},
     {"BM_Planar420_Fields_1080_High", kPixelFormat_YUV_420_MPEG2_FIELD_PICTURE_PLANAR_8u_709, 1920,
-     1080, kRenderQuality_High, false, kBothPaths},
+     1080, kRenderQuality_High, false, kBothPaths, kPlayerFrames},
     {"BM_UYVY_1919", kPixelFormat_UYVY_422_8u_709, 1919, 1080, kRenderQuality_Medium, false,
      kBothPaths},
     {"BM_BGRA_1080", kPixelFormat_BGRA_4444_8u, 1920, 1080, kRenderQuality_Medium, false,
@@ -194,21 +205,30 @@ const HostCase kHostCases[] = {
     {"BM_BGRA_Opaque_1080", kPixelFormat_BGRA_4444_8u, 1920, 1080, kRenderQuality_Medium, true,
      kBothPaths},
     {"BM_BGRA_Opaque_1080_High", kPixelFormat_BGRA_4444_8u, 1920, 1080, kRenderQuality_High, true,
-     kBothPaths},
+     kBothPaths, kPlayerFrames},
     {"BM_Planar420_2160_into_1080", kPixelFormat_YUV_420_MPEG2_FRAME_PICTURE_PLANAR_8u_709, 3840,
      2160, kRenderQuality_Medium, false, kBothPaths},
     {"BM_Planar420_2160_into_1080_High", kPixelFormat_YUV_420_MPEG2_FRAME_PICTURE_PLANAR_8u_709,
-     3840, 2160, kRenderQuality_High, false, kBothPaths},
+     3840, 2160, kRenderQuality_High, false, kBothPaths, kPlayerFrames},
 };
 
-void DrawHostCase(benchmark::State& state, const HostCase& c) {
+// The case's frame number index: the pattern, its first byte the index
+// (a colour sample in every format), alpha 255 when opaque.
+ZL::InterfaceRef<FK::IVideoFrame> HostCaseFrame(const HostCase& c, int index) {
     const auto frame = PatternFrame(c.format, c.width, c.height);
-    if (c.opaque) {
-        auto* bytes =
-            static_cast<unsigned char*>(ZL::InterfaceRef<FK::IHostPixelBuffer>(frame)->GetPixels());
+    auto* bytes =
+        static_cast<unsigned char*>(ZL::InterfaceRef<FK::IHostPixelBuffer>(frame)->GetPixels());
+    bytes[0] = static_cast<unsigned char>(index);
+    if (c.opaque)
         for (size_t i = 3; i < static_cast<size_t>(c.width) * c.height * 4u; i += 4) bytes[i] = 255;
-    }
-    DrawFrame(state, nullptr, frame, static_cast<int>(state.range(0)), c.quality);
+    return frame;
+}
+
+void DrawHostCase(benchmark::State& state, const HostCase& c) {
+    std::vector<ZL::InterfaceRef<FK::IVideoFrame>> others;
+    for (int index = 1; index < c.frames; ++index) others.push_back(HostCaseFrame(c, index));
+    DrawFrame(state, nullptr, HostCaseFrame(c, 0), static_cast<int>(state.range(0)), c.quality,
+              others);
 }
 
 // The same width as BM_UYVY_1919 in two bytes a pixel, copied into whole

@@ -27,9 +27,12 @@ const char* const kUsage =
     "  --strict             exit status 1 when parts of the file are damaged or missing\n"
     "  --usage-log FILE     where the usage records go (default\n"
     "                       $XDG_DATA_HOME/Lumenpane/usage.jsonl)\n"
+    "  --draw-times FILE    write \"PICTURE SECONDS\" to FILE for each picture presented:\n"
+    "                       its number and the monotonic clock's time\n"
     "keys: space pause, left/right step a picture, up/down 5 s on/back, page up/page down\n"
     "      60 s on/back, home the start, f full screen, 1/2/3 first/second/both fields,\n"
-    "      s safe areas, g checkerboard under alpha, d debug text, q quit\n"
+    "      s safe areas, g checkerboard under alpha, d debug text, c snapshot (a PNG\n"
+    "      beside the file, its path printed), q or escape quit\n"
     "console (standard input): a command name, \"help\", or \"quit\"\n";
 
 namespace {
@@ -90,7 +93,8 @@ std::optional<PlayOptions> ParseCommandLine(const std::vector<std::string>& argu
         } else if (argument == "--keep-open") {
             options.keepOpen = true;
         } else if (argument == "--raw" || argument == "--snapshot" || argument == "--frame" ||
-                   argument == "--seconds" || argument == "--usage-log" || argument == "--start") {
+                   argument == "--seconds" || argument == "--usage-log" || argument == "--start" ||
+                   argument == "--draw-times") {
             if (!hasValue) {
                 error = argument + " needs a value";
                 return std::nullopt;
@@ -108,6 +112,8 @@ std::optional<PlayOptions> ParseCommandLine(const std::vector<std::string>& argu
                 options.snapshot = text;
             } else if (argument == "--usage-log") {
                 options.usageLog = text;
+            } else if (argument == "--draw-times") {
+                options.drawTimes = text;
             } else if (argument == "--start") {
                 const std::optional<double> start = ParseMediaTime(text);
                 if (!start || *start > kMaxSeconds) {

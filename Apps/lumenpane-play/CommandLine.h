@@ -35,6 +35,8 @@ struct PlayOptions {
     bool strict = false;
     // Empty: the default usage log.
     std::string usageLog;
+    // Where the times the display presented the pictures go; empty: nowhere.
+    std::string drawTimes;
     bool help = false;
 };
 

@@ -5,7 +5,6 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/dict.h>
-#include <libavutil/display.h>
 #include <libavutil/pixdesc.h>
 }
 
@@ -15,12 +14,16 @@ extern "C" {
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 #include <vector>
+
+#include "DisplayMatrix.h"
 
 namespace play {
 namespace {
@@ -33,6 +36,10 @@ constexpr AVRational kDefaultFrameRate{25, 1};
 constexpr std::int64_t kShortfallFrames = 2;
 // image2 looks for the first picture of a sequence among this many numbers.
 constexpr int kSequenceStartRange = 5;
+// How far the packets after a seek are read ahead for one that carries its
+// own presentation time: packets, and their bytes.
+constexpr std::size_t kRetimePackets = 512;
+constexpr std::int64_t kRetimeBytes = 16 << 20;
 // Bytes looked at to name a file's format when FFmpeg cannot open it.
 constexpr int kProbeBytes = 4096;
 
@@ -224,26 +231,13 @@ bool MediaFile::OpenDecoder() {
 void MediaFile::ReadDisplayMatrix() {
     const AVStream* stream = mFormat->streams[mStreamIndex];
     std::size_t size = 0;
-    const auto* matrix = reinterpret_cast<const std::int32_t*>(
-        av_stream_get_side_data(stream, AV_PKT_DATA_DISPLAYMATRIX, &size));
-    if (!matrix || size < 9 * sizeof(std::int32_t)) return;
-    // A negative determinant is a mirror of the displayed picture: its x
-    // column negated gives the turn alone. FFmpeg's angle is
-    // counterclockwise.
-    const double determinant =
-        static_cast<double>(matrix[0]) * matrix[4] - static_cast<double>(matrix[1]) * matrix[3];
-    std::int32_t unmirrored[9];
-    std::memcpy(unmirrored, matrix, sizeof unmirrored);
-    if (determinant < 0) {
-        mMirrored = true;
-        unmirrored[0] = -unmirrored[0];
-        unmirrored[3] = -unmirrored[3];
-        unmirrored[6] = -unmirrored[6];
-    }
-    const double angle = av_display_rotation_get(unmirrored);
-    if (!std::isfinite(angle)) return;
-    const long quarters = std::lround(-angle / 90.0);
-    mClockwise = static_cast<int>(((quarters % 4) + 4) % 4) * 90;
+    const std::uint8_t* data = av_stream_get_side_data(stream, AV_PKT_DATA_DISPLAYMATRIX, &size);
+    std::array<std::int32_t, 9> matrix;
+    if (!data || size < sizeof matrix) return;
+    std::memcpy(matrix.data(), data, sizeof matrix);
+    const DisplayTurn turn = DisplayTurnOf(matrix);
+    mClockwise = turn.clockwise;
+    mMirrored = turn.mirrored;
 }
 
 bool MediaFile::OpenStream() {
@@ -324,6 +318,9 @@ void MediaFile::Restart() {
     mSought = true;
     // No picture since: an end now says nothing of a cut.
     mLastTimestamp = AV_NOPTS_VALUE;
+    mAhead.clear();
+    mAheadResult.reset();
+    mRetimeAfterSeek = true;
 }
 
 std::string MediaFile::Details() const {
@@ -339,17 +336,15 @@ std::string MediaFile::Details() const {
 
 bool MediaFile::FeedDecoder() {
     for (;;) {
-        const int result = av_read_frame(mFormat, mPacket);
+        const int result = NextPacket(mPacket);
         if (result == AVERROR_EOF) return false;
         if (result < 0) {
             mReadError = "read error at " + LastPictureEnd() + " (" + FFmpegErrorText(result) + ")";
             return false;
         }
-        const bool ours = mPacket->stream_index == mStreamIndex;
-        if (ours && (mPacket->flags & AV_PKT_FLAG_CORRUPT)) ++mDamagedPictures;
-        const int sent = ours ? avcodec_send_packet(mCodec, mPacket) : 0;
+        if (mPacket->flags & AV_PKT_FLAG_CORRUPT) ++mDamagedPictures;
+        const int sent = avcodec_send_packet(mCodec, mPacket);
         av_packet_unref(mPacket);
-        if (!ours) continue;
         if (sent < 0 && sent != AVERROR(EAGAIN)) {
             ++mSkippedPackets;
             ++mConsecutiveErrors;
@@ -357,6 +352,69 @@ bool MediaFile::FeedDecoder() {
         }
         return true;
     }
+}
+
+int MediaFile::ReadStreamPacket(AVPacket* packet) {
+    for (;;) {
+        const int result = av_read_frame(mFormat, packet);
+        if (result < 0 || packet->stream_index == mStreamIndex) return result;
+        av_packet_unref(packet);
+    }
+}
+
+int MediaFile::NextPacket(AVPacket* packet) {
+    if (mRetimeAfterSeek) RetimeAfterSeek();
+    if (!mAhead.empty()) {
+        av_packet_move_ref(packet, mAhead.front().get());
+        mAhead.pop_front();
+        return 0;
+    }
+    if (mAheadResult) return *std::exchange(mAheadResult, std::nullopt);
+    return ReadStreamPacket(packet);
+}
+
+void MediaFile::RetimeAfterSeek() {
+    mRetimeAfterSeek = false;
+    std::int64_t bytes = 0;
+    while (mAhead.size() < kRetimePackets && bytes < kRetimeBytes) {
+        PacketPtr packet(av_packet_alloc());
+        if (!packet) return;
+        if (const int result = ReadStreamPacket(packet.get()); result < 0) {
+            mAheadResult = result;
+            return;
+        }
+        bytes += packet->size;
+        const bool ownTime = packet->pts != AV_NOPTS_VALUE;
+        mAhead.push_back(std::move(packet));
+        // The first packet may be the piece of a picture, with the next
+        // picture's time; times are guessed only when the packet after it has
+        // none, and meet the stream's clock again at the next that has one.
+        if (ownTime && mAhead.size() == 2) return;
+        if (ownTime && mAhead.size() > 2) return ShiftGuessedTimes();
+    }
+}
+
+void MediaFile::ShiftGuessedTimes() {
+    const AVPacket& last = *mAhead.back();
+    const AVPacket& before = *mAhead[mAhead.size() - 2];
+    if (last.dts == AV_NOPTS_VALUE || before.dts == AV_NOPTS_VALUE) return;
+    const std::int64_t guessed =
+        before.dts + (before.duration > 0 ? before.duration : FrameTicks());
+    const std::int64_t shift = last.dts - guessed;
+    if (shift == 0) return;
+    for (std::size_t i = 0; i + 1 < mAhead.size(); ++i) {
+        AVPacket& packet = *mAhead[i];
+        if (packet.pts != AV_NOPTS_VALUE) packet.pts += shift;
+        if (packet.dts != AV_NOPTS_VALUE) packet.dts += shift;
+    }
+}
+
+void MediaFile::PacketFree::operator()(AVPacket* packet) const {
+    av_packet_free(&packet);
+}
+
+std::int64_t MediaFile::FrameTicks() const {
+    return av_rescale_q(1, av_inv_q(mFrameRate), mFormat->streams[mStreamIndex]->time_base);
 }
 
 std::string MediaFile::LastPictureEnd() const {
@@ -376,7 +434,7 @@ std::string MediaFile::Shortfall() const {
     }
     if (stream->duration == AV_NOPTS_VALUE || mLastTimestamp == AV_NOPTS_VALUE) return {};
     const std::int64_t start = stream->start_time == AV_NOPTS_VALUE ? 0 : stream->start_time;
-    const std::int64_t frameTicks = av_rescale_q(1, av_inv_q(mFrameRate), stream->time_base);
+    const std::int64_t frameTicks = FrameTicks();
     if (mLastTimestamp + kShortfallFrames * frameTicks >= start + stream->duration) return {};
     return "cut short at " + LastPictureEnd() + " (of " +
            ClockText(stream->duration * av_q2d(stream->time_base)) + ")";

@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
@@ -70,6 +71,27 @@ private:
     // Feeds the decoder one packet of the video stream; false at the end of
     // the input or on a read error.
     bool FeedDecoder();
+    // The video stream's next packet from the demuxer; FFmpeg's result.
+    int ReadStreamPacket(AVPacket* packet);
+    // The video stream's next packet, the ones read ahead after a seek
+    // first; FFmpeg's result.
+    int NextPacket(AVPacket* packet);
+    // After a seek a demuxer guesses the times of packets that carry none
+    // from the first packet's, which in a program stream is often the piece
+    // of a picture that takes the next picture's time: every guess is then
+    // off by pictures. Reads ahead to the first later packet with a time of
+    // its own and moves the guesses before it to meet it.
+    void RetimeAfterSeek();
+    // Moves the times of the packets read ahead before the last by the
+    // difference between the last's time and the one guessed for it.
+    void ShiftGuessedTimes();
+    // Ticks of the stream's time base per picture at its rate.
+    std::int64_t FrameTicks() const;
+
+    struct PacketFree {
+        void operator()(AVPacket* packet) const;
+    };
+    using PacketPtr = std::unique_ptr<AVPacket, PacketFree>;
     // "cut short at 00:00:03.2" when the stream ended before its stated
     // picture count or duration, or empty when it did not.
     std::string Shortfall() const;
@@ -99,6 +121,12 @@ private:
     bool mReachedEnd = false;
     // A seek happened: the pictures decoded no longer count the stream's.
     bool mSought = false;
+    // The next packet read retimes the packets after a seek.
+    bool mRetimeAfterSeek = false;
+    // Packets read ahead, the next first, and the result the read after
+    // them gives when the input ended or failed meanwhile.
+    std::deque<PacketPtr> mAhead;
+    std::optional<int> mAheadResult;
 };
 
 // How long a FIFO may stay without data before the player gives up.

@@ -1,6 +1,8 @@
 // OverlayQueue: the player's own drawing passes and their count.
 #include "OverlayQueue.h"
 
+#include <chrono>
+
 namespace play {
 namespace {
 
@@ -26,7 +28,30 @@ void DrawGuides(LP::DrawingSession& scope, const OverlayRequest& request) {
                       kActionSafeMargin, kActionSafeMargin, true, PictureRect(request));
 }
 
+// One drawing pass of the picture and its overlays; it has been presented
+// when this returns.
+void DrawPass(const OverlayRequest& request) {
+    LP::DrawingSession scope(request.target);
+    if (request.settings.DrawsOverlays())
+        LP::ClearSurfaceIfFrameRevealsAlpha(scope, request.frame, kWholeRect, kWholeRect, kBlack,
+                                            request.settings.grid, kQuality, false);
+    scope.DrawVideoFrame(request.frame, kWholeRect, request.settings.field, kQuality, kWholeRect,
+                         kBlack, {});
+    if (request.settings.safeAreas) DrawGuides(scope, request);
+    if (request.settings.debugText) scope.DrawDebugText(request.debugText, {});
+}
+
 }  // namespace
+
+void DrawCounter::NoteShown() {
+    std::lock_guard<std::mutex> lock(mMutex);
+    if (!mFirstShown) mFirstShown = NowTimes();
+}
+
+std::optional<ProcessTimes> DrawCounter::FirstShown() const {
+    std::lock_guard<std::mutex> lock(mMutex);
+    return mFirstShown;
+}
 
 void OverlayQueue::Post(OverlayRequest request) {
     const auto executor = request.target ? request.target->GetExecutor() : nullptr;
@@ -42,23 +67,41 @@ bool OverlayQueue::IsWaiting() const {
     return mWaiting.has_value();
 }
 
+void OverlayQueue::NotifyTaken(std::mutex& mutex, std::condition_variable& wake) {
+    std::lock_guard<std::mutex> lock(mNotifyMutex);
+    mWaiterMutex = &mutex;
+    mWaiterWake = &wake;
+}
+
+void OverlayQueue::StopNotifying() {
+    std::lock_guard<std::mutex> lock(mNotifyMutex);
+    mWaiterMutex = nullptr;
+    mWaiterWake = nullptr;
+}
+
+void OverlayQueue::TellTaken() {
+    std::lock_guard<std::mutex> lock(mNotifyMutex);
+    if (!mWaiterWake) return;
+    // Between the waiter's look and its wait it holds its mutex: once this
+    // has had the mutex, the waiter is waiting or sees the request gone.
+    { std::lock_guard<std::mutex> waiter(*mWaiterMutex); }
+    mWaiterWake->notify_all();
+}
+
 void OverlayQueue::DrawWaiting() {
     std::optional<OverlayRequest> request;
     {
         std::lock_guard<std::mutex> lock(mMutex);
         std::swap(request, mWaiting);
     }
+    TellTaken();
     if (!request || !request->frame) return;
-    LP::DrawingSession scope(request->target);
-    if (request->settings.DrawsOverlays())
-        LP::ClearSurfaceIfFrameRevealsAlpha(scope, request->frame, kWholeRect, kWholeRect, kBlack,
-                                            request->settings.grid, kQuality, false);
-    scope.DrawVideoFrame(request->frame, kWholeRect, request->settings.field, kQuality, kWholeRect,
-                         kBlack, {});
+    DrawPass(*request);
+    const std::int64_t number = request->frame->GetCarriedAttributeA();
     mCounter->drawn.fetch_add(1);
-    mCounter->lastDrawn.store(request->frame->GetCarriedAttributeA());
-    if (request->settings.safeAreas) DrawGuides(scope, *request);
-    if (request->settings.debugText) scope.DrawDebugText(request->debugText, {});
+    mCounter->lastDrawn.store(number);
+    mCounter->NoteShown();
+    if (mTimes) mTimes->Add(number, std::chrono::steady_clock::now());
 }
 
 }  // namespace play

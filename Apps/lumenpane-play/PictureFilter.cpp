@@ -128,29 +128,30 @@ std::string OutputFormat(AVPixelFormat format) {
     return alpha ? "yuva444p" : "yuv444p";
 }
 
+// The filters that show a picture turned clockwise and then mirrored left
+// to right; a mirror after a turn is one flip or transpose of its own.
+std::string TurnFilters(int clockwise, bool mirrored) {
+    switch (clockwise) {
+        case 90:
+            return mirrored ? "transpose=cclock_flip" : "transpose=clock";
+        case 180:
+            return mirrored ? "vflip" : "hflip,vflip";
+        case 270:
+            return mirrored ? "transpose=clock_flip" : "transpose=cclock";
+        default:
+            return mirrored ? "hflip" : "";
+    }
+}
+
 // The filters that turn the picture, and what they do.
 void PlanTurn(const PictureFacts& facts, FilterPlan& plan, std::vector<std::string>& filters,
               std::vector<std::string>& done) {
-    switch (facts.clockwise) {
-        case 90:
-            filters.push_back("transpose=clock");
-            break;
-        case 180:
-            filters.push_back("hflip,vflip");
-            break;
-        case 270:
-            filters.push_back("transpose=cclock");
-            break;
-        default:
-            break;
-    }
+    if (const std::string turn = TurnFilters(facts.clockwise, facts.mirrored); !turn.empty())
+        filters.push_back(turn);
     if (facts.clockwise == 90 || facts.clockwise == 270) plan.siting = AVCHROMA_LOC_CENTER;
     if (facts.clockwise != 0)
         done.push_back("turned " + std::to_string(facts.clockwise) + "° clockwise");
-    if (facts.mirrored) {
-        filters.push_back("hflip");
-        done.push_back("mirrored");
-    }
+    if (facts.mirrored) done.push_back("mirrored");
 }
 
 void PlanColour(const PictureFacts& facts, FilterPlan& plan, std::vector<std::string>& filters,

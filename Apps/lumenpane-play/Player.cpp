@@ -15,12 +15,6 @@ namespace {
 // Pictures kept for stepping back.
 constexpr std::size_t kHistoryLength = 8;
 constexpr auto kDrawingWait = std::chrono::seconds(5);
-// Without pacing, a picture is handed over once the display has taken the
-// one before (a count of pictures drawn cannot tell: requests that wait
-// together are drawn once): the display always has the next one, and the
-// decoder does not spend the machine on pictures that would only be
-// superseded. A picture waiting for the display looks again this often.
-constexpr auto kDrawnPoll = std::chrono::milliseconds(1);
 // Picture times this close are one time: timestamps read as seconds, and
 // seek targets typed in milliseconds, meet within it.
 constexpr double kSameTime = 1e-4;
@@ -38,10 +32,13 @@ Player::Player(PlaySetup setup, const ZL::InterfaceRef<ISurface>& target)
              mSetup.source->FrameRate()),
       mDuration(mSetup.source->Duration()),
       mTarget(target),
-      mClock(mTimes.PictureDuration()) {}
+      mClock(mTimes.PictureDuration()) {
+    mOverlays->NotifyTaken(mMutex, mWake);
+}
 
 Player::~Player() {
     Stop();
+    mOverlays->StopNotifying();
 }
 
 void Player::Start() {
@@ -188,12 +185,26 @@ void Player::WaitForDrawing() {
 }
 
 void Player::Finish(const std::string& error) {
-    std::lock_guard<std::mutex> lock(mMutex);
-    mFinished = true;
-    mError = error;
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        mFinished = true;
+        mError = error;
+    }
+    if (mSetup.finished) mSetup.finished();
 }
 
 void Player::Run() {
+    if (!StartOnFirst()) return;
+    // Pictures taken from the queue since playing started.
+    for (std::int64_t index = 0;; ++index) {
+        if (mSetup.lastPicture >= 0 && index > mSetup.lastPicture) return Finish({});
+        const Progress progress = PlayOne(index);
+        if (progress == Progress::kStop) return;
+        if (progress == Progress::kRestart) index = -1;
+    }
+}
+
+bool Player::StartOnFirst() {
     Kept first;
     first.picture = std::move(mSetup.first);
     first.seconds = mTimes.TimeOf(*first.picture);
@@ -204,41 +215,49 @@ void Player::Run() {
         mClock.StartAt(first.seconds, Clock::now());
     }
     mQueue.push_back(std::move(first));
-    if (mSetup.start > mQueue.front().seconds + kSameTime && !Land(mSetup.start)) return;
-    // Pictures taken from the queue since playing started.
-    for (std::int64_t index = 0;; ++index) {
-        if (mSetup.lastPicture >= 0 && index > mSetup.lastPicture) return Finish({});
-        if (mQueue.empty()) {
-            const Next next = ReadNext();
-            if (next == Next::kStop) return;
-            if (next == Next::kSeek && !LandRequested()) return;
-        }
-        if (mQueue.empty()) continue;
-        if (mSetup.lastPicture >= 0 && index < mSetup.lastPicture) {
-            mQueue.pop_front();
-            continue;
-        }
-        if (!IsLate() && !MakeFrame(mQueue.front()))
-            return Finish(mSetup.source->Name() + ": cannot make a host frame");
-        switch (WaitForTurn()) {
-            case Turn::kStop:
-                return;
-            case Turn::kSeek:
-                if (!LandRequested()) return;
-                index = -1;
-                continue;
-            case Turn::kDrop: {
-                std::lock_guard<std::mutex> lock(mMutex);
-                ++mDropped;
-                mQueue.pop_front();
-                continue;
-            }
-            case Turn::kShow:
-                if (!ShowNext())
-                    return Finish(mSetup.source->Name() + ": cannot make a host frame");
-                continue;
-        }
+    return mSetup.start <= mQueue.front().seconds + kSameTime || Land(mSetup.start);
+}
+
+Player::Progress Player::PlayOne(std::int64_t index) {
+    if (mQueue.empty() && !Refill()) return Progress::kStop;
+    if (mQueue.empty()) return Progress::kNext;
+    if (mSetup.lastPicture >= 0 && index < mSetup.lastPicture) {
+        mQueue.pop_front();
+        return Progress::kNext;
     }
+    if (!IsLate() && !MakeFrame(mQueue.front())) return FailToMakeFrame();
+    return TakeTurn(WaitForTurn());
+}
+
+bool Player::Refill() {
+    const Next next = ReadNext();
+    return next == Next::kPicture || (next == Next::kSeek && LandRequested());
+}
+
+Player::Progress Player::TakeTurn(Turn turn) {
+    switch (turn) {
+        case Turn::kStop:
+            return Progress::kStop;
+        case Turn::kSeek:
+            return LandRequested() ? Progress::kRestart : Progress::kStop;
+        case Turn::kDrop:
+            DropNext();
+            return Progress::kNext;
+        case Turn::kShow:
+            return ShowNext() ? Progress::kNext : FailToMakeFrame();
+    }
+    return Progress::kStop;
+}
+
+void Player::DropNext() {
+    std::lock_guard<std::mutex> lock(mMutex);
+    ++mDropped;
+    mQueue.pop_front();
+}
+
+Player::Progress Player::FailToMakeFrame() {
+    Finish(mSetup.source->Name() + ": cannot make a host frame");
+    return Progress::kStop;
 }
 
 ReadStatus Player::ReadPicture(Kept& kept) {
@@ -432,8 +451,13 @@ Player::Turn Player::WaitForTurn() {
             continue;
         }
         if (mSetup.fast) {
+            // Handed over once the display has taken the one before (a count
+            // of pictures drawn cannot tell: requests that wait together are
+            // drawn once): the display always has the next one, and the
+            // decoder does not spend the machine on pictures that would only
+            // be superseded. The display wakes this wait as it takes one.
             if (!mOverlays->IsWaiting()) return Turn::kShow;
-            mWake.wait_for(lock, kDrawnPoll);
+            mWake.wait(lock);
             continue;
         }
         switch (mClock.Decide(seconds, now, mLastHandedOver)) {

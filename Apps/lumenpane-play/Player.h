@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -15,6 +16,7 @@
 
 #include <Lumenpane/Lumenpane.h>
 
+#include "DrawTimes.h"
 #include "FrameSource.h"
 #include "HostFrame.h"
 #include "OverlayQueue.h"
@@ -61,6 +63,10 @@ struct PlaySetup {
     std::int64_t lastPicture = -1;
     // The lines of the debug text besides the position and the counts.
     std::function<std::string()> describe;
+    // Where the display records when it presented each picture, or null.
+    std::shared_ptr<DrawTimes> drawTimes;
+    // Called on the worker once IsFinished turns true.
+    std::function<void()> finished;
 };
 
 class Player {
@@ -82,6 +88,8 @@ public:
     // One line about a seek the source refused, once; empty otherwise.
     std::string TakeNotice();
     PlayCounts Counts() const;
+    // The process's times once the first picture was on the screen.
+    std::optional<ProcessTimes> FirstShown() const { return mCounter->FirstShown(); }
     // The picture shown last; nullopt before the first.
     std::optional<PlayPosition> Position() const;
     // The stream's length in seconds, when the source knows it.
@@ -121,8 +129,26 @@ private:
     };
     enum class Turn { kShow, kDrop, kStop, kSeek };
     enum class Next { kPicture, kSeek, kStop };
+    // After a picture taken from the queue: on to the next, counting again
+    // from a landing, or stop.
+    enum class Progress { kNext, kRestart, kStop };
 
     void Run();
+    // Queues the stream's first picture, starts the clock on it and lands
+    // at the start asked for; false when the player stops.
+    bool StartOnFirst();
+    // Reads, skips, shows or drops the next picture, the index-th taken
+    // from the queue since playing started.
+    Progress PlayOne(std::int64_t index);
+    // Reads the next picture into the empty queue, landing where a seek
+    // asks; false when the player stops.
+    bool Refill();
+    // Does what the turn of mQueue's first picture says.
+    Progress TakeTurn(Turn turn);
+    // Skips mQueue's first picture, counted as dropped.
+    void DropNext();
+    // Finishes with the error of a host frame not made.
+    Progress FailToMakeFrame();
     // Reads the next picture into mQueue; at the end loops, waits at the
     // end (keep-open) or finishes.
     Next ReadNext();
@@ -206,7 +232,8 @@ private:
     double mDecodedRate = 0.0;
     double mDrawnRate = 0.0;
 
-    const std::shared_ptr<OverlayQueue> mOverlays = std::make_shared<OverlayQueue>(mCounter);
+    const std::shared_ptr<OverlayQueue> mOverlays =
+        std::make_shared<OverlayQueue>(mCounter, mSetup.drawTimes);
 
     std::thread mWorker;
 };

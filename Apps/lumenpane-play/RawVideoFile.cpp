@@ -24,6 +24,7 @@ extern "C" {
 
 #include <Lumenpane/platform/FK/HostFrameLayout.h>
 
+#include "MappedFrame.h"
 #include "MediaFile.h"
 #include "PictureFormat.h"
 
@@ -157,8 +158,27 @@ long long RawVideoFile::ReadFully(std::uint8_t* into, std::size_t count) {
     return static_cast<long long>(done);
 }
 
+bool CanDrawInPlace(const FK::HostFrameLayout& layout, std::size_t pictureBytes) {
+    // Rows of samples only are whole multiples of the alignment, so every
+    // picture after the first starts aligned too.
+    if (layout.bottomUp || layout.totalBytes != pictureBytes) return false;
+    std::size_t next = 0;
+    for (int plane = 0; plane < layout.planeCount; ++plane) {
+        const FK::PlaneLayout& rows = layout.planes[plane];
+        if (rows.offset != next || rows.rowBytes != rows.usedRowBytes) return false;
+        next += static_cast<std::size_t>(rows.rowBytes) * rows.rows;
+    }
+    return next == pictureBytes;
+}
+
 void RawVideoFile::HandOverIn(const FramePlan& plan) {
     mHostFormat.reset();
+    if (mMapping) {
+        // Reading goes on from the picture after the last one mapped.
+        mMapping.reset();
+        lseek(mDescriptor, static_cast<off_t>(mNext * static_cast<std::int64_t>(mPictureBytes)),
+              SEEK_SET);
+    }
     if (plan.convert || FFmpegLayout(plan.target.layout) != WithoutRangeAlias(mFormat)) return;
     const auto layout = FK::GetHostFrameLayout(plan.target.format, mLayout.width, mLayout.height);
     int rowBytes[4] = {};
@@ -172,6 +192,41 @@ void RawVideoFile::HandOverIn(const FramePlan& plan) {
             return;
     }
     mHostFormat = plan.target.format;
+    if (CanDrawInPlace(*layout, mPictureBytes)) MapFile();
+}
+
+void RawVideoFile::MapFile() {
+    struct stat info {};
+    if (fstat(mDescriptor, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size <= 0) return;
+    mMapping = FileMapping::Map(mDescriptor, static_cast<std::size_t>(info.st_size),
+                                FK::kBufferSlackBytes);
+}
+
+long long RawVideoFile::BytesHeldAt(std::size_t offset) const {
+    struct stat info {};
+    if (fstat(mDescriptor, &info) != 0) return -1;
+    const auto size = static_cast<std::size_t>(std::max<off_t>(info.st_size, 0));
+    return static_cast<long long>(size > offset ? std::min(size - offset, mPictureBytes) : 0);
+}
+
+long long RawVideoFile::MapPicture(AVFrame& frame) {
+    const std::size_t offset = static_cast<std::size_t>(mNext) * mPictureBytes;
+    const auto whole = static_cast<long long>(mPictureBytes);
+    if (const long long held = BytesHeldAt(offset); held < whole) return held;
+    if (offset + mPictureBytes > mMapping->Size()) {
+        if (lseek(mDescriptor, static_cast<off_t>(offset), SEEK_SET) < 0) return -1;
+        return ReadIntoHostFrame(frame);
+    }
+    if (!mMapping->Populate(offset, mPictureBytes)) {
+        // Cut short since the look above, or the pages cannot be read.
+        const long long held = BytesHeldAt(offset);
+        return held < whole ? held : -1;
+    }
+    const auto layout = FK::GetHostFrameLayout(*mHostFormat, mLayout.width, mLayout.height);
+    const ZL::InterfaceRef<FK::IVideoFrame> host =
+        MakeMappedFrame(mMapping, offset, *mHostFormat, mLayout.width, mLayout.height);
+    if (!layout || !host || !AttachHostFrame(frame, host, *layout)) return -2;
+    return whole;
 }
 
 long long RawVideoFile::ReadIntoHostFrame(AVFrame& frame) {
@@ -207,6 +262,7 @@ long long RawVideoFile::ReadIntoHostFrame(AVFrame& frame) {
 }
 
 long long RawVideoFile::ReadPicture(AVFrame& frame) {
+    if (mMapping) return MapPicture(frame);
     if (mHostFormat) return ReadIntoHostFrame(frame);
     AVBufferRef* buffer = av_buffer_pool_get(mPool);
     if (!buffer) return -2;

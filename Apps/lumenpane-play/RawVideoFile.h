@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "FileMapping.h"
 #include "FrameSource.h"
 #include "HostFrame.h"
 
@@ -30,6 +31,12 @@ struct RawVideoLayout {
 // nullopt with error set when it is malformed, out of range (sizes up to the
 // library's largest frame) or names an unknown format.
 std::optional<RawVideoLayout> ParseRawVideoLayout(const std::string& text, std::string& error);
+
+// True when pictures of pictureBytes each, back to back in a file, can be
+// host frames of layout where they lie: its planes follow one another with
+// rows of samples only, top row first, so that the layout is the file's
+// bytes (and every picture starts kRowAlignment-aligned).
+bool CanDrawInPlace(const FK::HostFrameLayout& layout, std::size_t pictureBytes);
 
 class RawVideoFile : public FrameSource {
 public:
@@ -62,7 +69,13 @@ public:
     std::string DamageSummary() const override { return mDamage; }
     // Pictures handed over in their own layout, unconverted, are read
     // straight into host frames when the file's rows and the frame's rows
-    // hold the same bytes.
+    // hold the same bytes; from a regular file whose bytes are the frames'
+    // as they lie (CanDrawInPlace), they are not read at all but mapped
+    // (MakeMappedFrame): their pages are made present here, on the reading
+    // thread, and the system reads ahead of them. A mapped picture the file
+    // no longer holds whole when it is read ends the clip as a short read
+    // would; what a file cut short loses of pictures already handed over
+    // reads as zeros.
     void HandOverIn(const FramePlan& plan) override;
 
     // Buffers the pool made so far: a few, however long the clip.
@@ -79,6 +92,15 @@ private:
     // planned, else a pool buffer. The bytes read (short at the end), or -1.
     long long ReadPicture(AVFrame& frame);
     long long ReadIntoHostFrame(AVFrame& frame);
+    // Gives frame the next picture's pixels in the mapping; past the
+    // mapping's end (the file grew), reads it. As ReadPicture.
+    long long MapPicture(AVFrame& frame);
+    // Maps the file into mMapping when it is a regular file the system
+    // maps; leaves mMapping null otherwise.
+    void MapFile();
+    // The bytes of the picture at offset the file holds now (a whole one at
+    // most), or -1 when it cannot say.
+    long long BytesHeldAt(std::size_t offset) const;
     // Sets the status for a picture read short (got bytes of it).
     ReadStatus EndAt(long long got);
 
@@ -93,6 +115,9 @@ private:
     // Set by HandOverIn when pictures go straight into host frames.
     std::optional<qrvmediatypes::PixelFormat> mHostFormat;
     HostFramePool mHostFrames;
+    // Set by HandOverIn when pictures are mapped rather than read; the
+    // descriptor's position is then not kept in step with mNext.
+    std::shared_ptr<const FileMapping> mMapping;
     std::string mError;
     std::string mDamage;
 };

@@ -47,8 +47,10 @@ std::string CapabilityTap::CapabilityWords() const {
 }
 
 std::string MakeParentFolders(const std::string& path) {
+    const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+    if (folder.empty()) return {};
     std::error_code error;
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), error);
+    std::filesystem::create_directories(folder, error);
     return error ? error.message() : std::string();
 }
 

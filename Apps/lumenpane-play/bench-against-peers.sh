@@ -6,8 +6,9 @@
 # the frame-display benchmark's case of the same family on the same server,
 # so the two interleave. Prints the peers' lines, the benchmark's and the
 # player's lines in the peers' format (fps: pictures drawn per second of
-# playing; CPU ms per picture drawn, the player's own count, start-up
-# excluded; the server's CPU ms per picture; drawn/submitted), then the
+# playing; CPU ms per picture drawn, the player's own count, from its first
+# picture on the screen on, so start-up is left out; the server's CPU ms
+# per picture; drawn/submitted), then the
 # player's fps and CPU per picture as ratios of the benchmark's: each run's
 # ratio to the benchmark run just before it, median and range.
 # Like with like: the benchmark cases draw at the player's quality (High)

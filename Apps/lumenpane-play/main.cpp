@@ -30,6 +30,7 @@
 #include "SnapshotName.h"
 #include "TestClip.h"
 #include "UsageLog.h"
+#include "WakeEvent.h"
 
 extern "C" {
 #include <libavutil/log.h>
@@ -197,6 +198,8 @@ private:
     ZL::InterfaceRef<ISurface> mFullScreen;
     HWND mFullScreenWindow = 0;
     std::string mTitle;
+    // Rung by the player's worker when it finishes, so the loop ends at once.
+    const WakeEvent mFinished;
     std::unique_ptr<Player> mPlayer;
     bool mQuit = false;
     bool mStdinOpen = true;
@@ -235,6 +238,13 @@ bool Session::Prepare(std::string& error) {
     setup.describe = [this] {
         return Describe() + "\n" + CapabilityWords();
     };
+    setup.finished = [this] {
+        mFinished.Ring();
+    };
+    if (!mOptions.drawTimes.empty()) {
+        setup.drawTimes = DrawTimes::Open(mOptions.drawTimes, error);
+        if (!setup.drawTimes) return false;
+    }
     mPlayer = std::make_unique<Player>(std::move(setup), mSurface);
     return true;
 }
@@ -295,10 +305,11 @@ void Session::Loop() {
             return;
         if (now - mLastProgress.wall >= kProgressInterval) ReportProgress(false);
 
-        pollfd waits[3] = {{mWindow.Descriptor(), POLLIN, 0},
+        pollfd waits[4] = {{mWindow.Descriptor(), POLLIN, 0},
                            {gSignalPipe[0], POLLIN, 0},
-                           {mStdinOpen ? STDIN_FILENO : -1, POLLIN, 0}};
-        poll(waits, 3, kPollMilliseconds);
+                           {mStdinOpen ? STDIN_FILENO : -1, POLLIN, 0},
+                           {mFinished.Descriptor(), POLLIN, 0}};
+        poll(waits, 4, kPollMilliseconds);
         if (waits[1].revents & POLLIN) return;
         if (waits[2].revents & (POLLIN | POLLHUP)) ReadConsole();
     }
@@ -466,9 +477,11 @@ int Session::Finish() {
         else
             std::cout << "snapshot: " << mOptions.snapshot << std::endl;
     }
-    mSummary = SummaryLine(mPlayer->Counts(),
-                           std::chrono::duration<double>(end.wall - mStart.wall).count(),
-                           end.cpuSeconds - mStart.cpuSeconds);
+    const PlayCounts counts = mPlayer->Counts();
+    const std::optional<ProcessTimes> firstShown = mPlayer->FirstShown();
+    mSummary = SummaryLine(
+        counts, SpanOfPlaying(counts, mStart, firstShown, end),
+        firstShown ? std::chrono::duration<double>(firstShown->wall - mStart.wall).count() : 0.0);
     mPlayer.reset();
     mWindow.ForgetKeys(mFullScreenWindow);
     mFullScreen = {};

@@ -10,10 +10,10 @@ namespace {
 
 TEST(CommandLine, AcceptsEveryOptionAndKeepsItsValue) {
     std::string error;
-    const auto options =
-        ParseCommandLine({"--raw", "1920x1080:uyvy422:30000/1001", "--fast", "--seconds", "2.5",
-                          "--usage-log", "/tmp/u.jsonl", "--no-autorotate", "--strict", "clip.raw"},
-                         error);
+    const auto options = ParseCommandLine(
+        {"--raw", "1920x1080:uyvy422:30000/1001", "--fast", "--seconds", "2.5", "--usage-log",
+         "/tmp/u.jsonl", "--no-autorotate", "--strict", "--draw-times", "/tmp/t.txt", "clip.raw"},
+        error);
     ASSERT_TRUE(options) << error;
     EXPECT_EQ(options->file, "clip.raw");
     ASSERT_TRUE(options->raw);
@@ -25,6 +25,7 @@ TEST(CommandLine, AcceptsEveryOptionAndKeepsItsValue) {
     EXPECT_TRUE(options->fast);
     EXPECT_DOUBLE_EQ(options->seconds, 2.5);
     EXPECT_EQ(options->usageLog, "/tmp/u.jsonl");
+    EXPECT_EQ(options->drawTimes, "/tmp/t.txt");
     EXPECT_FALSE(options->autorotate);
     EXPECT_TRUE(options->strict);
 }

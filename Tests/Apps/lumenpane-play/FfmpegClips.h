@@ -54,12 +54,13 @@ constexpr int kNumberBits = 15;
 constexpr int kNumberCell = 8;
 constexpr int kNumberedWidth = (kNumberBits + 1) * kNumberCell;
 
-// A numbered clip of the rate and length as H.264 (with B pictures) with a
-// key picture every keyInterval pictures; select (an FFmpeg select
-// expression) keeps only some pictures, at their own times, for a variable
-// rate.
+// A numbered clip of the rate and length in codec (ffmpeg's encoder and
+// its options; H.264 with B pictures by default) with a key picture every
+// keyInterval pictures; select (an FFmpeg select expression) keeps only
+// some pictures, at their own times, for a variable rate.
 inline std::string NumberedClipArguments(int rate, double seconds, int keyInterval,
-                                         const std::string& select = "") {
+                                         const std::string& select = "",
+                                         const std::string& codec = "libx264 -crf 12") {
     const std::string cell = std::to_string(kNumberCell);
     const std::string white = "gte(X\\," + std::to_string(kNumberBits * kNumberCell) + ")";
     const std::string bit = "gt(bitand(N\\,pow(2\\,floor(X/" + cell + ")))\\,0)";
@@ -67,7 +68,7 @@ inline std::string NumberedClipArguments(int rate, double seconds, int keyInterv
            std::to_string(2 * kNumberCell) + ":r=" + std::to_string(rate) +
            ":d=" + std::to_string(seconds) + ",format=gray,geq=lum='16+219*max(" + white + "\\," +
            bit + ")'\"" + (select.empty() ? "" : " -vf \"select='" + select + "'\" -fps_mode vfr") +
-           " -c:v libx264 -crf 12 -g " + std::to_string(keyInterval) + " -pix_fmt yuv420p";
+           " -c:v " + codec + " -g " + std::to_string(keyInterval) + " -pix_fmt yuv420p";
 }
 
 // The number of a numbered clip's picture shown at its own size, from the

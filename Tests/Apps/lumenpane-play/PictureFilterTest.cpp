@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+
+#include "DisplayMatrix.h"
 #include "TestClip.h"
 
 namespace play {
@@ -72,25 +75,65 @@ TEST(PictureFilter, ColourTagsDecideWhatIsDoneToThePictures) {
     }
 }
 
-TEST(PictureFilter, TheDisplayMatrixTurnsAndMirrors) {
+// Display matrices as an MP4 track header stores them (a, b, u, c, d, v,
+// x, y, w: x' = a x + c y, y' = b x + d y, y down the screen), through the
+// turn they give to the filters that show it.
+TEST(PictureFilter, TheDisplayMatrixDecidesTheTurnAndMirrorFilters) {
+    constexpr std::int32_t kOne = 1 << 16, kW = 1 << 30;
     const struct {
-        int clockwise;
-        bool mirrored;
+        const char* name;
+        std::array<std::int32_t, 9> matrix;
+        DisplayTurn turn;
         const char* graph;
         const char* done;
     } kCases[] = {
-        {0, false, "", ""},
-        {90, false, "transpose=clock", "turned 90° clockwise"},
-        {180, false, "hflip,vflip", "turned 180° clockwise"},
-        {270, false, "transpose=cclock", "turned 270° clockwise"},
-        {0, true, "hflip", "mirrored"},
-        {90, true, "transpose=clock,hflip", "turned 90° clockwise, mirrored"},
+        {"as stored", {kOne, 0, 0, 0, kOne, 0, 0, 0, kW}, {0, false}, "", ""},
+        {"a quarter clockwise",
+         {0, kOne, 0, -kOne, 0, 0, 0, 0, kW},
+         {90, false},
+         "transpose=clock",
+         "turned 90° clockwise"},
+        {"upside down",
+         {-kOne, 0, 0, 0, -kOne, 0, 0, 0, kW},
+         {180, false},
+         "hflip,vflip",
+         "turned 180° clockwise"},
+        {"a quarter anticlockwise",
+         {0, -kOne, 0, kOne, 0, 0, 0, 0, kW},
+         {270, false},
+         "transpose=cclock",
+         "turned 270° clockwise"},
+        {"mirrored", {-kOne, 0, 0, 0, kOne, 0, 0, 0, kW}, {0, true}, "hflip", "mirrored"},
+        {"a quarter clockwise, mirrored",
+         {0, kOne, 0, kOne, 0, 0, 0, 0, kW},
+         {90, true},
+         "transpose=cclock_flip",
+         "turned 90° clockwise, mirrored"},
+        {"upside down, mirrored",
+         {kOne, 0, 0, 0, -kOne, 0, 0, 0, kW},
+         {180, true},
+         "vflip",
+         "turned 180° clockwise, mirrored"},
+        {"a quarter anticlockwise, mirrored",
+         {0, -kOne, 0, -kOne, 0, 0, 0, 0, kW},
+         {270, true},
+         "transpose=clock_flip",
+         "turned 270° clockwise, mirrored"},
+        {"scaled twice, a quarter clockwise",
+         {0, 2 * kOne, 0, -2 * kOne, 0, 0, 0, 0, kW},
+         {90, false},
+         "transpose=clock",
+         "turned 90° clockwise"},
+        {"no angle in it", {0, 0, 0, 0, 0, 0, 0, 0, kW}, {0, false}, "", ""},
     };
     for (const auto& testCase : kCases) {
-        SCOPED_TRACE(testCase.graph);
+        SCOPED_TRACE(testCase.name);
+        const DisplayTurn turn = DisplayTurnOf(testCase.matrix);
+        EXPECT_EQ(turn.clockwise, testCase.turn.clockwise);
+        EXPECT_EQ(turn.mirrored, testCase.turn.mirrored);
         PictureFacts facts = Facts(AVCOL_PRI_BT709, AVCOL_TRC_BT709, AVCOL_SPC_BT709);
-        facts.clockwise = testCase.clockwise;
-        facts.mirrored = testCase.mirrored;
+        facts.clockwise = turn.clockwise;
+        facts.mirrored = turn.mirrored;
         const FilterPlan plan = PlanPictureFilters(facts);
         EXPECT_EQ(plan.graph, testCase.graph);
         EXPECT_EQ(plan.done, testCase.done);

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <optional>
+#include <sstream>
 #include <thread>
 
 #include <X11/keysym.h>
@@ -412,46 +413,97 @@ playtest::RgbPicture Snapshot(const std::string& clip, const std::string& snapsh
 }
 
 // Picture 5 of clip as FFmpeg's command-line tool shows it (turned by the
-// display matrix unless told otherwise), through filters when given, with
-// its chroma interpolated to every pixel for RGB, as the library does.
+// display matrix unless inputOptions say -noautorotate), through filters
+// when given, with its chroma interpolated to every pixel for RGB, as the
+// library does.
 std::string FfmpegPicture(const std::string& clip, const std::string& filters,
-                          const std::string& output) {
-    RunFfmpeg("-sws_flags bicubic+accurate_rnd+full_chroma_int -i '" + clip + "' -vf '" +
-                  (filters.empty() ? "" : filters + ",") +
+                          const std::string& output, const std::string& inputOptions = "") {
+    RunFfmpeg("-sws_flags bicubic+accurate_rnd+full_chroma_int " + inputOptions + " -i '" + clip +
+                  "' -vf '" + (filters.empty() ? "" : filters + ",") +
                   "select=eq(n\\,5)' -frames:v 1 -pix_fmt rgb24 -f rawvideo",
               output);
     return playtest::ReadBytes(output);
 }
 
-// A phone's clip: stored landscape, with a display matrix that turns it a
-// quarter clockwise (the -90 degrees FFmpeg reports).
-TEST_F(PlayerTest, ARotatedClipIsShownPortraitAsFfmpegTurnsIt) {
+// Writes matrix as the display matrix of the first track of an MP4 file
+// (a, b, u, c, d, v, x, y, w: 16.16, w 2.30).
+void WriteTrackMatrix(std::string& mp4, const std::array<std::uint32_t, 9>& matrix) {
+    const std::size_t at = mp4.find("tkhd") + 4 + 40;
+    for (std::size_t i = 0; i < matrix.size(); ++i)
+        for (int byte = 0; byte < 4; ++byte)
+            mp4[at + 4 * i + byte] = static_cast<char>(matrix[i] >> (24 - 8 * byte));
+}
+
+// A phone's clip, stored landscape, with each kind of display matrix. The
+// turns are FFmpeg's own autorotation; FFmpeg's tool ignores a mirror, so
+// the mirrored kinds are its picture as stored through its filters for the
+// turn and then the mirror.
+TEST_F(PlayerTest, TurnedAndMirroredClipsAreShownAsFfmpegShowsThem) {
+    const std::string original = mFolder.File("stored.mp4");
+    ASSERT_TRUE(RunFfmpeg(
+        "-f lavfi -i testsrc2=size=320x240:rate=25 -frames:v 10 -c:v libx264 -qp 10", original));
+    constexpr std::uint32_t kOne = 0x10000, kMinus = 0xFFFF0000, kW = 0x40000000;
+    const struct {
+        const char* name;
+        std::array<std::uint32_t, 9> matrix;
+        int width, height;
+        // FFmpeg's filters on the picture as stored; empty: its autorotation.
+        const char* reference;
+    } kCases[] = {
+        {"a quarter clockwise", {0, kOne, 0, kMinus, 0, 0, 0, 0, kW}, 240, 320, ""},
+        {"upside down", {kMinus, 0, 0, 0, kMinus, 0, 0, 0, kW}, 320, 240, ""},
+        {"a quarter anticlockwise", {0, kMinus, 0, kOne, 0, 0, 0, 0, kW}, 240, 320, ""},
+        {"mirrored", {kMinus, 0, 0, 0, kOne, 0, 0, 0, kW}, 320, 240, "hflip"},
+        {"a quarter clockwise, mirrored",
+         {0, kOne, 0, kOne, 0, 0, 0, 0, kW},
+         240,
+         320,
+         "transpose=clock,hflip"},
+        {"upside down, mirrored",
+         {kOne, 0, 0, 0, kMinus, 0, 0, 0, kW},
+         320,
+         240,
+         "hflip,vflip,hflip"},
+        {"a quarter anticlockwise, mirrored",
+         {0, kMinus, 0, kMinus, 0, 0, 0, 0, kW},
+         240,
+         320,
+         "transpose=cclock,hflip"},
+    };
+    for (const auto& testCase : kCases) {
+        SCOPED_TRACE(testCase.name);
+        std::string bytes = playtest::ReadBytes(original);
+        WriteTrackMatrix(bytes, testCase.matrix);
+        const std::string clip = mFolder.File("phone.mp4");
+        playtest::WriteBytes(clip, bytes);
+        const bool autorotated = *testCase.reference == '\0';
+        const std::string expected =
+            FfmpegPicture(clip, testCase.reference, mFolder.File("phone.rgb"),
+                          autorotated ? "" : "-noautorotate");
+        const playtest::RgbPicture image = Snapshot(clip, mFolder.File("phone.png"), Environment());
+        ASSERT_EQ(image.width, testCase.width);
+        ASSERT_EQ(image.height, testCase.height);
+        // FFmpeg's chroma at this clip's sharp edges differs from the
+        // library's by 3.1 on average unturned already.
+        EXPECT_LT(MeanDifference(image, expected), 4.0);
+    }
+}
+
+// The picture as stored, turned here, against the player's turn of it: the
+// same pixels but for the chroma siting, which turns with it.
+TEST_F(PlayerTest, NoAutorotateShowsThePictureAsStored) {
     const std::string original = mFolder.File("stored.mp4");
     ASSERT_TRUE(RunFfmpeg(
         "-f lavfi -i testsrc2=size=320x240:rate=25 -frames:v 10 -c:v libx264 -qp 10", original));
     std::string bytes = playtest::ReadBytes(original);
-    // The track header's matrix (a, b, u, c, d, v, x, y, w; 16.16, w 2.30):
-    // b = 1, c = -1.
-    const std::size_t matrix = bytes.find("tkhd") + 4 + 40;
-    const std::uint32_t kTurn[9] = {0, 0x10000, 0, 0xFFFF0000, 0, 0, 0, 0, 0x40000000};
-    for (int i = 0; i < 9; ++i)
-        for (int byte = 0; byte < 4; ++byte)
-            bytes[matrix + 4 * i + byte] = static_cast<char>(kTurn[i] >> (24 - 8 * byte));
+    WriteTrackMatrix(bytes, {0, 0x10000, 0, 0xFFFF0000, 0, 0, 0, 0, 0x40000000});
     const std::string clip = mFolder.File("phone.mp4");
     playtest::WriteBytes(clip, bytes);
-
-    const std::string expected = FfmpegPicture(clip, "", mFolder.File("phone.rgb"));
     const playtest::RgbPicture image = Snapshot(clip, mFolder.File("phone.png"), Environment());
-    ASSERT_EQ(image.width, 240);
-    ASSERT_EQ(image.height, 320);
-    // FFmpeg's chroma at this clip's sharp edges differs from the library's
-    // by 3.1 on average unturned already.
-    EXPECT_LT(MeanDifference(image, expected), 4.0);
-
-    // The picture as stored, turned here: the same pixels but for the
-    // chroma siting, which turns with it.
     const playtest::RgbPicture stored =
         Snapshot(clip, mFolder.File("as-stored.png"), Environment(), {"--no-autorotate"});
+    ASSERT_EQ(image.width, 240);
+    ASSERT_EQ(image.height, 320);
     ASSERT_EQ(stored.width, 320);
     ASSERT_EQ(stored.height, 240);
     std::string turned(image.rgb.size(), '\0');
@@ -653,13 +705,11 @@ TEST_F(PlayerTest, KeysPauseChooseFieldsAndDrawTheOverlays) {
     EXPECT_EQ(*status, 0) << player.Stderr();
 }
 
-// The pictures of the variable-rate numbered clip: ten at 25 a second, one
-// every 200 ms up to 2 s, then one a second up to 4 s; numbers are times at
-// 25 a second.
-const std::vector<int> kVariableRatePictures = {0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10,
-                                                15, 20, 25, 30, 35, 40, 45, 50, 75, 100};
 constexpr int kNumberedRate = 25;
 
+// A variable-rate numbered clip: ten pictures at 25 a second, one every
+// 200 ms up to 2 s, then one a second up to 4 s; numbers are times at 25 a
+// second.
 std::string MakeVariableRateClip(const playtest::ScratchFolder& folder) {
     const std::string clip = folder.File("variable.mkv");
     if (!RunFfmpeg(playtest::NumberedClipArguments(
@@ -685,68 +735,118 @@ int SnapshotNumber(const playtest::RgbPicture& image) {
         [&](int x) { return image.At(x, playtest::kNumberCell / 2)[1]; });
 }
 
-// When each picture is due is PacingClockTest's: the spacing seen on the
-// screen depends on the machine's load, which only ever delays a picture. So
-// besides the pictures and their order, only that none comes before its
-// time is checked here: a player that ignored the timestamps would show the
-// last picture 3.2 s early.
-TEST_F(PlayerTest, AVariableRateClipShowsItsOwnPicturesInOrderNoneBeforeItsTime) {
-    const std::string clip = MakeVariableRateClip(mFolder);
+// A clip of gaps from 0.2 s to 1 s between its pictures, numbered at 25 a
+// second: against such gaps a display frame is small, and a loaded machine
+// delays a picture by less than one.
+const std::vector<int> kLongGapPictures = {0, 5, 15, 20, 45, 50, 60, 85, 95};
+
+std::string MakeLongGapClip(const playtest::ScratchFolder& folder) {
+    std::string select;
+    for (const int number : kLongGapPictures)
+        select +=
+            (select.empty() ? "" : "+") + std::string("eq(n\\,") + std::to_string(number) + ")";
+    const std::string clip = folder.File("gaps.mkv");
+    if (!RunFfmpeg(playtest::NumberedClipArguments(kNumberedRate, 4, 12, select), clip)) return {};
+    return clip;
+}
+
+// The first presentation of each picture in a --draw-times record, in its
+// order (a picture presented again is a redraw).
+std::vector<std::pair<int, double>> FirstPresentations(const std::string& path) {
+    std::vector<std::pair<int, double>> presented;
+    std::istringstream lines(playtest::ReadBytes(path));
+    int number = 0;
+    double seconds = 0;
+    while (lines >> number >> seconds)
+        if (presented.empty() || presented.back().first != number)
+            presented.emplace_back(number, seconds);
+    return presented;
+}
+
+// Xvfb has no refresh to wait for (its mode reports 0 Hz and a swap returns
+// at once), so the display frame here is the player's own unit of time: one
+// picture at the stream's average rate (its 25 a second), which is also how
+// late the player lets a picture be before dropping it.
+constexpr double kDisplayFrame = 1.0 / kNumberedRate;
+
+// The times come from the player's record of when the display presented
+// each picture; the window, sampled meanwhile, shows the same pictures.
+TEST_F(PlayerTest, AVariableRateClipIsPresentedAtItsTimestampsWithinADisplayFrame) {
+    const std::string clip = MakeLongGapClip(mFolder);
     ASSERT_FALSE(clip.empty());
-    PlayerProcess player({clip}, {Environment()});
+    const std::string times = mFolder.File("times.txt");
+    PlayerProcess player({"--draw-times", times, clip}, {Environment()});
     playtest::PlayerWindowDriver window;
     ASSERT_TRUE(window.Find(30s));
-    // What the window shows, sampled as fast as the server answers: each
-    // number once, as it appeared, and when.
     std::vector<int> seen;
-    std::vector<std::chrono::steady_clock::time_point> at;
     const auto deadline = std::chrono::steady_clock::now() + 30s;
-    while (std::chrono::steady_clock::now() < deadline && (seen.empty() || seen.back() < 100)) {
+    while (std::chrono::steady_clock::now() < deadline &&
+           (seen.empty() || seen.back() != kLongGapPictures.back())) {
         const int number = window.ShownNumber();
-        if (number < 0 || (!seen.empty() && seen.back() == number)) continue;
-        seen.push_back(number);
-        at.push_back(std::chrono::steady_clock::now());
+        if (number >= 0 && (seen.empty() || seen.back() != number)) seen.push_back(number);
+        std::this_thread::sleep_for(5ms);
     }
     const auto status = player.Wait(kRunLimit);
     ASSERT_TRUE(status);
     ASSERT_EQ(*status, 0) << player.Stderr();
-    ASSERT_GE(seen.size(), 10u);
-    EXPECT_EQ(seen.front(), 0);
-    ASSERT_EQ(seen.back(), 100);
-    // The first picture's drawing also builds the display's programs and may
-    // come up to 40 ms late, which shortens every time counted from it.
-    constexpr double kFirstPictureLateness = 0.1;
-    for (std::size_t i = 1; i < seen.size(); ++i) {
-        SCOPED_TRACE("picture " + std::to_string(seen[i]));
-        EXPECT_NE(std::find(kVariableRatePictures.begin(), kVariableRatePictures.end(), seen[i]),
-                  kVariableRatePictures.end());
-        ASSERT_GT(seen[i], seen[i - 1]);
-        const double shown = std::chrono::duration<double>(at[i] - at.front()).count();
-        EXPECT_GE(shown, double(seen[i] - seen.front()) / kNumberedRate - kFirstPictureLateness);
+    EXPECT_EQ(SummaryValue(player.Stdout(), "dropped"), 0) << player.Stdout();
+    for (const int number : seen) {
+        SCOPED_TRACE("seen " + std::to_string(number));
+        EXPECT_NE(std::find(kLongGapPictures.begin(), kLongGapPictures.end(), number),
+                  kLongGapPictures.end());
     }
-    EXPECT_NE(player.Stdout().find(" dropped="), std::string::npos) << player.Stdout();
+    EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
+
+    const std::vector<std::pair<int, double>> presented = FirstPresentations(times);
+    std::vector<int> numbers;
+    for (const auto& [number, seconds] : presented) numbers.push_back(number);
+    ASSERT_EQ(numbers, kLongGapPictures) << playtest::ReadBytes(times);
+    for (std::size_t i = 1; i < presented.size(); ++i) {
+        SCOPED_TRACE("picture " + std::to_string(presented[i].first));
+        const double stream = double(presented[i].first - presented[i - 1].first) / kNumberedRate;
+        EXPECT_NEAR(presented[i].second - presented[i - 1].second, stream, kDisplayFrame);
+    }
 }
 
+// Each container decoded on from the key picture before the start; a
+// program stream's timestamps after a seek are guessed from a piece of a
+// picture, one picture off until a packet with its own.
 TEST_F(PlayerTest, StartLandsOnTheLastPictureAtOrBeforeItsTime) {
     const std::string clip = MakeVariableRateClip(mFolder);
     ASSERT_FALSE(clip.empty());
-    // A transport stream, where FFmpeg's seek may land past its target.
+    const std::string gaps = MakeLongGapClip(mFolder);
+    ASSERT_FALSE(gaps.empty());
     const std::string transport = mFolder.File("numbered.ts");
+    const std::string mp4 = mFolder.File("numbered.mp4");
+    const std::string program = mFolder.File("numbered.mpg");
+    const std::string mpeg2 = "mpeg2video -q:v 2";
     ASSERT_TRUE(RunFfmpeg(playtest::NumberedClipArguments(kNumberedRate, 8, 12), transport));
+    ASSERT_TRUE(RunFfmpeg(playtest::NumberedClipArguments(kNumberedRate, 8, 12), mp4));
+    ASSERT_TRUE(
+        RunFfmpeg(playtest::NumberedClipArguments(kNumberedRate, 8, 12, "", mpeg2), program));
     const struct {
         const char* name;
         const std::string& clip;
         const char* start;
         int number;
     } kCases[] = {
-        {"decoded on from the key picture at 0", clip, "0.2", 5},
-        {"between the pictures at 0.4 and 0.6", clip, "0.5", 10},
-        {"minutes and seconds", clip, "0:01.8", 45},
-        {"hours, minutes and seconds in a second-long gap", clip, "00:00:02.9", 50},
-        {"the last picture", clip, "4", 100},
-        {"a transport stream near its start", transport, "0.2", 5},
-        {"a transport stream between pictures", transport, "3.5", 87},
-        {"a transport stream's last picture", transport, "7.96", 199},
+        {"Matroska, decoded on from the key picture at 0", clip, "0.2", 5},
+        {"Matroska, between the pictures at 0.4 and 0.6", clip, "0.5", 10},
+        {"Matroska, minutes and seconds", clip, "0:01.8", 45},
+        {"Matroska, hours, minutes and seconds in a second-long gap", clip, "00:00:02.9", 50},
+        {"Matroska, the last picture", clip, "4", 100},
+        {"Matroska of long gaps, its first packets without a decoding time", gaps, "0.2", 5},
+        {"Matroska of long gaps, between pictures", gaps, "0.7", 15},
+        {"H.264 transport stream near its start", transport, "0.2", 5},
+        {"H.264 transport stream between pictures", transport, "3.5", 87},
+        {"H.264 transport stream's last picture", transport, "7.96", 199},
+        {"MP4 between pictures", mp4, "3.5", 87},
+        {"MP4 on a picture's time", mp4, "5.04", 126},
+        {"MP4's last picture", mp4, "7.96", 199},
+        {"MPEG-2 program stream near its start", program, "0.2", 5},
+        {"MPEG-2 program stream between pictures", program, "3.5", 87},
+        {"MPEG-2 program stream on a picture's time", program, "5.04", 126},
+        {"MPEG-2 program stream past a packet with a time", program, "6.5", 162},
     };
     for (const auto& testCase : kCases) {
         SCOPED_TRACE(testCase.name);

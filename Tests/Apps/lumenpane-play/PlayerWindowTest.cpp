@@ -29,6 +29,7 @@ TEST(PlayerWindow, KeysMapToTheirActionsAndOthersAreIgnored) {
         {XK_s, PlayerKey::kSafeAreas},
         {XK_g, PlayerKey::kGrid},
         {XK_d, PlayerKey::kDebugText},
+        {XK_c, PlayerKey::kSnapshot},
         {XK_q, PlayerKey::kQuit},
         {XK_Escape, PlayerKey::kQuit},
         {XK_a, std::nullopt},

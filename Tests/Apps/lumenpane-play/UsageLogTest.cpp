@@ -66,6 +66,8 @@ TEST(UsageLog, MakesTheFoldersOfTheLogPath) {
     EXPECT_EQ(MakeParentFolders(root + "/a/b/usage.jsonl"), "");
     EXPECT_TRUE(std::filesystem::is_directory(root + "/a/b"));
     std::filesystem::remove_all(root);
+    // A name in the current folder has no folder to make.
+    EXPECT_EQ(MakeParentFolders("usage.jsonl"), "");
 }
 
 }  // namespace

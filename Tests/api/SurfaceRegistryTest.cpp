@@ -299,6 +299,10 @@ TEST_F(SurfaceRegistryTest, ManyHostThreadsCreateDrawAndReleaseWithoutGrowth) {
         return LP::OpenGLSurface::AliveCount() == 0;
     };
 
+    // The C library makes another per-thread heap (two mappings) whenever
+    // threads meet in the allocator, as the machine's load decides; with the
+    // heaps there are now shared, the count is the library's own.
+    mallopt(M_ARENA_MAX, 1);
     run(kWarmUpIterations);
     ASSERT_TRUE(lptest::WaitUntil(settled)) << LP::OpenGLSurface::AliveCount() << " alive";
     const std::vector<int> dependenciesBefore = DependencyCounts(windows);

@@ -20,6 +20,18 @@ constexpr const char* kSanitizerTakesOverFaultSignals =
     nullptr;
 #endif
 
+// Why a handler the code under test installs for SIGBUS does not see the
+// faults of its own thread in this build, or null when it does:
+// ThreadSanitizer answers a bus fault on an address it does not know with
+// its own report before any user handler runs.
+constexpr const char* kSanitizerHandlesBusFaultsItself =
+#if defined(LUMENPANE_SANITIZER_THREAD)
+    "ThreadSanitizer reports a bus fault itself (\"BUS on unknown address\") before a user "
+    "handler runs";
+#else
+    nullptr;
+#endif
+
 // Why a process's resident memory cannot show whether it holds on to what
 // it frees in this build, or null when it can: AddressSanitizer keeps freed
 // blocks in its quarantine (256 MiB by default) and ThreadSanitizer keeps its
@@ -30,7 +42,7 @@ constexpr const char* kSanitizerHoldsFreedMemory =
 #elif defined(LUMENPANE_SANITIZER_THREAD)
     "ThreadSanitizer's shadow memory grows with every allocation";
 #else
-    nullptr;
+        nullptr;
 #endif
 
 // Why a test that makes the OpenCL compiler build a program from inside a

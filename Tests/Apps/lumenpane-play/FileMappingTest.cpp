@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "FfmpegClips.h"
+#include "support/Sanitizers.h"
 
 namespace play {
 namespace {
@@ -96,7 +97,18 @@ TEST_F(FileMappingTest, PagesPastTheEndOfAFileCutShortCannotBePopulated) {
     EXPECT_EQ(BytesAt(*mapping, mPage, 10), file.Bytes().substr(mPage, 10));
 }
 
+// Whether a child's status is how a fault no guard takes ends it: the
+// signal's default action, or the report and exit of a sanitizer whose
+// handler came before the guard's.
+bool EndedByTheFault(int status) {
+    if (lptest::kSanitizerTakesOverFaultSignals)
+        return !(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    return WIFSIGNALED(status) && WTERMSIG(status) == SIGBUS;
+}
+
 TEST_F(FileMappingTest, PagesAFileCutShortLostReadAsZerosWhileOtherFaultsStillEndTheProcess) {
+    if (lptest::kSanitizerHandlesBusFaultsItself)
+        GTEST_SKIP() << lptest::kSanitizerHandlesBusFaultsItself;
     const PatternFile file(mFolder, 4 * mPage);
     const auto mapping = FileMapping::Map(file.Descriptor(), 4 * mPage, 64);
     ASSERT_TRUE(mapping);
@@ -114,7 +126,7 @@ TEST_F(FileMappingTest, PagesAFileCutShortLostReadAsZerosWhileOtherFaultsStillEn
             (void)lost;
             std::exit(0);
         },
-        testing::KilledBySignal(SIGBUS), "");
+        EndedByTheFault, "");
     munmap(plain, 2 * mPage);
 }
 

@@ -3,10 +3,11 @@
 # OpenGL renderer on this machine; ../shared/bench/peers.sh) and against the
 # library's own GLSL path, in interleaved pairs in one session: for each
 # round and family, the peer's case, then bench_frame_display's case on the
-# CPU path (/1) and on the GLSL path (/0); four surfaces at once (/4) after
-# one surface. The 2160 -> 1080 peer scales linearly
-# (SDL_RENDER_SCALE_QUALITY=linear), as the frame display does. Prints each
-# pair's figures and ratios, then per comparison the median ratio and range.
+# CPU path (/1) and on the GLSL path (/0); four surfaces at once after one
+# surface, both through the asynchronous API (bench_async_surfaces). The
+# 2160 -> 1080 peer scales linearly (SDL_RENDER_SCALE_QUALITY=linear), as the
+# frame display does. Prints each pair's figures and ratios, then per
+# comparison the median ratio and range.
 #
 #   Bench/cpu-conversion-against-peers.sh [BUILD_DIR]     (ROUNDS=3 by default)
 set -uo pipefail
@@ -20,7 +21,8 @@ for candidate in "$root/../shared/bench/peers.sh" "$root/../../shared/bench/peer
 done
 [ -n "$peers" ] || { echo "bench: no ../shared/bench/peers.sh (set PEERS)" >&2; exit 1; }
 rounds="${ROUNDS:-3}"
-[ -x "$bench" ] || { echo "bench: build first ($bench is missing)" >&2; exit 1; }
+async="$build_dir/bin/bench_async_surfaces"
+[ -x "$bench" ] && [ -x "$async" ] || { echo "bench: build first ($bench is missing)" >&2; exit 1; }
 scratch="$(mktemp -d)"
 trap 'rm -rf "$scratch"' EXIT
 
@@ -37,9 +39,10 @@ peer() {
   local case=$1 env=$2
   env $env ONLY="^${case}\$" REPS=1 "$peers" 2>/dev/null | awk -v c="$case" '$1 == c {print $2, $3}'
 }
-# "fps cpu_ms" of one benchmark case and argument.
+# "fps cpu_ms" of one case and argument of a benchmark program (the frame
+# display's by default).
 ours() {
-  "$root/Tools/with-display" "$bench" --benchmark_filter="^$1/$2/" --benchmark_min_time=2 \
+  "$root/Tools/with-display" "${3:-$bench}" --benchmark_filter="^$1/$2/" --benchmark_min_time=2 \
     2>/dev/null | awk '/^BM_/ {for (i = 1; i <= NF; ++i) {
       if ($i ~ /^fps=/) {sub("fps=", "", $i); sub("/s", "", $i); f = $i}
       if ($i ~ /^cpu_ms_per_frame=/) {sub("cpu_ms_per_frame=", "", $i); c = $i}}
@@ -62,9 +65,9 @@ for round in $(seq "$rounds"); do
     echo "$family fps/glsl $(ratio "$cf" "$sf")" >>"$scratch/ratios"
     echo "$family cpu/peer $(ratio "$cc" "$pc")" >>"$scratch/ratios"
   done
-  for benchmark in BM_UYVY_1080 BM_Planar420_1080; do
-    read -r of oc <<<"$(ours "$benchmark" 1)"
-    read -r ff fc <<<"$(ours "$benchmark" 4)"
+  for benchmark in BM_AsyncUYVY_1080 BM_AsyncPlanar420_1080; do
+    read -r of oc <<<"$(ours "$benchmark" 1 "$async")"
+    read -r ff fc <<<"$(ours "$benchmark" 4 "$async")"
     printf '%-26s %5s %-10s %9s %9s  four/one=%s\n' "four_surfaces_$benchmark" "$round" "lp_cpu" \
       "$ff" "$fc" "$(ratio "$ff" "$of")"
     echo "four_surfaces_$benchmark four/one $(ratio "$ff" "$of")" >>"$scratch/ratios"

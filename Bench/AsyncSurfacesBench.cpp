@@ -9,8 +9,6 @@
 // machine's software renderer.
 #include <benchmark/benchmark.h>
 
-#include <sys/resource.h>
-
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -20,6 +18,7 @@
 #include "FK/FrameInterfaces.h"
 #include "FK/HostFrameLayout.h"
 #include "FK/PlatformWindowManager.h"
+#include "ProcessCPU.h"
 #include "api/Lumenpane.h"
 #include "qrvmediatypes/PixelFormats.h"
 #include "support/ExecutorControl.h"
@@ -37,12 +36,7 @@ constexpr int kWarmUpFrames = 10;
 constexpr std::chrono::seconds kRunTime{3};
 const ZL::ParamRect<float> kWhole(0, 0, 1, 1);
 
-double ProcessCPUSeconds() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec +
-           (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
+using lpbench::ProcessCPUSeconds;
 
 // Which surfaces have a frame out, and the frames shown.
 struct Showings {

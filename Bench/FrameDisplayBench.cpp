@@ -8,8 +8,6 @@
 // each per iteration, on the CPU path (fps counts frames of all four).
 #include <benchmark/benchmark.h>
 
-#include <sys/resource.h>
-
 #include <cstring>
 #include <utility>
 #include <vector>
@@ -21,6 +19,7 @@
 #include "FK/HostFrameLayout.h"
 #include "FK/PlatformWindowManager.h"
 #include "PX/VideoFrames.h"
+#include "ProcessCPU.h"
 #include "display/ConversionPath.h"
 #include "display/DeviceConversion.h"
 #include "display/FrameDisplay.h"
@@ -41,12 +40,7 @@ constexpr unsigned kSurfaceWidth = 1920;
 constexpr unsigned kSurfaceHeight = 1080;
 const ZL::ParamRect<float> kWhole(0, 0, 1, 1);
 
-double ProcessCPUSeconds() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec +
-           (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
+using lpbench::ProcessCPUSeconds;
 
 // A frame of the format whose bytes are a fixed, non-uniform pattern.
 ZL::InterfaceRef<FK::IVideoFrame> PatternFrame(PixelFormat format, int width, int height) {

@@ -11,17 +11,11 @@
 #include <thread>
 #include <vector>
 
+#include "support/WaitUntil.h"
+
 namespace {
 
-// Waits until count reaches target, a second at most; whether it did.
-bool WaitForCount(const std::atomic<int>& count, int target) {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(1);
-    while (count.load() < target) {
-        if (std::chrono::steady_clock::now() > until) return false;
-        std::this_thread::yield();
-    }
-    return true;
-}
+using lptest::WaitForCount;
 
 // Notes the runs, how many at once, and the newest wake each run saw.
 class CountingClient : public LP::ConversionThreads::Client {

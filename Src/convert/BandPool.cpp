@@ -1,6 +1,8 @@
 // The band pool's workers, its queue of jobs and the hand-out of bands.
 #include "convert/BandPool.h"
 
+#include <pthread.h>
+
 #include <algorithm>
 
 namespace LP::convert {
@@ -80,6 +82,8 @@ void BandPool::Unlink(Job& job) {
 }
 
 void BandPool::WorkerLoop() {
+    // Named for profiles: a new thread inherits its creator's name.
+    pthread_setname_np(pthread_self(), "LP Bands");
     std::unique_lock<std::mutex> lock(mLock);
     for (;;) {
         mWake.wait(lock, [&] { return mStopping || mFirst; });

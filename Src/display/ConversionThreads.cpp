@@ -1,6 +1,8 @@
 // The shared conversion threads' queue of clients.
 #include "display/ConversionThreads.h"
 
+#include <pthread.h>
+
 #include <algorithm>
 
 namespace LP {
@@ -42,6 +44,8 @@ void ConversionThreads::Forget(Client& client) {
 }
 
 void ConversionThreads::Loop() {
+    // Named for profiles: a new thread inherits its creator's name.
+    pthread_setname_np(pthread_self(), "LP Convert");
     std::unique_lock<std::mutex> lock(mLock);
     for (;;) {
         mWork.wait(lock, [&] { return mFirst || mStopping; });

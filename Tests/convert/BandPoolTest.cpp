@@ -1,11 +1,16 @@
 // The band pool: every band once, a single caller's bands on every
-// thread, several callers' work at the same time.
+// thread, several callers' work at the same time, workers named.
 #include "convert/BandPool.h"
 
 #include <gtest/gtest.h>
 
+#include <pthread.h>
+
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -60,6 +65,29 @@ TEST(BandPoolTest, OneCallersBandsRunOnEveryThreadAtOnce) {
     };
     pool.Run(4, work);
     EXPECT_EQ(metTheOthers.load(), 4) << "each band waits for the other three";
+}
+
+// Threads inherit their creator's name; the workers take their own, the
+// caller keeps its.
+TEST(BandPoolTest, WorkersAreNamedForProfilesAndTheCallerKeepsItsName) {
+    LP::convert::BandPool pool(3);
+    std::atomic<int> inside{0};
+    std::mutex lock;
+    std::vector<std::string> names;
+    auto work = [&](int) {
+        ++inside;
+        WaitForCount(inside, 3);
+        char name[16] = {};
+        pthread_getname_np(pthread_self(), name, sizeof name);
+        const std::lock_guard<std::mutex> guard(lock);
+        names.emplace_back(name);
+    };
+    char caller[16] = {};
+    pthread_getname_np(pthread_self(), caller, sizeof caller);
+    pool.Run(3, work);
+    ASSERT_EQ(names.size(), 3u);
+    EXPECT_EQ(std::count(names.begin(), names.end(), "LP Bands"), 2);
+    EXPECT_EQ(std::count(names.begin(), names.end(), std::string(caller)), 1);
 }
 
 TEST(BandPoolTest, CallersOnSeveralThreadsRunTheirWorkAtTheSameTime) {

@@ -6,6 +6,8 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <vector>
@@ -16,7 +18,17 @@ namespace lptest {
 
 class HostDisplay {
 public:
-    HostDisplay() : mDisplay(XOpenDisplay(nullptr)) {}
+    // Ends the program with a message when there is no server to test on:
+    // every use of the connection would fault.
+    HostDisplay() : mDisplay(XOpenDisplay(nullptr)) {
+        if (mDisplay) return;
+        const char* name = std::getenv("DISPLAY");
+        std::fprintf(stderr,
+                     "no X server at DISPLAY=\"%s\": run the tests with Tools/test, or the program "
+                     "under Tools/with-display\n",
+                     name ? name : "");
+        std::abort();
+    }
     ~HostDisplay() {
         if (mDisplay) XCloseDisplay(mDisplay);
     }

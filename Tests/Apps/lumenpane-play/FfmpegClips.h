@@ -84,6 +84,19 @@ inline int NumberFromCells(const std::function<int(int x)>& greenAt) {
     return number;
 }
 
+// Two seconds of MPEG-4 Part 2 test pattern in an MP4 whose index comes
+// first, cut at half its bytes into cut (whole is the uncut file): it
+// plays its first pictures and then breaks off. False when FFmpeg failed.
+inline bool MakeCutShortMp4(const std::string& whole, const std::string& cut) {
+    if (!RunFfmpeg("-f lavfi -i testsrc2=size=320x240:rate=25 -frames:v 50 -c:v mpeg4 "
+                   "-movflags +faststart",
+                   whole))
+        return false;
+    const std::string bytes = ReadBytes(whole);
+    WriteBytes(cut, bytes.substr(0, bytes.size() / 2));
+    return true;
+}
+
 // The test pattern as MPEG-2 video of the size, pixel format and frame
 // count; interlaced coding with the upper field first when asked.
 inline std::string Mpeg2Arguments(const std::string& size, const std::string& pixelFormat,

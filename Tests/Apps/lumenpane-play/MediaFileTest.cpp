@@ -107,14 +107,8 @@ TEST_F(MediaFileTest, SeeksAndRewindsThenPlaysToAnEndThatIsNoCut) {
 }
 
 TEST_F(MediaFileTest, AFileThatBreaksOffShowsWhatItHasThenSaysWhere) {
-    const std::string whole = mFolder.File("whole.mp4");
-    ASSERT_TRUE(
-        RunFfmpeg("-f lavfi -i testsrc2=size=320x240:rate=25 -frames:v 50 -c:v mpeg4 "
-                  "-movflags +faststart",
-                  whole));
-    const std::string bytes = playtest::ReadBytes(whole);
     const std::string cut = mFolder.File("cut.mp4");
-    playtest::WriteBytes(cut, bytes.substr(0, bytes.size() / 2));
+    ASSERT_TRUE(playtest::MakeCutShortMp4(mFolder.File("whole.mp4"), cut));
     std::string error;
     auto file = MediaFile::Open(cut, error);
     ASSERT_TRUE(file) << error;

@@ -161,13 +161,7 @@ TEST_F(PlayerTest, EveryInputWithoutAPictureEndsWithOneLineAndStatusOne) {
 // Files with damaged or missing parts play what they have, say what was
 // wrong in one line at the end, and fail only under --strict.
 TEST_F(PlayerTest, DamagedFilesPlayToTheEndWithOneSummaryLine) {
-    const std::string whole = mFolder.File("whole.mp4");
-    ASSERT_TRUE(
-        RunFfmpeg("-f lavfi -i testsrc2=size=320x240:rate=25 -frames:v 50 -c:v mpeg4 "
-                  "-movflags +faststart",
-                  whole));
-    const std::string bytes = playtest::ReadBytes(whole);
-    playtest::WriteBytes(mFolder.File("cut.mp4"), bytes.substr(0, bytes.size() / 2));
+    ASSERT_TRUE(playtest::MakeCutShortMp4(mFolder.File("whole.mp4"), mFolder.File("cut.mp4")));
     const std::string h264 = mFolder.File("h264.mp4");
     ASSERT_TRUE(RunFfmpeg(
         "-f lavfi -i testsrc2=size=320x240:rate=25 -frames:v 100 -c:v libx264 -g 25", h264));
